@@ -1,0 +1,55 @@
+#pragma once
+// The 32-bit BMP files the program writes: a 14-byte file header, the 40-byte
+// information header, then 4 bytes per pixel (blue, green, red, 0), bottom
+// row first. All fields little-endian.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/ByteOrder.h"
+#include "formats/ColorValue.h"
+#include "formats/PictureSize.h"
+#include "formats/Surface.h"
+#include "platform/rtl/File.h"
+#include "platform/rtl/HeapBlock.h"
+
+namespace formats {
+
+constexpr std::int32_t kBMPHeaderSize = 54;
+constexpr std::uint32_t kBMPPixelsPerMetre = 2834;  // 72 dots per inch
+
+using BMPHeader = std::array<std::uint8_t, kBMPHeaderSize>;
+
+// The file size 54 + 4 * W * H; raises PictureSizeError for a negative size or
+// one that does not fit a signed 32-bit count.
+inline std::int32_t BMPFileSize(std::int32_t width, std::int32_t height) {
+  return CheckedPictureBytes(width, height, 4, kBMPHeaderSize);
+}
+
+// The header of a W x H 32-bit BMP whose file is `fileSize` bytes long.
+BMPHeader BuildBMPHeader(std::int32_t width, std::int32_t height, std::int32_t fileSize);
+
+// A colour value in the 4-byte pixel form, read as a little-endian word.
+constexpr std::uint32_t BMPPixelWord(ColorValue c) {
+  return (RedOf(c) << 16) | (GreenOf(c) << 8) | BlueOf(c);
+}
+
+// Writes the W x H picture on `surface` to `out` as a 32-bit BMP: the header
+// in one write, the pixels in a second. The size is checked before anything is
+// written.
+template <PixelSurface S>
+void SaveAsBMP(std::int32_t width, std::int32_t height, const S& surface, rtl::File& out) {
+  const std::int32_t fileSize = BMPFileSize(width, height);
+  const BMPHeader header = BuildBMPHeader(width, height, fileSize);
+  out.BlockWrite(header.data(), header.size());
+  rtl::HeapBlock block(static_cast<std::size_t>(fileSize - kBMPHeaderSize));
+  const std::size_t rowBytes = 4 * static_cast<std::size_t>(width);
+  for (std::int32_t y = 0; y < height; ++y) {
+    std::uint8_t* p = block.Data() + static_cast<std::size_t>(height - 1 - y) * rowBytes;
+    for (std::int32_t x = 0; x < width; ++x, p += 4) StoreLE32(p, BMPPixelWord(surface.Pixel(x, y)));
+  }
+  out.BlockWrite(block.Data(), block.Size());
+}
+
+}  // namespace formats

@@ -1,0 +1,50 @@
+#pragma once
+// A drawing surface held in memory: one colour value per pixel, rows top to
+// bottom without padding.
+
+#include <cstdint>
+
+#include "formats/Surface.h"
+#include "platform/rtl/HeapBlock.h"
+
+namespace formats {
+
+class MemorySurface final : public Surface {
+ public:
+  MemorySurface() = default;
+  // Every pixel starts as `fill`. Raises PictureSizeError for sizes whose
+  // storage cannot be counted, OutOfMemory when the heap cannot hold it.
+  MemorySurface(std::int32_t width, std::int32_t height, ColorValue fill = 0);
+
+  std::int32_t Width() const noexcept { return width_; }
+  std::int32_t Height() const noexcept { return height_; }
+
+  // Outside the surface a read gives white with every bit set and a write is
+  // dropped, so no caller can reach memory that is not the picture's.
+  ColorValue Pixel(std::int32_t x, std::int32_t y) const override {
+    return Inside(x, y) ? Row(y)[x] : 0xFFFFFFFFu;
+  }
+  void SetPixel(std::int32_t x, std::int32_t y, ColorValue c) override {
+    if (Inside(x, y)) Row(y)[x] = c;
+  }
+
+  ColorValue* Row(std::int32_t y) noexcept { return Bits() + static_cast<std::size_t>(y) * Stride(); }
+  const ColorValue* Row(std::int32_t y) const noexcept {
+    return Bits() + static_cast<std::size_t>(y) * Stride();
+  }
+  ColorValue* Bits() noexcept { return reinterpret_cast<ColorValue*>(block_.Data()); }
+  const ColorValue* Bits() const noexcept { return reinterpret_cast<const ColorValue*>(block_.Data()); }
+
+ private:
+  bool Inside(std::int32_t x, std::int32_t y) const noexcept {
+    return static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(width_) &&
+           static_cast<std::uint32_t>(y) < static_cast<std::uint32_t>(height_);
+  }
+  std::size_t Stride() const noexcept { return static_cast<std::size_t>(width_); }
+
+  std::int32_t width_ = 0;
+  std::int32_t height_ = 0;
+  rtl::HeapBlock block_;
+};
+
+}  // namespace formats

@@ -1,0 +1,21 @@
+#pragma once
+// Size checks shared by the formats: a picture is handled only when its width
+// and height are not negative and its byte count fits a signed 32-bit count.
+
+#include <cstdint>
+
+#include "platform/rtl/Errors.h"
+
+namespace formats {
+
+class PictureSizeError : public rtl::Error {
+ public:
+  using rtl::Error::Error;
+};
+
+// header + bytesPerPixel * width * height, computed without overflow; raises
+// PictureSizeError when a size is negative or the count exceeds 2147483647.
+std::int32_t CheckedPictureBytes(std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel,
+                                 std::int32_t header);
+
+}  // namespace formats

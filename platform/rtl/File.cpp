@@ -1,0 +1,146 @@
+#include "platform/rtl/File.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <mutex>
+
+#include "platform/rtl/Errors.h"
+
+namespace rtl {
+namespace {
+
+// Linux moves at most this many bytes in one read or write call.
+constexpr std::size_t kMaxTransfer = 0x7ffff000;
+
+bool ParentFolderExists(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return true;
+  const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st {};
+  return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A write past the file-size limit must report "Disk full", not end the
+// program with SIGXFSZ.
+void IgnoreFileSizeSignal() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+}
+
+[[noreturn]] void Raise(int err, const std::string& path, bool creating) {
+  throw IoError(IoCodeForErrno(err, path, creating));
+}
+
+}  // namespace
+
+int IoCodeForErrno(int err, const std::string& path, bool creating) {
+  switch (err) {
+    case ENOENT:
+      // Linux says ENOENT both for a missing file and for a missing folder.
+      return creating || !ParentFolderExists(path) ? kInvalidFilename : kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return kInvalidFilename;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      return kAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+    default:
+      return err;
+  }
+}
+
+File File::OpenRead(const std::string& path) {
+  int fd;
+  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) Raise(errno, path, false);
+  File file(fd, path);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) Raise(errno, path, false);
+  if (S_ISDIR(st.st_mode)) throw IoError(kAccessDenied);
+  return file;
+}
+
+File File::Create(const std::string& path) {
+  IgnoreFileSizeSignal();
+  int fd;
+  do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) Raise(errno, path, true);
+  return File(fd, path);
+}
+
+File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::int64_t File::Size() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) Raise(errno, path_, false);
+  return st.st_size;
+}
+
+void File::BlockRead(void* buffer, std::size_t count) {
+  auto* p = static_cast<std::uint8_t*>(buffer);
+  while (count > 0) {
+    const ssize_t n = ::read(fd_, p, std::min(count, kMaxTransfer));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Raise(errno, path_, false);
+    }
+    if (n == 0) throw IoError(kReadBeyondEnd);
+    p += n;
+    count -= static_cast<std::size_t>(n);
+  }
+}
+
+void File::BlockWrite(const void* buffer, std::size_t count) {
+  const auto* p = static_cast<const std::uint8_t*>(buffer);
+  while (count > 0) {
+    const ssize_t n = ::write(fd_, p, std::min(count, kMaxTransfer));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Raise(errno, path_, true);
+    }
+    if (n == 0) throw IoError(kDiskFull);
+    p += n;
+    count -= static_cast<std::size_t>(n);
+  }
+}
+
+void File::Close() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  // close() must not be retried on EINTR: the descriptor is gone either way.
+  if (::close(fd) != 0 && errno != EINTR) Raise(errno, path_, true);
+}
+
+}  // namespace rtl

@@ -1,0 +1,33 @@
+#pragma once
+// Small pictures and helpers shared by the format tests.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/MemorySurface.h"
+#include "platform/rtl/File.h"
+#include "tests/TempDir.h"
+
+// A 3 x 2 picture with every channel distinct, so that a swapped channel, a
+// mirrored row or a transposed pixel shows.
+inline formats::MemorySurface AsymmetricPicture() {
+  formats::MemorySurface s(3, 2);
+  const formats::ColorValue px[2][3] = {{0x00332211, 0x000000FF, 0x00FF0000}, {0x0000FF00, 0x00F8FCF8, 0x00102030}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) s.SetPixel(x, y, px[y][x]);
+  return s;
+}
+
+// Runs `write` on a freshly created file and returns what it wrote.
+template <class Write>
+std::vector<unsigned char> Written(Write write) {
+  TempDir dir;
+  const std::string path = dir / "out.bin";
+  {
+    rtl::File out = rtl::File::Create(path);
+    write(out);
+    out.Close();
+  }
+  return ReadBytes(path);
+}

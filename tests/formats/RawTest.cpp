@@ -1,0 +1,97 @@
+#include "formats/Raw.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/formats/Fixtures.h"
+
+namespace {
+
+using formats::ColorValue;
+using formats::MemorySurface;
+
+TEST(RawPixels, DecodeExpandsByPlainShift) {
+  struct Case {
+    std::uint16_t word;
+    ColorValue color;
+  };
+  const Case cases[] = {
+      {0xFFFF, 0x00F8FCF8}, {0xF800, 0x000000F8}, {0x001F, 0x00F80000}, {0x07E0, 0x0000FC00}, {0x0000, 0}};
+  for (const Case& c : cases) EXPECT_EQ(formats::DecodeRAW(c.word), c.color) << std::hex << c.word;
+}
+
+TEST(RawPixels, EncodeTruncates) {
+  EXPECT_EQ(formats::EncodeRAW(0x00070307), 0x0000);
+  EXPECT_EQ(formats::EncodeRAW(0x000000FF), 0xF800);
+  EXPECT_EQ(formats::EncodeRAW(0x00FF0000), 0x001F);
+  EXPECT_EQ(formats::EncodeRAW(0x0000FF00), 0x07E0);
+  EXPECT_EQ(formats::EncodeRAW(0xFFFFFFFF), 0xFFFF);
+}
+
+TEST(RawPixels, EveryWordSurvivesARoundTrip) {
+  for (std::uint32_t w = 0; w <= 0xFFFF; ++w) {
+    const auto word = static_cast<std::uint16_t>(w);
+    ASSERT_EQ(formats::EncodeRAW(formats::DecodeRAW(word)), word) << w;
+  }
+}
+
+TEST(RawPicture, WritesRowsTopDownHighByteFirst) {
+  MemorySurface s(2, 1);
+  s.SetPixel(0, 0, 0x000000FF);
+  s.SetPixel(1, 0, 0x00FF0000);
+  EXPECT_EQ(Written([&](rtl::File& f) { formats::SaveAsRAW(2, 1, s, f); }),
+            (std::vector<unsigned char>{0xF8, 0x00, 0x00, 0x1F}));
+}
+
+TEST(RawPicture, DrawsEveryPixelAtItsOffset) {
+  // 3 x 2, the words 0x0001 .. 0x0006 in file order.
+  const std::vector<std::uint8_t> file = {0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0xAB};  // one extra byte
+  MemorySurface s(3, 2, 0xDEADBEEF);
+  formats::DrawRAW(file.data(), file.size(), 3, 2, s);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(s.Pixel(x, y), formats::DecodeRAW(static_cast<std::uint16_t>(y * 3 + x + 1))) << x << "," << y;
+}
+
+TEST(RawPicture, FileSurvivesDrawAndWrite) {
+  std::vector<std::uint8_t> file(2 * 5 * 3);
+  for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  MemorySurface s(5, 3);
+  formats::DrawRAW(file.data(), file.size(), 5, 3, s);
+  EXPECT_EQ(Written([&](rtl::File& f) { formats::SaveAsRAW(5, 3, s, f); }),
+            std::vector<unsigned char>(file.begin(), file.end()));
+}
+
+TEST(RawPicture, EmptySizesDrawNothingAndWriteNothing) {
+  MemorySurface s(2, 2, 7);
+  formats::DrawRAW(nullptr, 0, 0, 5, s);
+  formats::DrawRAW(nullptr, 0, 5, 0, s);
+  EXPECT_EQ(s.Pixel(0, 0), 7u);
+  EXPECT_TRUE(Written([&](rtl::File& f) { formats::SaveAsRAW(0, 3, s, f); }).empty());
+}
+
+TEST(RawPicture, ShortBlockIsRefusedBeforeAnyPixel) {
+  const std::vector<std::uint8_t> file(11, 0xFF);
+  MemorySurface s(3, 2, 7);
+  try {
+    formats::DrawRAW(file.data(), file.size(), 3, 2, s);
+    FAIL() << "a short block was drawn";
+  } catch (const formats::PictureSizeError& e) {
+    EXPECT_EQ(e.Message(), "The file holds 11 bytes, but a 3 x 2 RAW picture needs 12 bytes");
+  }
+  EXPECT_EQ(s.Pixel(0, 0), 7u);
+}
+
+TEST(RawPicture, BadSizesAreRefusedBeforeAnythingIsWritten) {
+  const std::vector<std::uint8_t> file(16);
+  MemorySurface s(2, 2);
+  const std::pair<std::int32_t, std::int32_t> sizes[] = {{-1, 2}, {2, -1}, {32768, 32768}, {46341, 46341},
+                                                         {INT32_MAX, INT32_MAX}, {INT32_MIN, 1}};
+  for (auto [w, h] : sizes) {
+    EXPECT_THROW(formats::DrawRAW(file.data(), file.size(), w, h, s), formats::PictureSizeError) << w << "x" << h;
+    EXPECT_TRUE(Written([&](rtl::File& f) {
+                  EXPECT_THROW(formats::SaveAsRAW(w, h, s, f), formats::PictureSizeError);
+                }).empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#include "platform/rtl/FileNames.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FileNames, NamePartExtensionAndReplacement) {
+  struct Case {
+    const char* path;
+    const char* name;
+    const char* ext;
+    const char* replaced;  // with ".BMP"
+  };
+  const Case cases[] = {
+      {"/home/u/logo.raw", "logo.raw", ".raw", "/home/u/logo.BMP"},
+      {"logo.tar.raw", "logo.tar.raw", ".raw", "logo.tar.BMP"},
+      {"/a.dir/logo", "logo", "", "/a.dir/logo.BMP"},
+      {"/a/.hidden", ".hidden", ".hidden", "/a/.BMP"},
+      {"name.", "name.", ".", "name.BMP"},
+      {"/dir/", "", "", "/dir/.BMP"},
+      {"", "", "", ".BMP"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rtl::FileNamePart(c.path), c.name) << c.path;
+    EXPECT_EQ(rtl::FileExtension(c.path), c.ext) << c.path;
+    EXPECT_EQ(rtl::ReplaceExtension(c.path, ".BMP"), c.replaced) << c.path;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Each I/O condition provoked for real, as root too: limits and lost
+// privileges are set in a child process so that the test process keeps its own.
+
+#include "platform/rtl/File.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+#include "platform/rtl/Errors.h"
+#include "tests/TempDir.h"
+
+namespace {
+
+constexpr int kNoError = 0;
+constexpr int kOtherError = 254;
+
+// The IoError code that `action` raises, kNoError when it raises none.
+int CodeOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const rtl::IoError& e) {
+    return e.Code();
+  }
+  return kNoError;
+}
+
+// The same, run in a child process after `setup` has changed its limits.
+int CodeInChild(const std::function<void()>& setup, const std::function<void()>& action) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int code = kOtherError;
+    try {
+      setup();
+      code = CodeOf(action);
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void DropPrivileges() {
+  if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(kOtherError);
+}
+
+void Limit(int resource, rlim_t value) {
+  rlimit lim{value, value};
+  if (::setrlimit(resource, &lim) != 0) ::_exit(kOtherError);
+}
+
+TEST(File, ReadsAndWritesWholeBlocks) {
+  TempDir dir;
+  const std::vector<unsigned char> bytes = {1, 2, 3, 4, 5, 250};
+  {
+    rtl::File out = rtl::File::Create(dir / "a.bin");
+    out.BlockWrite(bytes.data(), bytes.size());
+    out.Close();
+  }
+  rtl::File in = rtl::File::OpenRead(dir / "a.bin");
+  ASSERT_EQ(in.Size(), 6);
+  std::vector<unsigned char> back(6);
+  in.BlockRead(back.data(), back.size());
+  EXPECT_EQ(back, bytes);
+  EXPECT_EQ(CodeOf([&] { in.BlockRead(back.data(), 1); }), rtl::kReadBeyondEnd);
+}
+
+TEST(File, CreateEmptiesAnExistingFile) {
+  TempDir dir;
+  WriteBytes(dir / "old.bin", {9, 9, 9, 9});
+  rtl::File::Create(dir / "old.bin").Close();
+  EXPECT_TRUE(ReadBytes(dir / "old.bin").empty());
+}
+
+TEST(File, ReadOnlyFileOpensForReading) {
+  TempDir dir;
+  WriteBytes(dir / "ro.bin", {7});
+  ::chmod((dir / "ro.bin").c_str(), 0444);
+  ::chmod(dir.Path().c_str(), 0755);
+  EXPECT_EQ(CodeInChild(DropPrivileges, [&] { rtl::File::OpenRead(dir / "ro.bin"); }), kNoError);
+}
+
+TEST(File, EachFailureGivesItsCode) {
+  TempDir dir;
+  WriteBytes(dir / "file", {1, 2, 3});
+  WriteBytes(dir / "secret", {1});
+  ::chmod((dir / "secret").c_str(), 0600);
+  ::chmod(dir.Path().c_str(), 0755);
+  std::filesystem::create_directory(dir / "folder");
+  std::filesystem::create_symlink("loop", dir / "loop");
+  std::vector<unsigned char> buf(64);
+
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    std::function<void()> action;
+    int code;
+  };
+  const auto none = [] {};
+  const std::vector<Case> cases = {
+      {"missing file", none, [&] { rtl::File::OpenRead(dir / "nothing"); }, rtl::kFileNotFound},
+      {"missing folder, reading", none, [&] { rtl::File::OpenRead(dir / "nodir/x"); }, rtl::kInvalidFilename},
+      {"missing folder, creating", none, [&] { rtl::File::Create(dir / "nodir/x"); }, rtl::kInvalidFilename},
+      {"path through a file", none, [&] { rtl::File::OpenRead(dir / "file/x"); }, rtl::kInvalidFilename},
+      {"folder read as a file", none, [&] { rtl::File::OpenRead(dir / "folder"); }, rtl::kAccessDenied},
+      {"folder created as a file", none, [&] { rtl::File::Create(dir / "folder"); }, rtl::kAccessDenied},
+      {"no permission to read", DropPrivileges, [&] { rtl::File::OpenRead(dir / "secret"); }, rtl::kAccessDenied},
+      {"no permission to create", DropPrivileges, [&] { rtl::File::Create(dir / "file"); }, rtl::kAccessDenied},
+      {"too many open files", [] { Limit(RLIMIT_NOFILE, 3); },
+       [&] { rtl::File::OpenRead(dir / "file"); }, rtl::kTooManyOpenFiles},
+      {"read beyond the end", none,
+       [&] { rtl::File::OpenRead(dir / "file").BlockRead(buf.data(), 4); }, rtl::kReadBeyondEnd},
+      {"full disk", none,
+       [&] { rtl::File::Create("/dev/full").BlockWrite(buf.data(), buf.size()); }, rtl::kDiskFull},
+      {"file-size limit", [] { Limit(RLIMIT_FSIZE, 10); },
+       [&] { rtl::File::Create(dir / "big").BlockWrite(buf.data(), buf.size()); }, rtl::kDiskFull},
+      {"any other failure", none, [&] { rtl::File::OpenRead(dir / "loop"); }, ELOOP},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CodeInChild(c.setup, c.action), c.code) << c.what;
+}
+
+TEST(IoError, MessagesByCode) {
+  EXPECT_EQ(rtl::IoError(2).Message(), "File not found");
+  EXPECT_EQ(rtl::IoError(3).Message(), "Invalid filename");
+  EXPECT_EQ(rtl::IoError(4).Message(), "Too many open files");
+  EXPECT_EQ(rtl::IoError(5).Message(), "File access denied");
+  EXPECT_EQ(rtl::IoError(100).Message(), "Read beyond end of file");
+  EXPECT_EQ(rtl::IoError(101).Message(), "Disk full");
+  EXPECT_EQ(rtl::IoError(40).Message(), "I/O error 40");
+}
+
+}  // namespace
