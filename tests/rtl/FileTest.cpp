@@ -36,6 +36,9 @@ int CodeInChild(const std::function<void()>& setup, const std::function<void()>&
   if (pid == 0) {
     int code = kOtherError;
     try {
+      // The sanitizer build checks an object's type on first use with the
+      // help of a pipe; do it before a limit leaves no descriptor for it.
+      code = rtl::IoError(kOtherError).Code();
       setup();
       code = CodeOf(action);
     } catch (...) {
