@@ -3,7 +3,7 @@ BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test test-sanitize bench deps build build-sanitize clean
+.PHONY: run test test-sanitize fuzz bench deps build build-sanitize clean
 
 run: deps build
 	@scripts/run-program $(BUILD)
@@ -20,6 +20,19 @@ test-sanitize: deps build-sanitize
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --output-on-failure -j$(JOBS)
 
+# Fuzzes the probe, the BMP reader and the RAW drawing loop for FUZZ_SECONDS,
+# seeded from the public BMP test suite when it lies in ../shared.
+FUZZ_BUILD   ?= fuzz-build
+FUZZ_SECONDS ?= 90
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIX_FUZZ=ON \
+	  -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD) -j$(JOBS)
+	mkdir -p $(FUZZ_BUILD)/corpus
+	$(FUZZ_BUILD)/formats_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 \
+	  -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus \
+	  $(wildcard ../shared/bmpsuite/g ../shared/bmpsuite/q ../shared/bmpsuite/b)
+
 bench: deps build
 	$(BUILD)/bench/formats_bench
 
@@ -35,4 +48,4 @@ build-sanitize:
 	cmake --build $(SAN_BUILD) -j$(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

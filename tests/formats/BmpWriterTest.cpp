@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/BmpProbe.h"
+#include "formats/BmpReader.h"
 #include "formats/Raw.h"
 #include "tests/formats/Fixtures.h"
 
@@ -64,15 +65,9 @@ TEST(Conversion, RawToBmpAndBackIsByteForByte) {
   formats::DrawRAW(raw.data(), raw.size(), 5, 3, drawn);
   const Bytes bmp = Written([&](rtl::File& f) { formats::SaveAsBMP(5, 3, drawn, f); });
 
-  // Read the BMP back as the loader would for a 32-bit file of our own.
   const formats::PictureDims dims = formats::ProbeBMPSize(bmp.data(), bmp.size());
   ASSERT_EQ(dims, (formats::PictureDims{5, 3}));
-  formats::MemorySurface loaded(5, 3);
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 5; ++x) {
-      const std::uint32_t word = Field32(bmp, 54 + 4 * static_cast<std::size_t>((2 - y) * 5 + x));
-      loaded.SetPixel(x, y, formats::MakeColor(word >> 16, word >> 8, word));
-    }
+  const formats::MemorySurface loaded = formats::ReadBMP(bmp.data(), bmp.size());
   EXPECT_EQ(Written([&](rtl::File& f) { formats::SaveAsRAW(5, 3, loaded, f); }), Bytes(raw.begin(), raw.end()));
 }
 

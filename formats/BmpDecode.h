@@ -1,0 +1,26 @@
+#pragma once
+// The pixel decoders of the BMP reader: each fills a surface of the header's
+// size from the pixel data, reading only bytes inside the file.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/BmpInfo.h"
+#include "formats/MemorySurface.h"
+
+namespace formats {
+
+// Raises StreamReadError when the file ends before the last row's pixels.
+// Called before the surface is allocated.
+void CheckPlainDataSize(const BmpInfo& info, std::size_t size);
+
+// Uncompressed and bit-field rows. An index outside the palette raises
+// InvalidGraphic.
+void DecodePlain(const BmpInfo& info, const std::uint8_t* data, MemorySurface& out);
+
+// RLE4, RLE8 and RLE24. Pixels the stream leaves unset keep the surface's
+// colour; a run that leaves the picture raises InvalidGraphic, a stream that
+// ends before the picture is complete StreamReadError.
+void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, MemorySurface& out);
+
+}  // namespace formats

@@ -1,0 +1,140 @@
+#include "formats/BmpInfo.h"
+
+#include <bit>
+#include <limits>
+
+#include "formats/BmpWriter.h"
+#include "formats/ByteOrder.h"
+#include "formats/PictureErrors.h"
+
+namespace formats {
+namespace {
+
+constexpr std::size_t kFileHeader = 14;
+
+// Compression codes of the information header.
+constexpr std::uint32_t kRGB = 0, kRLE8 = 1, kRLE4 = 2, kBitFieldsCode = 3, kJpegOrRLE24 = 4, kAlphaBitFields = 6;
+
+void Require(bool ok) {
+  if (!ok) throw InvalidGraphic();
+}
+
+bool KnownHeaderSize(std::uint32_t n) {
+  switch (n) {
+    case 12: case 16: case 40: case 52: case 56: case 64: case 108: case 124: return true;
+    default: return false;
+  }
+}
+
+// A mask must be one run of bits inside the pixel.
+BitChannel ChannelOf(std::uint32_t mask, std::uint32_t bitCount) {
+  if (mask == 0) return {};
+  Require(bitCount == 32 || mask >> bitCount == 0);
+  const auto shift = static_cast<std::uint32_t>(std::countr_zero(mask));
+  const auto bits = static_cast<std::uint32_t>(std::popcount(mask));
+  Require(bits == 32 || (mask >> shift) == (std::uint32_t{1} << bits) - 1);
+  return {shift, bits};
+}
+
+struct Masks {
+  std::uint32_t red, green, blue;
+};
+
+}  // namespace
+
+BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t size) {
+  Require(size >= kFileHeader + 4 && data[0] == 'B' && data[1] == 'M');
+  const std::uint32_t headerSize = LoadLE32(data + 14);
+  Require(KnownHeaderSize(headerSize) && kFileHeader + headerSize <= size);
+  const std::uint8_t* h = data + kFileHeader;
+
+  BmpInfo info;
+  std::uint32_t planes, compression = kRGB, colorsUsed = 0;
+  std::int64_t height;
+  if (headerSize == 12) {
+    info.width = LoadLE16(h + 4);
+    height = LoadLE16(h + 6);
+    planes = LoadLE16(h + 8);
+    info.bitCount = LoadLE16(h + 10);
+  } else {
+    info.width = LoadLE32s(h + 4);
+    height = LoadLE32s(h + 8);
+    planes = LoadLE16(h + 12);
+    info.bitCount = LoadLE16(h + 14);
+    if (headerSize >= 40) {
+      compression = LoadLE32(h + 16);
+      colorsUsed = LoadLE32(h + 32);
+    }
+  }
+  Require(info.width > 0 && height != 0 && planes == 1);
+  info.topDown = height < 0;
+  Require(height > std::numeric_limits<std::int32_t>::min());
+  info.height = static_cast<std::int32_t>(info.topDown ? -height : height);
+  // The picture must fit the byte counts the converter's own files allow.
+  try {
+    BMPFileSize(info.width, info.height);
+  } catch (const rtl::Error&) {
+    throw InvalidGraphic();
+  }
+
+  const std::uint32_t bpp = info.bitCount;
+  Require(bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32);
+  // The 16- and 64-byte kinds number their compressions their own way.
+  const bool twoPart = headerSize == 16 || headerSize == 64;
+  std::size_t maskBytes = 0;  // bit fields stored between a 40-byte header and the palette
+  switch (compression) {
+    case kRGB: info.encoding = BmpEncoding::kPlain; break;
+    case kRLE8: Require(bpp == 8); info.encoding = BmpEncoding::kRLE8; break;
+    case kRLE4: Require(bpp == 4); info.encoding = BmpEncoding::kRLE4; break;
+    case kBitFieldsCode:
+    case kAlphaBitFields:
+      Require(!twoPart && (bpp == 16 || bpp == 32));  // two-part code 3 is Huffman
+      info.encoding = BmpEncoding::kBitFields;
+      if (headerSize == 40) maskBytes = compression == kBitFieldsCode ? 12 : 16;
+      break;
+    case kJpegOrRLE24: Require(twoPart && bpp == 24); info.encoding = BmpEncoding::kRLE24; break;
+    default: Require(false);  // JPEG, PNG and anything unknown
+  }
+  Require(!(IsRLE(info.encoding) && info.topDown));
+
+  const std::size_t headersEnd = kFileHeader + headerSize;
+  Require(headersEnd + maskBytes <= size);
+  Masks masks = bpp == 16 ? Masks{0x7C00, 0x03E0, 0x001F} : Masks{0xFF0000, 0xFF00, 0xFF};
+  if (info.encoding == BmpEncoding::kBitFields) {
+    const std::uint8_t* m = headerSize == 40 ? data + headersEnd : h + 40;
+    masks = {LoadLE32(m), LoadLE32(m + 4), LoadLE32(m + 8)};
+  }
+  if (bpp >= 16) {
+    info.red = ChannelOf(masks.red, bpp);
+    info.green = ChannelOf(masks.green, bpp);
+    info.blue = ChannelOf(masks.blue, bpp);
+    const std::uint32_t r = masks.red, g = masks.green, b = masks.blue;
+    Require((r & g) == 0 && (r & b) == 0 && (g & b) == 0);
+  }
+
+  const std::uint64_t offBits = LoadLE32(data + 10);
+  const std::size_t paletteStart = headersEnd + maskBytes;
+  Require(offBits >= paletteStart && offBits <= size);
+  info.dataOffset = static_cast<std::size_t>(offBits);
+
+  const std::size_t entryBytes = headerSize == 12 ? 3 : 4;
+  std::uint64_t entries = colorsUsed;
+  if (entries == 0 && bpp <= 8) {
+    // No count given: the full palette, or as much of it as lies before the
+    // pixel data (short palettes are seen in old files).
+    entries = std::min<std::uint64_t>(std::uint64_t{1} << bpp, (offBits - paletteStart) / entryBytes);
+  }
+  Require(paletteStart + entries * entryBytes <= size);
+  if (bpp <= 8) {
+    entries = std::min<std::uint64_t>(entries, std::uint64_t{1} << bpp);
+    Require(entries > 0);
+    info.palette.reserve(static_cast<std::size_t>(entries));
+    for (std::uint64_t i = 0; i < entries; ++i) {
+      const std::uint8_t* e = data + paletteStart + i * entryBytes;
+      info.palette.push_back(MakeColor(e[2], e[1], e[0]));
+    }
+  }
+  return info;
+}
+
+}  // namespace formats

@@ -1,0 +1,41 @@
+#pragma once
+// What the header of a BMP file says about its pixels, read and checked
+// against the bytes of the file before any pixel is decoded.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "formats/ColorValue.h"
+
+namespace formats {
+
+enum class BmpEncoding { kPlain, kBitFields, kRLE4, kRLE8, kRLE24 };
+
+constexpr bool IsRLE(BmpEncoding e) {
+  return e == BmpEncoding::kRLE4 || e == BmpEncoding::kRLE8 || e == BmpEncoding::kRLE24;
+}
+
+// One colour channel of a bit-field pixel: where its bits are and how many.
+struct BitChannel {
+  std::uint32_t shift = 0;
+  std::uint32_t bits = 0;  // 0: the channel is absent and reads as 0
+};
+
+struct BmpInfo {
+  std::int32_t width = 0;
+  std::int32_t height = 0;  // always positive; topDown tells the row order
+  bool topDown = false;
+  std::uint32_t bitCount = 0;
+  BmpEncoding encoding = BmpEncoding::kPlain;
+  BitChannel red, green, blue;          // kBitFields, and plain 16/32-bit pixels
+  std::vector<ColorValue> palette;      // the entries an index may name
+  std::size_t dataOffset = 0;           // first byte of the pixel data, inside the file
+};
+
+// Raises InvalidGraphic for a header that makes no sense or does not fit the
+// file, and for encodings the loader does not read (embedded JPEG or PNG,
+// Huffman).
+BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t size);
+
+}  // namespace formats

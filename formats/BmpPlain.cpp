@@ -1,0 +1,85 @@
+// Uncompressed and bit-field BMP rows.
+
+#include "formats/BmpChannel.h"
+#include "formats/BmpDecode.h"
+#include "formats/ByteOrder.h"
+#include "formats/PictureErrors.h"
+
+namespace formats {
+namespace {
+
+std::size_t RowBytes(const BmpInfo& info) {
+  return static_cast<std::size_t>((std::uint64_t{static_cast<std::uint32_t>(info.width)} * info.bitCount + 31) / 32 * 4);
+}
+
+// Bytes of a row that hold pixels, without the padding.
+std::size_t UsedRowBytes(const BmpInfo& info) {
+  return static_cast<std::size_t>((std::uint64_t{static_cast<std::uint32_t>(info.width)} * info.bitCount + 7) / 8);
+}
+
+ColorValue* SurfaceRow(const BmpInfo& info, MemorySurface& out, std::int32_t fileRow) {
+  return out.Row(info.topDown ? fileRow : info.height - 1 - fileRow);
+}
+
+void DecodeIndexed(const BmpInfo& info, const std::uint8_t* src, ColorValue* dst) {
+  const std::uint32_t bpp = info.bitCount;
+  const std::uint32_t perByte = 8 / bpp;
+  const std::uint32_t valueMask = (1u << bpp) - 1;
+  const std::size_t entries = info.palette.size();
+  for (std::int32_t x = 0; x < info.width; ++x) {
+    const std::uint32_t byte = src[static_cast<std::size_t>(x) / perByte];
+    const std::uint32_t shift = 8 - bpp * (static_cast<std::uint32_t>(x) % perByte + 1);
+    const std::uint32_t index = (byte >> shift) & valueMask;
+    if (index >= entries) throw InvalidGraphic();
+    dst[x] = info.palette[index];
+  }
+}
+
+bool IsDefault8Bit(const BmpInfo& info) {
+  return info.red.bits == 8 && info.green.bits == 8 && info.blue.bits == 8 && info.red.shift == 16 &&
+         info.green.shift == 8 && info.blue.shift == 0;
+}
+
+}  // namespace
+
+void CheckPlainDataSize(const BmpInfo& info, std::size_t size) {
+  const std::uint64_t needed =
+      std::uint64_t{RowBytes(info)} * static_cast<std::uint32_t>(info.height - 1) + UsedRowBytes(info);
+  if (info.dataOffset > size || size - info.dataOffset < needed) throw StreamReadError();
+}
+
+void DecodePlain(const BmpInfo& info, const std::uint8_t* data, MemorySurface& out) {
+  const std::size_t stride = RowBytes(info);
+  const std::uint8_t* rows = data + info.dataOffset;
+  const ChannelScale red(info.red), green(info.green), blue(info.blue);
+  const bool fast32 = info.bitCount == 32 && IsDefault8Bit(info);
+  for (std::int32_t r = 0; r < info.height; ++r) {
+    const std::uint8_t* src = rows + static_cast<std::size_t>(r) * stride;
+    ColorValue* dst = SurfaceRow(info, out, r);
+    switch (info.bitCount) {
+      case 24:
+        for (std::int32_t x = 0; x < info.width; ++x, src += 3) dst[x] = MakeColor(src[2], src[1], src[0]);
+        break;
+      case 32:
+        if (fast32) {
+          for (std::int32_t x = 0; x < info.width; ++x, src += 4) dst[x] = MakeColor(src[2], src[1], src[0]);
+        } else {
+          for (std::int32_t x = 0; x < info.width; ++x, src += 4) {
+            const std::uint32_t px = LoadLE32(src);
+            dst[x] = MakeColor(red(px), green(px), blue(px));
+          }
+        }
+        break;
+      case 16:
+        for (std::int32_t x = 0; x < info.width; ++x, src += 2) {
+          const std::uint32_t px = LoadLE16(src);
+          dst[x] = MakeColor(red(px), green(px), blue(px));
+        }
+        break;
+      default:
+        DecodeIndexed(info, src, dst);
+    }
+  }
+}
+
+}  // namespace formats

@@ -1,0 +1,18 @@
+#pragma once
+// The BMP reader behind the picture loader: decodes a whole file held in
+// memory into a new picture, top-left pixel at (0, 0).
+
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/MemorySurface.h"
+
+namespace formats {
+
+// Reads 1-, 2-, 4-, 8-bit palette files, 16-, 24- and 32-bit files, plain,
+// bit-field and RLE4/RLE8/RLE24 data, with any of the common header kinds.
+// Raises InvalidGraphic for a file it cannot read and StreamReadError for
+// pixel data that ends before the picture is complete.
+MemorySurface ReadBMP(const std::uint8_t* data, std::size_t size);
+
+}  // namespace formats

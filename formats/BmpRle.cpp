@@ -1,0 +1,96 @@
+// Run-length encoded BMP pixel data (RLE4, RLE8, RLE24), rows bottom-up.
+
+#include "formats/BmpDecode.h"
+#include "formats/PictureErrors.h"
+
+namespace formats {
+namespace {
+
+class RleCursor {
+ public:
+  RleCursor(const BmpInfo& info, MemorySurface& out) : info_(info), out_(out) {}
+
+  void Put(ColorValue c) {
+    if (x_ >= info_.width || y_ >= info_.height) throw InvalidGraphic();
+    out_.Row(info_.height - 1 - y_)[x_++] = c;
+  }
+  void PutIndex(std::uint32_t index) {
+    if (index >= info_.palette.size()) throw InvalidGraphic();
+    Put(info_.palette[index]);
+  }
+  void EndOfLine() {
+    x_ = 0;
+    ++y_;
+  }
+  void Move(std::uint32_t dx, std::uint32_t dy) {
+    const std::int64_t x = std::int64_t{x_} + dx, y = std::int64_t{y_} + dy;
+    if (x > info_.width || y > info_.height) throw InvalidGraphic();
+    x_ = static_cast<std::int32_t>(x);
+    y_ = static_cast<std::int32_t>(y);
+  }
+  bool Complete() const { return y_ >= info_.height; }
+
+ private:
+  const BmpInfo& info_;
+  MemorySurface& out_;
+  std::int32_t x_ = 0;
+  std::int32_t y_ = 0;
+};
+
+}  // namespace
+
+void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, MemorySurface& out) {
+  const bool four = info.encoding == BmpEncoding::kRLE4;
+  const bool rgb = info.encoding == BmpEncoding::kRLE24;
+  const std::uint8_t* p = data + info.dataOffset;
+  const std::uint8_t* const end = data + size;
+  const auto left = [&] { return static_cast<std::size_t>(end - p); };
+  RleCursor cursor(info, out);
+
+  for (;;) {
+    if (left() < 2) {
+      if (cursor.Complete()) return;
+      throw StreamReadError();
+    }
+    const std::uint32_t count = p[0];
+    const std::uint32_t value = p[1];
+    p += 2;
+    if (count > 0) {  // a run of one value
+      if (rgb) {
+        if (left() < 2) throw StreamReadError();
+        const ColorValue c = MakeColor(p[1], p[0], value);
+        p += 2;
+        for (std::uint32_t i = 0; i < count; ++i) cursor.Put(c);
+      } else if (four) {
+        for (std::uint32_t i = 0; i < count; ++i) cursor.PutIndex(i % 2 == 0 ? value >> 4 : value & 0x0F);
+      } else {
+        for (std::uint32_t i = 0; i < count; ++i) cursor.PutIndex(value);
+      }
+      continue;
+    }
+    switch (value) {
+      case 0: cursor.EndOfLine(); break;
+      case 1: return;  // end of bitmap: the rest keeps the surface's colour
+      case 2:
+        if (left() < 2) throw StreamReadError();
+        cursor.Move(p[0], p[1]);
+        p += 2;
+        break;
+      default: {  // `value` literal pixels, padded to an even byte count
+        const std::size_t bytes = rgb ? 3 * std::size_t{value} : four ? (value + 1) / 2 : value;
+        if (left() < bytes) throw StreamReadError();
+        for (std::uint32_t i = 0; i < value; ++i) {
+          if (rgb)
+            cursor.Put(MakeColor(p[3 * i + 2], p[3 * i + 1], p[3 * i]));
+          else if (four)
+            cursor.PutIndex(i % 2 == 0 ? p[i / 2] >> 4 : p[i / 2] & 0x0F);
+          else
+            cursor.PutIndex(p[i]);
+        }
+        p += std::min(left(), bytes + bytes % 2);
+      }
+    }
+  }
+}
+
+}  // namespace formats

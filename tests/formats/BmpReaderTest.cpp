@@ -1,0 +1,127 @@
+// Hand-made files for what the public suite does not cover: the 32-bit files
+// the converter writes, and every possible truncation of small files.
+
+#include "formats/BmpReader.h"
+
+#include <gtest/gtest.h>
+
+#include "formats/BmpProbe.h"
+#include "formats/BmpWriter.h"
+#include "formats/PictureErrors.h"
+#include "tests/formats/Fixtures.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A file header and 40-byte information header for the given layout.
+Bytes Headers(std::int32_t w, std::int32_t h, std::uint16_t bpp, std::uint32_t compression, std::uint32_t colors,
+              std::size_t dataBytes) {
+  const std::size_t offset = 54 + 4 * std::size_t{colors};
+  Bytes b(offset);
+  b[0] = 'B';
+  b[1] = 'M';
+  formats::StoreLE32(&b[2], static_cast<std::uint32_t>(offset + dataBytes));
+  formats::StoreLE32(&b[10], static_cast<std::uint32_t>(offset));
+  formats::StoreLE32(&b[14], 40);
+  formats::StoreLE32(&b[18], static_cast<std::uint32_t>(w));
+  formats::StoreLE32(&b[22], static_cast<std::uint32_t>(h));
+  formats::StoreLE16(&b[26], 1);
+  formats::StoreLE16(&b[28], bpp);
+  formats::StoreLE32(&b[30], compression);
+  formats::StoreLE32(&b[46], colors);
+  return b;
+}
+
+// 3 x 2, 24 bits, rows padded to 12 bytes; `topDown` stores the top row first.
+Bytes TwentyFourBit(bool topDown) {
+  Bytes b = Headers(3, topDown ? -2 : 2, 24, 0, 0, 24);
+  const Bytes top = {0x11, 0x22, 0x33, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0};  // B G R per pixel, 3 bytes padding
+  const Bytes bottom = {0, 0xFF, 0, 0xF8, 0xFC, 0xF8, 0x10, 0x20, 0x30, 0, 0, 0};
+  for (const Bytes* row : topDown ? std::vector{&top, &bottom} : std::vector{&bottom, &top})
+    b.insert(b.end(), row->begin(), row->end());
+  return b;
+}
+
+// 4 x 2 RLE8 with a two-entry palette: a run, end of line, a delta that
+// skips the top row's first pixel, a run, end of bitmap.
+Bytes RunLength8() {
+  const Bytes data = {4, 1, 0, 0, 0, 2, 1, 0, 3, 1, 0, 1};
+  Bytes b = Headers(4, 2, 8, 1, 2, data.size());
+  b[54] = 0x10;      // entry 0: blue 0x10
+  b[58 + 2] = 0xEE;  // entry 1: red 0xEE
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+void ExpectPixels(const formats::MemorySurface& s, const std::vector<std::vector<formats::ColorValue>>& rows) {
+  ASSERT_EQ(s.Height(), static_cast<std::int32_t>(rows.size()));
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    ASSERT_EQ(s.Width(), static_cast<std::int32_t>(rows[y].size()));
+    for (std::size_t x = 0; x < rows[y].size(); ++x)
+      EXPECT_EQ(s.Pixel(static_cast<int>(x), static_cast<int>(y)), rows[y][x]) << x << "," << y;
+  }
+}
+
+TEST(BmpReader, ReadsTheFilesTheConverterWrites) {
+  const formats::MemorySurface picture = AsymmetricPicture();
+  const Bytes file = Written([&](rtl::File& f) { formats::SaveAsBMP(3, 2, picture, f); });
+  const formats::MemorySurface back = formats::ReadBMP(file.data(), file.size());
+  ExpectPixels(back, {{0x00332211, 0x000000FF, 0x00FF0000}, {0x0000FF00, 0x00F8FCF8, 0x00102030}});
+}
+
+TEST(BmpReader, ReadsPaddedRowsInBothOrders) {
+  for (bool topDown : {false, true}) {
+    const Bytes file = TwentyFourBit(topDown);
+    const formats::MemorySurface s = formats::ReadBMP(file.data(), file.size());
+    ExpectPixels(s, {{0x00112233, 0x000000FF, 0x00FF0000}, {0x0000FF00, 0x00F8FCF8, 0x00102030}});
+    EXPECT_EQ(formats::ProbeBMPSize(file.data(), file.size()), (formats::PictureDims{3, 2})) << topDown;
+  }
+}
+
+TEST(BmpReader, ReadsRunLengthData) {
+  const Bytes file = RunLength8();
+  const formats::MemorySurface s = formats::ReadBMP(file.data(), file.size());
+  // The stream's first row is the picture's bottom row; the skipped pixel
+  // takes palette entry 0.
+  ExpectPixels(s, {{0x00100000, 0xEE, 0xEE, 0xEE}, {0xEE, 0xEE, 0xEE, 0xEE}});
+}
+
+TEST(BmpReader, IndexOutsideThePaletteIsNotValid) {
+  Bytes file = RunLength8();
+  file[54 + 8 + 1] = 2;  // the first run now names entry 2 of two
+  EXPECT_THROW(formats::ReadBMP(file.data(), file.size()), formats::InvalidGraphic);
+}
+
+TEST(BmpReader, EveryTruncationThatCutsAPixelIsRefused) {
+  const formats::MemorySurface picture = AsymmetricPicture();
+  struct Fixture {
+    const char* what;
+    Bytes file;
+    std::size_t pixelsEnd;  // past the last pixel byte; only row padding follows
+  };
+  const Bytes ours = Written([&](rtl::File& f) { formats::SaveAsBMP(3, 2, picture, f); });
+  const Fixture fixtures[] = {
+      {"32-bit", ours, ours.size()},
+      {"24-bit", TwentyFourBit(false), 54 + 12 + 9},
+      {"RLE8", RunLength8(), RunLength8().size()},
+  };
+  for (const Fixture& f : fixtures) {
+    const formats::MemorySurface whole = formats::ReadBMP(f.file.data(), f.file.size());
+    for (std::size_t n = 0; n < f.file.size(); ++n) {
+      const Bytes cut(f.file.begin(), f.file.begin() + static_cast<std::ptrdiff_t>(n));  // exactly n bytes
+      try {
+        const formats::MemorySurface s = formats::ReadBMP(cut.data(), cut.size());
+        EXPECT_GE(n, f.pixelsEnd) << f.what << " cut to " << n << " bytes was decoded";
+        for (std::int32_t y = 0; y < whole.Height(); ++y)
+          for (std::int32_t x = 0; x < whole.Width(); ++x) EXPECT_EQ(s.Pixel(x, y), whole.Pixel(x, y));
+      } catch (const formats::InvalidGraphic&) {
+        EXPECT_LT(n, f.pixelsEnd) << f.what;
+      } catch (const formats::StreamReadError&) {
+        EXPECT_LT(n, f.pixelsEnd) << f.what;
+      }
+    }
+  }
+}
+
+}  // namespace
