@@ -1,0 +1,106 @@
+#include "forms/Main.h"
+
+#include <QMenuBar>
+
+#include "forms/About.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Fonts.h"
+#include "platform/vcl/Placer.h"
+
+std::int32_t ImgWidth = 0;
+std::int32_t ImgHeight = 0;
+rtl::HeapBlock FileBuf;
+std::int32_t FileBufSize = 0;
+
+const char* const kFileFilter =
+    "BMP files (*.bmp)|*.bmp|Pixolet fils (*.raw)|*.raw|Supported files (*.bmp;*.raw)|*.bmp;*.raw|All files (*.*)|*.*";
+
+TfmMain* fmMain = nullptr;
+
+namespace {
+// The window shows the input row and a 3-pixel strip of the group box until
+// a picture is opened.
+constexpr int kStartClientHeight = 76;
+constexpr int kDesignedClientWidth = 530;
+constexpr QPoint kDesignedPosition{139, 221};
+}  // namespace
+
+TfmMain::TfmMain() {
+  setupUi(this);
+  setFont(vcl::DesignFont("MS Sans Serif", 11));
+  Panel1->setFont(vcl::DesignFont("MS Sans Serif", 16, true));
+
+  MainMenu1 = menuBar();
+  File1 = MainMenu1->addMenu("&File");
+  Open1 = File1->addAction("&Open");
+  Open1->setShortcut(Qt::Key_F3);
+  N2 = File1->addSeparator();
+  Convert1 = File1->addAction("&Save as...");
+  N1 = File1->addSeparator();
+  xit1 = File1->addAction("E&xit");
+  About1 = MainMenu1->addAction("&About");
+
+  OpDia.Filter = kFileFilter;
+  SavDia.Filter = kFileFilter;
+
+  LayOut();
+
+  vcl::Connect(Button1, &QPushButton::clicked, [this] { Open1Click(); });
+  vcl::Connect(Open1, &QAction::triggered, [this] { Open1Click(); });
+  vcl::Connect(Button2, &QPushButton::clicked, [this] { Button2Click(); });
+  vcl::Connect(Convert1, &QAction::triggered, [this] { Button2Click(); });
+  vcl::Connect(xit1, &QAction::triggered, [this] { xit1Click(); });
+  vcl::Connect(About1, &QAction::triggered, [this] { About1Click(); });
+
+  move(kDesignedPosition);
+  FormCreate();
+}
+
+TfmMain::~TfmMain() { FormDestroy(); }
+
+void TfmMain::LayOut() {
+  // Anchors first, while every control still has its designed place.
+  using namespace vcl;
+  Placer* top = Placer::For(TopPanel);
+  top->AnchorChild(Label1, akLeft | akTop);
+  top->AnchorChild(Label2, akTop | akRight);
+  top->AnchorChild(Edit1, akLeft | akTop | akRight);
+  top->AnchorChild(Button1, akTop | akRight);
+  top->AnchorChild(CB1, akTop | akRight);
+  Placer::For(Panel1)->AnchorChild(Button2, akTop);
+  Placer::For(Panel2)->AnchorChild(Image, 0);
+
+  Placer* client = Placer::For(ClientArea);
+  client->AlignChild(TopPanel, Align::kTop);
+  client->AlignChild(GB1, Align::kClient);
+  // The group box's caption row and borders.
+  Placer* box = Placer::For(GB1, QMargins(2, 15, 2, 2));
+  box->AlignChild(Panel1, Align::kBottom);
+  box->AlignChild(Panel2, Align::kClient);
+}
+
+int TfmMain::ClientHeight() const { return centralWidget()->height(); }
+
+void TfmMain::SetClientHeight(int height) {
+  const int menu = menuBar()->heightForWidth(width());
+  resize(width(), std::max(0, height) + (menu > 0 ? menu : menuBar()->sizeHint().height()));
+}
+
+void TfmMain::FormCreate() {
+  FBufAllocated = false;
+  resize(kDesignedClientWidth, height());
+  SetClientHeight(kStartClientHeight);
+  Button2->setFocus();
+}
+
+void TfmMain::FormDestroy() { FreeBuf(); }
+
+void TfmMain::FreeBuf() {
+  if (!FBufAllocated) return;
+  FileBuf = rtl::HeapBlock();
+  FBufAllocated = false;
+}
+
+void TfmMain::xit1Click() { close(); }
+
+void TfmMain::About1Click() { fmAbout->ShowModal(); }

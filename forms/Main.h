@@ -1,0 +1,64 @@
+#pragma once
+// The converter's main window: the input row, the picture on show and the
+// save button, with the converter state that an open leaves for a save.
+
+#include <QMainWindow>
+#include <cstdint>
+
+#include "platform/rtl/HeapBlock.h"
+#include "platform/vcl/FileDialogs.h"
+#include "ui_Main.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+// The converter state: the size of the picture on show and the whole content
+// of the last opened file.
+extern std::int32_t ImgWidth;
+extern std::int32_t ImgHeight;
+extern rtl::HeapBlock FileBuf;
+extern std::int32_t FileBufSize;
+
+// The open and save dialogs' filter: type code k is entry k + 1.
+extern const char* const kFileFilter;
+
+class TfmMain : public QMainWindow, public Ui::TfmMain {
+  Q_OBJECT
+ public:
+  TfmMain();
+  ~TfmMain() override;
+
+  QMenuBar* MainMenu1;
+  QMenu* File1;
+  QAction* Open1;
+  QAction* N1;
+  QAction* xit1;
+  QAction* Convert1;
+  QAction* About1;
+  QAction* N2;
+  vcl::TOpenDialog OpDia;
+  vcl::TSaveDialog SavDia;
+
+  void About1Click();
+  void xit1Click();
+  void Open1Click();
+  void FormDestroy();
+  void FormCreate();
+  void Button2Click();
+
+  // The height of the area below the menu bar; setting it lays the window's
+  // controls out again at once.
+  int ClientHeight() const;
+  void SetClientHeight(int height);
+
+  bool BufferHeld() const { return FBufAllocated; }
+
+ private:
+  void FreeBuf();
+  void LayOut();
+
+  bool FBufAllocated = false;
+};
+
+extern TfmMain* fmMain;

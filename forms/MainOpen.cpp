@@ -1,0 +1,3 @@
+#include "forms/Main.h"
+
+void TfmMain::Open1Click() {}

@@ -1,0 +1,32 @@
+#include "forms/RAWBounds.h"
+
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Fonts.h"
+#include "platform/vcl/Placer.h"
+
+TfmRAWBounds* fmRAWBounds = nullptr;
+
+TfmRAWBounds::TfmRAWBounds() {
+  setupUi(this);
+  SetClientSize(217, 156);
+  setFont(vcl::DesignFont("MS Sans Serif", 11));
+  vcl::Placer* placer = vcl::Placer::For(this);
+  placer->AlignChild(Panel1, vcl::Align::kBottom);
+  placer->AlignChild(Panel2, vcl::Align::kClient);
+
+  Button1->Result = vcl::ModalResult::kOK;
+  SetDefaultButton(Button1);
+  SetCancelButton(Button1);
+  CloseOn(Button1);
+  // The first showing has the focus on "Ok", so Enter accepts the values shown.
+  Button1->setFocus();
+}
+
+QPoint TfmRAWBounds::FirstPosition() const {
+  // Centred over the main window as it stands now.
+  const QWidget* main = vcl::Application->MainForm();
+  const QRect over = main->frameGeometry();
+  const QSize outer = OuterSize();
+  return {vcl::CentredStart(over.x(), over.width(), outer.width()),
+          vcl::CentredStart(over.y(), over.height(), outer.height())};
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The picture size dialog: asks for a RAW picture's width and height, keeps
+// the values and its place between showings, and enforces no range.
+
+#include "platform/vcl/Dialog.h"
+#include "ui_RAWBounds.h"
+
+class TfmRAWBounds : public vcl::TDialog, public Ui::TfmRAWBounds {
+  Q_OBJECT
+ public:
+  TfmRAWBounds();
+
+ protected:
+  QPoint FirstPosition() const override;
+};
+
+extern TfmRAWBounds* fmRAWBounds;

@@ -1,0 +1,71 @@
+#include "platform/vcl/Application.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <new>
+
+#include "platform/rtl/Errors.h"
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+
+QString TitleFromExecutable(const QString& path) {
+  QString name = QFileInfo(path).fileName();
+  const qsizetype dot = name.indexOf('.');
+  if (dot >= 0) name.truncate(dot);
+  if (name.size() > 1) name = name.left(1) + name.mid(1).toLower();
+  return name;
+}
+
+QString WithFullStop(const QString& message) {
+  if (!message.isEmpty() && message.back().unicode() > u'.') return message + '.';
+  return message;
+}
+
+TApplication::TApplication() : title_(TitleFromExecutable(QCoreApplication::applicationFilePath())) {
+  Application = this;
+}
+
+TApplication::~TApplication() {
+  DestroyForms();
+  Application = nullptr;
+}
+
+int TApplication::Run() {
+  if (!mainForm_) return 0;
+  mainForm_->show();
+  // The loop ends when the main form closes: the dialogs are hidden then.
+  const int code = QApplication::exec();
+  DestroyForms();
+  return code;
+}
+
+void TApplication::DestroyForms() {
+  while (!forms_.empty()) forms_.pop_back();
+  mainForm_ = nullptr;
+}
+
+void TApplication::Guarded(const std::function<void()>& handler) noexcept {
+  try {
+    try {
+      handler();
+    } catch (const rtl::Error& e) {
+      ShowException(QString::fromStdString(e.Message()));
+    } catch (const std::bad_alloc&) {
+      ShowException(QString::fromStdString(rtl::OutOfMemory().Message()));
+    } catch (const std::exception& e) {
+      ShowException(QString::fromLocal8Bit(e.what()));
+    }
+  } catch (...) {
+    // Showing the box failed too: nothing more can be told, but no
+    // exception may unwind through the toolkit's frames.
+  }
+}
+
+void TApplication::ShowException(const QString& message) {
+  QMessageBox box(QMessageBox::Critical, title_, WithFullStop(message), QMessageBox::Ok, mainForm_);
+  box.exec();
+}
+
+}  // namespace vcl

@@ -1,0 +1,22 @@
+#include "platform/vcl/Controls.h"
+
+#include <QMouseEvent>
+
+namespace vcl {
+
+TButton::TButton(QWidget* parent) : QPushButton(parent) {
+  // Enter presses a focused button in any window, not only in dialogs.
+  setAutoDefault(true);
+}
+
+void TLabel::mouseReleaseEvent(QMouseEvent* event) {
+  QLabel::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+}
+
+TPanel::TPanel(QWidget* parent) : QFrame(parent) {
+  setFrameStyle(QFrame::Panel | QFrame::Raised);
+  setLineWidth(1);
+}
+
+}  // namespace vcl

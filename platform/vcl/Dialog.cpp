@@ -1,0 +1,54 @@
+#include "platform/vcl/Dialog.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace vcl {
+
+QMargins FrameMargins() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->isWindow()) {
+      const QRect frame = w->frameGeometry(), inner = w->geometry();
+      return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+              frame.bottom() - inner.bottom()};
+    }
+  return {};
+}
+
+int CentredStart(int origin, int outer, int inner) { return std::max(0, origin + (outer - inner) / 2); }
+
+TDialog::TDialog(QWidget* parent) : QDialog(parent) {
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+void TDialog::SetClientSize(int width, int height) { setFixedSize(width, height); }
+
+void TDialog::SetDefaultButton(TButton* button) {
+  button->setDefault(true);
+}
+
+void TDialog::CloseOn(TButton* button) {
+  connect(button, &QPushButton::clicked, this, [this, button] {
+    done(button->Result == ModalResult::kOK ? QDialog::Accepted : QDialog::Rejected);
+  });
+}
+
+QSize TDialog::OuterSize() const { return size().grownBy(FrameMargins()); }
+
+ModalResult TDialog::ShowModal() {
+  if (!placed_) {
+    move(FirstPosition());
+    placed_ = true;
+  }
+  return exec() == QDialog::Accepted ? ModalResult::kOK : ModalResult::kCancel;
+}
+
+void TDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && cancel_ != nullptr) {
+    cancel_->click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+}  // namespace vcl

@@ -1,0 +1,49 @@
+#pragma once
+// A modal dialog form: fixed size, a close box, a default button for Enter
+// and a cancel button for Esc, and a place of its own the first time it is
+// shown; later showings leave it where it was last closed.
+
+#include <QDialog>
+#include <QPoint>
+
+#include "platform/vcl/Controls.h"
+
+namespace vcl {
+
+class TDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TDialog(QWidget* parent = nullptr);
+
+  // Shows the dialog modally and returns how it was closed: the button's
+  // modal result, or kCancel for the close box.
+  ModalResult ShowModal();
+
+  void SetClientSize(int width, int height);
+  // Enter presses `button`; Esc presses `cancel`.
+  void SetDefaultButton(TButton* button);
+  void SetCancelButton(TButton* cancel) { cancel_ = cancel; }
+  // Pressing `button` closes the dialog with its modal result.
+  void CloseOn(TButton* button);
+
+  // The size of the dialog with its window frame, as the desktop will draw it.
+  QSize OuterSize() const;
+
+ protected:
+  // Where the dialog first appears (its frame's top-left corner).
+  virtual QPoint FirstPosition() const = 0;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  TButton* cancel_ = nullptr;
+  bool placed_ = false;
+};
+
+// The frame the desktop draws around top-level windows, taken from a window
+// already on show (none under the offscreen platform).
+QMargins FrameMargins();
+
+// (outer - inner) div 2 from `origin`, raised to 0 when negative.
+int CentredStart(int origin, int outer, int inner);
+
+}  // namespace vcl

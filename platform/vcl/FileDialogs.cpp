@@ -1,0 +1,62 @@
+#include "platform/vcl/FileDialogs.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+
+namespace vcl {
+
+QList<FilterEntry> ParseFilter(const QString& filter) {
+  const QStringList parts = filter.split('|');
+  QList<FilterEntry> entries;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+    for (QString& p : patterns)
+      if (p == "*.*") p = "*";  // every name, dotted or not
+    entries.push_back({parts[i], patterns});
+  }
+  return entries;
+}
+
+void TFileDialog::ApplyPatterns(QFileDialog& dialog, int entry) const {
+  // Qt reads only space-separated patterns from an entry's text; the model
+  // gets the entry's own list instead.
+  const QList<FilterEntry> entries = ParseFilter(Filter);
+  if (entry < 0 || entry >= entries.size()) return;
+  if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters(entries[entry].patterns);
+}
+
+bool TFileDialog::Execute(QWidget* owner) {
+  QFileDialog dialog(owner);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setAcceptMode(saving_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // A typed name that does not exist is handed on; opening it then reports it.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  const QList<FilterEntry> entries = ParseFilter(Filter);
+  QStringList texts;
+  for (const FilterEntry& e : entries) texts << e.text;
+  dialog.setNameFilters(texts);
+  dialog.setDefaultSuffix(DefaultExt);
+
+  const int entry = FilterIndex >= 1 && FilterIndex <= entries.size() ? FilterIndex - 1 : 0;
+  if (!texts.isEmpty()) dialog.selectNameFilter(texts[entry]);
+  ApplyPatterns(dialog, entry);
+  if (auto* types = dialog.findChild<QComboBox*>("fileTypeCombo"))
+    QObject::connect(types, &QComboBox::activated, &dialog, [this, &dialog](int i) { ApplyPatterns(dialog, i); });
+
+  const QFileInfo proposed(FileName);
+  if (FileName.contains('/')) dialog.setDirectory(proposed.absolutePath());
+  else if (!lastFolder_.isEmpty()) dialog.setDirectory(lastFolder_);
+  if (!FileName.isEmpty()) dialog.selectFile(proposed.fileName());
+
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  FileName = dialog.selectedFiles().first();
+  lastFolder_ = QFileInfo(FileName).absolutePath();
+  const int chosen = static_cast<int>(texts.indexOf(dialog.selectedNameFilter()));
+  if (chosen >= 0) FilterIndex = chosen + 1;
+  return true;
+}
+
+}  // namespace vcl

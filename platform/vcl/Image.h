@@ -1,0 +1,81 @@
+#pragma once
+// The image control and its picture: a bitmap whose pixels live in one block
+// of colour values, reached pixel by pixel through its canvas and painted
+// straight from that block, 1:1 from the control's top-left corner.
+
+#include <QImage>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+#include "formats/MemorySurface.h"
+
+namespace vcl {
+
+// The drawing surface of a bitmap. Final, so the format loops call it
+// without dispatch per pixel.
+class TCanvas final : public formats::Surface {
+ public:
+  explicit TCanvas(formats::MemorySurface& pixels) : pixels_(pixels) {}
+
+  formats::ColorValue Pixel(std::int32_t x, std::int32_t y) const override { return pixels_.Pixel(x, y); }
+  void SetPixel(std::int32_t x, std::int32_t y, formats::ColorValue c) override { pixels_.SetPixel(x, y, c); }
+
+  // The surface is held for a whole drawing loop rather than per pixel.
+  void Lock() { ++locks_; }
+  void Unlock() { --locks_; }
+  int LockCount() const { return locks_; }
+
+ private:
+  formats::MemorySurface& pixels_;
+  int locks_ = 0;
+};
+
+class TBitmap {
+ public:
+  explicit TBitmap(formats::MemorySurface pixels) : pixels_(std::move(pixels)), canvas_(pixels_) {}
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+
+  std::int32_t Width() const { return pixels_.Width(); }
+  std::int32_t Height() const { return pixels_.Height(); }
+  TCanvas& Canvas() { return canvas_; }
+  // A view of the pixels for painting; it shares the block, copies nothing.
+  QImage View() const;
+
+ private:
+  formats::MemorySurface pixels_;
+  TCanvas canvas_;
+};
+
+class TPicture {
+ public:
+  bool Empty() const { return !bitmap_; }
+  TBitmap* Bitmap() const { return bitmap_.get(); }
+  void Assign(std::unique_ptr<TBitmap> bitmap) { bitmap_ = std::move(bitmap); }
+  void Clear() { bitmap_.reset(); }
+
+ private:
+  std::unique_ptr<TBitmap> bitmap_;
+};
+
+class TImage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TImage(QWidget* parent = nullptr);
+
+  TPicture& Picture() { return picture_; }
+  // The bitmap's canvas; an empty picture first gets a new white bitmap of
+  // the control's own size.
+  TCanvas& Canvas();
+  // Repaints after the picture changed.
+  void PictureChanged() { update(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  TPicture picture_;
+};
+
+}  // namespace vcl
