@@ -1,3 +1,107 @@
-#include "forms/Main.h"
+// The open command: choose a file, read it whole, size it, decode it, and
+// only then show it. A file that cannot be opened, sized or decoded leaves
+// everything as it was, except the path in the input box.
 
-void TfmMain::Open1Click() {}
+#include <QFile>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "forms/Main.h"
+#include "forms/RAWBounds.h"
+#include "formats/BmpProbe.h"
+#include "formats/BmpWriter.h"
+#include "formats/Raw.h"
+#include "platform/rtl/Errors.h"
+#include "platform/rtl/File.h"
+#include "platform/rtl/FileNames.h"
+#include "platform/vcl/Placer.h"
+#include "platform/vcl/PictureLoader.h"
+
+namespace {
+
+constexpr int kBMP = 0;
+constexpr int kRAW = 1;
+// Below the picture: the group box's caption row and borders, and Panel1.
+constexpr int kClientBesidesPicture = 138;
+// The file header and the smallest information header.
+constexpr std::size_t kBMPHeaderBytes = 26;
+
+struct OpenedFile {
+  rtl::HeapBlock bytes;
+  std::int32_t size = 0;
+};
+
+OpenedFile ReadWhole(const std::string& path) {
+  rtl::File in = rtl::File::OpenRead(path);
+  const std::int64_t size = in.Size();
+  const std::string name = rtl::FileNamePart(path);
+  if (size == 0) throw rtl::Error("The file " + name + " is empty");
+  if (size > std::numeric_limits<std::int32_t>::max())
+    throw rtl::Error("The file " + name + " holds " + std::to_string(size) +
+                     " bytes, more than the converter can open (2147483647)");
+  OpenedFile file{rtl::HeapBlock(static_cast<std::size_t>(size)), static_cast<std::int32_t>(size)};
+  in.BlockRead(file.bytes.Data(), file.bytes.Size());
+  in.Close();
+  return file;
+}
+
+}  // namespace
+
+void TfmMain::Open1Click() {
+  OpDia.FilterIndex = CB1->currentIndex() + 1;
+  if (!OpDia.Execute(this)) return;
+  Edit1->setText(OpDia.FileName);
+  const std::string path = QFile::encodeName(OpDia.FileName).toStdString();
+
+  // The type comes from the extension alone, in any letter case.
+  const QString ext = QString::fromStdString(rtl::FileExtension(path)).mid(1);
+  const int type = ext.isEmpty() ? -1 : CB1->findText(ext, Qt::MatchFixedString);
+  if (type != kBMP && type != kRAW)
+    throw rtl::Error("The file " + rtl::FileNamePart(path) +
+                     " is neither a BMP nor a RAW picture: its name must end in .bmp or .raw");
+
+  OpenedFile file = ReadWhole(path);
+
+  std::int32_t width, height;
+  std::unique_ptr<vcl::TBitmap> bitmap;
+  if (type == kBMP) {
+    if (file.bytes.Size() < kBMPHeaderBytes)
+      throw rtl::Error("The file holds " + std::to_string(file.size) + " bytes, too few for a BMP picture's header");
+    const formats::PictureDims dims = formats::ProbeBMPSize(file.bytes.Data(), file.bytes.Size());
+    width = dims.width;
+    height = dims.height;
+    formats::BMPFileSize(width, height);  // a picture that can be saved again
+    bitmap = vcl::LoadBitmap(path, file.bytes.Data(), file.bytes.Size());
+  } else {
+    fmRAWBounds->ShowModal();
+    width = fmRAWBounds->SpinEdit1->Value();
+    height = fmRAWBounds->SpinEdit2->Value();
+    formats::CheckRAWBlock(file.bytes.Size(), width, height, formats::RAWByteCount(width, height));
+    formats::BMPFileSize(width, height);
+    bitmap = std::make_unique<vcl::TBitmap>(formats::MemorySurface(width, height));
+    vcl::TCanvas& canvas = bitmap->Canvas();
+    canvas.Lock();
+    formats::DrawRAW(file.bytes.Data(), file.bytes.Size(), width, height, canvas);
+    canvas.Unlock();
+  }
+
+  // Everything is read, sized and decoded: the new file replaces the old.
+  FreeBuf();
+  FileBuf = std::move(file.bytes);
+  FileBufSize = file.size;
+  FBufAllocated = true;
+  CB1->setCurrentIndex(type);
+  ImgWidth = width;
+  ImgHeight = height;
+
+  SetClientHeight(ImgHeight + kClientBesidesPicture);
+  const QRect area((GB1->width() - ImgWidth) / 2, (Panel2->height() - ImgHeight) / 2, ImgWidth, ImgHeight);
+  vcl::Placer::For(Panel2)->Place(Image, area);
+
+  Button2->Tag = CB1->currentIndex() ^ 1;
+  Button2->setText("Save as " + CB1->itemText(Button2->Tag));
+
+  Image->Picture().Assign(std::move(bitmap));
+  Image->PictureChanged();
+}

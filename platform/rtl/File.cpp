@@ -85,6 +85,18 @@ File File::Create(const std::string& path) {
   return File(fd, path);
 }
 
+std::optional<File> File::CreateExclusive(const std::string& path) {
+  IgnoreFileSizeSignal();
+  int fd;
+  do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == EEXIST) return std::nullopt;
+    Raise(errno, path, true);
+  }
+  return File(fd, path);
+}
+
 File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
 
 File& File::operator=(File&& other) noexcept {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace rtl {
@@ -14,6 +15,10 @@ class File {
   static File OpenRead(const std::string& path);
   // Creates a file for writing, emptying it when it exists.
   static File Create(const std::string& path);
+  // Creates a file that must not exist yet; nullopt when it does.
+  static std::optional<File> CreateExclusive(const std::string& path);
+
+  File() = default;  // no file open
 
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;

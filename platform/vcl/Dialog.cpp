@@ -40,7 +40,11 @@ ModalResult TDialog::ShowModal() {
     move(FirstPosition());
     placed_ = true;
   }
-  return exec() == QDialog::Accepted ? ModalResult::kOK : ModalResult::kCancel;
+  // The focus returns to the control that held it when the dialog closed.
+  if (lastFocus_) lastFocus_->setFocus();
+  const int result = exec();
+  lastFocus_ = focusWidget();
+  return result == QDialog::Accepted ? ModalResult::kOK : ModalResult::kCancel;
 }
 
 void TDialog::keyPressEvent(QKeyEvent* event) {

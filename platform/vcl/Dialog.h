@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <QPointer>
 
 #include "platform/vcl/Controls.h"
 
@@ -37,6 +38,7 @@ class TDialog : public QDialog {
  private:
   TButton* cancel_ = nullptr;
   bool placed_ = false;
+  QPointer<QWidget> lastFocus_;
 };
 
 // The frame the desktop draws around top-level windows, taken from a window

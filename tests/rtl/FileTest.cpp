@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/rtl/Errors.h"
+#include "platform/rtl/ReplacingFile.h"
 #include "tests/TempDir.h"
 
 namespace {
@@ -127,6 +128,55 @@ TEST(File, EachFailureGivesItsCode) {
       {"any other failure", none, [&] { rtl::File::OpenRead(dir / "loop"); }, ELOOP},
   };
   for (const Case& c : cases) EXPECT_EQ(CodeInChild(c.setup, c.action), c.code) << c.what;
+}
+
+// Writes `content` to `target` through a ReplacingFile; with `fail` the save
+// is abandoned after the write with an error, as a full disk ends it.
+void Replace(const std::string& target, const std::string& content, bool fail) {
+  rtl::ReplacingFile out(target);
+  out.Out().BlockWrite(content.data(), content.size());
+  if (fail) throw rtl::IoError(rtl::kDiskFull);
+  out.Commit();
+}
+
+TEST(ReplacingFile, ReplacesOnlyWhenWhole) {
+  TempDir dir;
+  WriteBytes(dir / "t.bin", {1, 2, 3});
+  ::chmod((dir / "t.bin").c_str(), 0640);
+  EXPECT_EQ(CodeOf([&] { Replace(dir / "t.bin", "new", true); }), rtl::kDiskFull);
+  EXPECT_EQ(ReadBytes(dir / "t.bin"), (std::vector<unsigned char>{1, 2, 3}));
+  EXPECT_EQ(CodeOf([&] { Replace(dir / "fresh.bin", "new", true); }), rtl::kDiskFull);
+  EXPECT_FALSE(std::filesystem::exists(dir / "fresh.bin"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "a partial file was left";
+
+  Replace(dir / "t.bin", "new", false);
+  EXPECT_EQ(ReadBytes(dir / "t.bin"), (std::vector<unsigned char>{'n', 'e', 'w'}));
+  struct stat st {};
+  ::stat((dir / "t.bin").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file keeps its permissions";
+}
+
+TEST(ReplacingFile, RefusesWhatADirectWriteWouldRefuse) {
+  TempDir dir;
+  WriteBytes(dir / "ro.bin", {1});
+  ::chmod((dir / "ro.bin").c_str(), 0444);
+  std::filesystem::create_directory(dir / "locked");
+  ::chmod((dir / "locked").c_str(), 0555);
+  std::filesystem::create_directory(dir / "folder");
+  ::chmod(dir.Path().c_str(), 0755);
+  const auto replace = [](std::string target) { return [target] { Replace(target, "x", false); }; };
+  EXPECT_EQ(CodeInChild(DropPrivileges, replace(dir / "ro.bin")), rtl::kAccessDenied);
+  EXPECT_EQ(CodeInChild(DropPrivileges, replace(dir / "locked/new.bin")), rtl::kAccessDenied);
+  EXPECT_EQ(CodeOf(replace(dir / "nodir/new.bin")), rtl::kInvalidFilename);
+  EXPECT_EQ(CodeOf(replace(dir / "folder")), rtl::kAccessDenied);
+  EXPECT_EQ(CodeOf([] {
+              rtl::ReplacingFile out("/dev/full");
+              out.Out().BlockWrite("abc", 3);
+              out.Commit();
+            }),
+            rtl::kDiskFull);
+  EXPECT_EQ(ReadBytes(dir / "ro.bin"), (std::vector<unsigned char>{1}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "locked/new.bin"));
 }
 
 TEST(IoError, MessagesByCode) {

@@ -1,0 +1,296 @@
+// Whole conversions through the real window, its dialogs answered as a user
+// answers them, and every refusal and failure shown with the state kept.
+
+#include <QGroupBox>
+#include <QTest>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "formats/BmpWriter.h"
+#include "formats/ByteOrder.h"
+#include "formats/Raw.h"
+#include "tests/forms/Harness.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A RAW picture whose words all differ, so a moved pixel shows.
+std::string RawPicture(int w, int h) {
+  std::string bytes(static_cast<std::size_t>(2 * w * h), '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 37 + i / 512) & 0xFF);
+  return bytes;
+}
+
+// A 3 x 2 bottom-up 24-bit BMP with padded rows.
+std::string TwentyFourBitBmp() {
+  std::string b(54, '\0');
+  auto* p = reinterpret_cast<std::uint8_t*>(b.data());
+  p[0] = 'B';
+  p[1] = 'M';
+  formats::StoreLE32(p + 2, 54 + 24);
+  formats::StoreLE32(p + 10, 54);
+  formats::StoreLE32(p + 14, 40);
+  formats::StoreLE32(p + 18, 3);
+  formats::StoreLE32(p + 22, 2);
+  formats::StoreLE16(p + 26, 1);
+  formats::StoreLE16(p + 28, 24);
+  // Bottom row, then top row; B, G, R per pixel, 3 bytes of padding.
+  b += std::string("\x00\xFF\x00\xF8\xFC\xF8\x10\x20\x30\x00\x00\x00", 12);
+  b += std::string("\x11\x22\x33\x07\x03\xFF\xFF\x00\x00\x00\x00\x00", 12);
+  return b;
+}
+
+// What an open must leave alone when it fails.
+struct Shown {
+  std::int32_t width, height;
+  int clientHeight, type, tag;
+  QString caption;
+  const vcl::TBitmap* bitmap;
+  const std::uint8_t* buffer;
+  QRect image;
+  static Shown Now() {
+    return {ImgWidth, ImgHeight, fmMain->ClientHeight(), fmMain->CB1->currentIndex(), fmMain->Button2->Tag,
+            fmMain->Button2->text(), fmMain->Image->Picture().Bitmap(), FileBuf.Data(), fmMain->Image->geometry()};
+  }
+  bool operator==(const Shown& o) const {
+    return width == o.width && height == o.height && clientHeight == o.clientHeight && type == o.type &&
+           tag == o.tag && caption == o.caption && bitmap == o.bitmap && buffer == o.buffer && image == o.image;
+  }
+};
+
+}  // namespace
+
+class ConvertTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { folder_ = TempFolder(); }
+  void cleanup() { std::filesystem::remove_all(folder_); }
+
+  void rawToBmpAndBackAsInTheRoadOfOneConversion();
+  void twentyFourBitBmpToRaw();
+  void targetFollowsTheOpenedTypeAlone();
+  void saveReplacesWithoutQuestionAndCancelCreatesNothing();
+  void readOnlyInputConverts();
+  void bufferReplacedOnlyAfterTheNewFileIsRead();
+  void refusalsKeepTheState_data();
+  void refusalsKeepTheState();
+  void failedSavesLeaveNoHalfFile();
+  void saveBeforeAnyOpen();
+
+ private:
+  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+  void Open(const std::string& file, const char* w = nullptr, const char* h = nullptr) {
+    ModalScript script;
+    script.ChooseFile(Q(file));
+    if (w != nullptr) script.EnterSize(w, h);
+    fmMain->Button1->click();
+    QCOMPARE(script.Pending(), 0u);
+  }
+  void Save(const std::string& file, FileDialogSeen* seen = nullptr) {
+    ModalScript script;
+    script.ChooseFile(Q(file), seen);
+    fmMain->Button2->click();
+    QCOMPARE(script.Pending(), 0u);
+  }
+  std::string folder_;
+};
+
+void ConvertTest::rawToBmpAndBackAsInTheRoadOfOneConversion() {
+  Program p;
+  const std::string raw = RawPicture(176, 220);
+  WriteFile(Path("logo.raw"), raw);
+  Open(Path("logo.raw"), "176", "220");
+  QCOMPARE(fmMain->ClientHeight(), 220 + 138);
+  QCOMPARE(fmMain->Image->geometry(), QRect(177, 3, 176, 220));
+  QCOMPARE(fmMain->Button2->text(), QString("Save as BMP"));
+  QCOMPARE(fmMain->CB1->currentIndex(), 1);
+  QCOMPARE(fmMain->Edit1->text(), Q(Path("logo.raw")));
+
+  FileDialogSeen seen;
+  Save(Path("logo.bmp"), &seen);
+  QCOMPARE(seen.fileName, QString("logo.BMP"));
+  QCOMPARE(seen.filter, QString("BMP files (*.bmp)"));
+  const std::string bmp = ReadFile(Path("logo.bmp"));
+  QCOMPARE(bmp.size(), std::size_t{54 + 4 * 176 * 220});
+
+  Open(Path("logo.bmp"));
+  QCOMPARE(fmMain->Button2->text(), QString("Save as RAW"));
+  QCOMPARE(fmMain->CB1->currentIndex(), 0);
+  Save(Path("back.raw"), &seen);
+  QCOMPARE(seen.fileName, QString("logo.RAW"));
+  QCOMPARE(seen.filter, QString("Pixolet fils (*.raw)"));
+  QVERIFY(ReadFile(Path("back.raw")) == raw);
+}
+
+void ConvertTest::twentyFourBitBmpToRaw() {
+  Program p;
+  WriteFile(Path("small.BMP"), TwentyFourBitBmp());
+  Open(Path("small.BMP"));
+  QCOMPARE(ImgWidth, 3);
+  QCOMPARE(ImgHeight, 2);
+  Save(Path("small.raw"));
+  const std::string raw = ReadFile(Path("small.raw"));
+  QCOMPARE(raw.size(), std::size_t{12});
+  // Each word is the truncation of its pixel, top row first.
+  const formats::ColorValue expected[] = {formats::MakeColor(0x33, 0x22, 0x11), formats::MakeColor(0xFF, 0x03, 0x07),
+                                          formats::MakeColor(0, 0, 0xFF),       formats::MakeColor(0, 0xFF, 0),
+                                          formats::MakeColor(0xF8, 0xFC, 0xF8), formats::MakeColor(0x30, 0x20, 0x10)};
+  for (int i = 0; i < 6; ++i) {
+    const auto word = formats::LoadBE16(reinterpret_cast<const std::uint8_t*>(raw.data()) + 2 * i);
+    QCOMPARE(word, formats::EncodeRAW(expected[i]));
+  }
+}
+
+void ConvertTest::targetFollowsTheOpenedTypeAlone() {
+  Program p;
+  WriteFile(Path("small.bmp"), TwentyFourBitBmp());
+  Open(Path("small.bmp"));
+  // A name typed with .bmp still gets RAW data.
+  Save(Path("typed.bmp"));
+  QCOMPARE(ReadFile(Path("typed.bmp")).size(), std::size_t{12});
+}
+
+void ConvertTest::saveReplacesWithoutQuestionAndCancelCreatesNothing() {
+  Program p;
+  WriteFile(Path("in.raw"), RawPicture(4, 3));
+  Open(Path("in.raw"), "4", "3");
+  WriteFile(Path("old.bmp"), std::string(1000, 'x'));
+  Save(Path("old.bmp"));  // the script would fail on a question box
+  QCOMPARE(ReadFile(Path("old.bmp")).size(), std::size_t{54 + 48});
+
+  ModalScript script;
+  script.CancelFileDialog();
+  fmMain->Button2->click();
+  QCOMPARE(script.Pending(), 0u);
+  QCOMPARE(std::distance(std::filesystem::directory_iterator(folder_), {}), 2);
+}
+
+void ConvertTest::readOnlyInputConverts() {
+  Program p;
+  WriteFile(Path("ro.raw"), RawPicture(2, 2));
+  ::chmod(Path("ro.raw").c_str(), 0444);
+  Open(Path("ro.raw"), "2", "2");
+  Save(Path("ro.bmp"));
+  QCOMPARE(ReadFile(Path("ro.bmp")).size(), std::size_t{54 + 16});
+}
+
+void ConvertTest::bufferReplacedOnlyAfterTheNewFileIsRead() {
+  Program p;
+  WriteFile(Path("a.raw"), RawPicture(2, 2));
+  WriteFile(Path("b.raw"), RawPicture(3, 3));
+  Open(Path("a.raw"), "2", "2");
+  const std::uint8_t* first = FileBuf.Data();
+  QVERIFY(fmMain->BufferHeld());
+  QCOMPARE(FileBufSize, 8);
+
+  // A failing open keeps the first buffer.
+  ModalScript script;
+  script.ChooseFile(Q(Path("gone.raw"))).AcknowledgeMessage(nullptr);
+  fmMain->Button1->click();
+  QCOMPARE(FileBuf.Data(), first);
+  QCOMPARE(FileBufSize, 8);
+
+  Open(Path("b.raw"), "3", "3");
+  QCOMPARE(FileBufSize, 18);
+  QVERIFY(std::memcmp(FileBuf.Data(), RawPicture(3, 3).data(), 18) == 0);
+}
+
+void ConvertTest::refusalsKeepTheState_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QByteArray>("content");
+  QTest::addColumn<QString>("width");
+  QTest::addColumn<QString>("height");
+  QTest::addColumn<QString>("message");
+  const QByteArray small(10, '\x01');
+  QTest::newRow("unknown extension") << "pic.png" << small << "" << ""
+                                     << "The file pic.png is neither a BMP nor a RAW picture: its name must end in .bmp or .raw.";
+  QTest::newRow("no extension") << "picture" << small << "" << ""
+                                << "The file picture is neither a BMP nor a RAW picture: its name must end in .bmp or .raw.";
+  QTest::newRow("empty file") << "e.raw" << QByteArray() << "" << "" << "The file e.raw is empty.";
+  QTest::newRow("short BMP") << "s.bmp" << small << "" << "" << "The file holds 10 bytes, too few for a BMP picture's header.";
+  QTest::newRow("short RAW") << "s.raw" << small << "3" << "2"
+                             << "The file holds 10 bytes, but a 3 x 2 RAW picture needs 12 bytes.";
+  QTest::newRow("negative size") << "n.raw" << small << "-1" << "2"
+                                 << "The picture size -1 x 2 is not valid: width and height must not be negative.";
+  QTest::newRow("too large") << "t.raw" << small << "40000" << "40000"
+                             << "A 40000 x 40000 picture is too large: it needs 3200000000 bytes, more than 2147483647.";
+  QByteArray notBmp(64, '\0');
+  notBmp[18] = 4;
+  notBmp[22] = 4;
+  QTest::newRow("not a BMP") << "x.bmp" << notBmp << "" << "" << "Bitmap image is not valid.";
+  QByteArray cut = QByteArray::fromStdString(TwentyFourBitBmp()).left(60);
+  QTest::newRow("pixels cut short") << "c.bmp" << cut << "" << "" << "Stream read error.";
+}
+
+void ConvertTest::refusalsKeepTheState() {
+  QFETCH(QString, name);
+  QFETCH(QByteArray, content);
+  QFETCH(QString, width);
+  QFETCH(QString, height);
+  QFETCH(QString, message);
+  Program p;
+  WriteFile(Path("good.raw"), RawPicture(5, 4));
+  Open(Path("good.raw"), "5", "4");
+  const Shown before = Shown::Now();
+
+  WriteFile(Path(name.toStdString()), content.toStdString());
+  MessageSeen seen;
+  ModalScript script;
+  script.ChooseFile(Q(Path(name.toStdString())));
+  if (!width.isEmpty()) script.EnterSize(width, height);
+  script.AcknowledgeMessage(&seen);
+  fmMain->Button1->click();
+  QCOMPARE(script.Pending(), 0u);
+  QCOMPARE(seen.text, message);
+  QVERIFY(Shown::Now() == before);
+  QCOMPARE(fmMain->Edit1->text(), Q(Path(name.toStdString())));
+
+  // A save now writes the picture on show, with its own size.
+  Save(Path("after.bmp"));
+  QCOMPARE(ReadFile(Path("after.bmp")).size(), std::size_t{54 + 4 * 5 * 4});
+}
+
+void ConvertTest::failedSavesLeaveNoHalfFile() {
+  Program p;
+  WriteFile(Path("in.raw"), RawPicture(64, 64));
+  Open(Path("in.raw"), "64", "64");
+  const std::string old = "old content";
+  WriteFile(Path("keep.bmp"), old);
+
+  // A file-size limit makes every write fail part way, onto an existing file
+  // and onto a new one.
+  for (const std::string& target : {Path("keep.bmp"), Path("new.bmp")}) {
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    MessageSeen seen;
+    ModalScript script;
+    script.ChooseFile(Q(target)).AcknowledgeMessage(&seen);
+    fmMain->Button2->click();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    QVERIFY2(script.Pending() == 0, target.c_str());
+    QCOMPARE(seen.text, QString("Disk full."));
+  }
+  QCOMPARE(ReadFile(Path("keep.bmp")), old);
+  QVERIFY(!Exists(Path("new.bmp")));
+  // Nothing else was left in the folder: no partial file.
+  QCOMPARE(std::distance(std::filesystem::directory_iterator(folder_), {}), 2);
+}
+
+void ConvertTest::saveBeforeAnyOpen() {
+  Program p;
+  FileDialogSeen seen;
+  Save(Path("empty.bmp"), &seen);
+  QCOMPARE(seen.fileName, QString(".BMP"));
+  const std::string bmp = ReadFile(Path("empty.bmp"));
+  QCOMPARE(bmp.size(), std::size_t{54});
+  QVERIFY(fmMain->Image->Picture().Empty());
+}
+
+QTEST_MAIN(ConvertTest)
+#include "ConvertTest.moc"
