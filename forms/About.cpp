@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/Fonts.h"
 #include "platform/vcl/Shell.h"
 
@@ -55,6 +56,7 @@ TfmAbout::TfmAbout() {
   Paint(Label6, QPalette::WindowText, kBlue);
   Paint(Label7, QPalette::WindowText, kYellow);
 
+  vcl::AutoSizeLabels(this);
   Button1->setFont(vcl::DesignFont(comic, 13, true));
   Paint(Button1, QPalette::ButtonText, Qt::black);
   Button1->Result = vcl::ModalResult::kOK;

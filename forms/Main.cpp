@@ -4,6 +4,7 @@
 
 #include "forms/About.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/Fonts.h"
 #include "platform/vcl/Placer.h"
 
@@ -43,6 +44,7 @@ TfmMain::TfmMain() {
   OpDia.Filter = kFileFilter;
   SavDia.Filter = kFileFilter;
 
+  vcl::AutoSizeLabels(this);
   LayOut();
 
   vcl::Connect(Button1, &QPushButton::clicked, [this] { Open1Click(); });

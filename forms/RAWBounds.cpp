@@ -1,6 +1,7 @@
 #include "forms/RAWBounds.h"
 
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/Fonts.h"
 #include "platform/vcl/Placer.h"
 
@@ -10,6 +11,7 @@ TfmRAWBounds::TfmRAWBounds() {
   setupUi(this);
   SetClientSize(217, 156);
   setFont(vcl::DesignFont("MS Sans Serif", 11));
+  vcl::AutoSizeLabels(this);
   vcl::Placer* placer = vcl::Placer::For(this);
   placer->AlignChild(Panel1, vcl::Align::kBottom);
   placer->AlignChild(Panel2, vcl::Align::kClient);

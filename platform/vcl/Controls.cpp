@@ -14,6 +14,10 @@ void TLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
 }
 
+void AutoSizeLabels(QWidget* form) {
+  for (QLabel* label : form->findChildren<QLabel*>()) label->adjustSize();
+}
+
 TPanel::TPanel(QWidget* parent) : QFrame(parent) {
   setFrameStyle(QFrame::Panel | QFrame::Raised);
   setLineWidth(1);

@@ -38,4 +38,8 @@ class TPanel : public QFrame {
   explicit TPanel(QWidget* parent = nullptr);
 };
 
+// Sizes every label of `form` to its text, as labels size themselves in the
+// designed windows.
+void AutoSizeLabels(QWidget* form);
+
 }  // namespace vcl
