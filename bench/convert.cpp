@@ -1,0 +1,129 @@
+// Converts one file through the real main window, as a user would: the open
+// command, the size dialog for a RAW input, the save command, with the file
+// dialogs answered from the arguments. It times nothing; it is timed from
+// outside as a whole process.
+//
+//   convert INPUT OUTPUT [WIDTH HEIGHT] [--repeat N]
+//   convert --none     starts, shows the window and quits, converting nothing
+//
+// Exits 0 when the output is written, non-zero with the error box's text on
+// standard error otherwise. With --repeat the conversion runs N times in one
+// process and the resident memory after the first and the last is printed.
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "forms/About.h"
+#include "forms/Main.h"
+#include "forms/RAWBounds.h"
+#include "platform/vcl/Application.h"
+
+namespace {
+
+QString chosenPath;  // what the next file dialog is answered with
+QString errorText;   // the text of the last error box
+
+long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+// Answers each modal window as it appears.
+class Answerer : public QObject {
+ public:
+  Answerer(QString width, QString height) : width_(std::move(width)), height_(std::move(height)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (!w->isWindow() || !w->isModal()) return false;
+    QTimer::singleShot(0, w, [this, w] { Answer(w); });
+    return false;
+  }
+
+ private:
+  void Answer(QWidget* w) {
+    if (auto* d = qobject_cast<QFileDialog*>(w)) {
+      d->selectFile(chosenPath);
+      d->findChild<QLineEdit*>("fileNameEdit")->setText(chosenPath);
+      auto* buttons = d->findChild<QDialogButtonBox*>("buttonBox");
+      QPushButton* ok = buttons->button(QDialogButtonBox::Open);
+      (ok != nullptr ? ok : buttons->button(QDialogButtonBox::Save))->click();
+    } else if (w == fmRAWBounds) {
+      fmRAWBounds->SpinEdit1->Edit()->setText(width_);
+      fmRAWBounds->SpinEdit2->Edit()->setText(height_);
+      fmRAWBounds->Button1->click();
+    } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+      errorText = box->text();
+      box->button(QMessageBox::Ok)->click();
+    } else if (auto* other = qobject_cast<QDialog*>(w)) {
+      other->reject();
+    }
+  }
+
+  QString width_, height_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  QStringList args = app.arguments().mid(1);
+  int repeat = 1;
+  if (const qsizetype at = args.indexOf("--repeat"); at >= 0 && at + 1 < args.size()) {
+    repeat = args[at + 1].toInt();
+    args.remove(at, 2);
+  }
+  const bool none = args == QStringList{"--none"};
+  if (!none && args.size() != 2 && args.size() != 4) {
+    std::fprintf(stderr, "usage: convert INPUT OUTPUT [WIDTH HEIGHT] [--repeat N]\n");
+    return 2;
+  }
+  const QString input = none ? QString() : QFileInfo(args[0]).absoluteFilePath();
+  const QString output = none ? QString() : QFileInfo(args[1]).absoluteFilePath();
+
+  vcl::TApplication application;
+  application.CreateForm(fmMain);
+  application.CreateForm(fmAbout);
+  application.CreateForm(fmRAWBounds);
+  fmMain->show();
+  Answerer answerer(args.size() == 4 ? args[2] : "0", args.size() == 4 ? args[3] : "0");
+  app.installEventFilter(&answerer);
+
+  if (none) {
+    QApplication::processEvents();
+    return 0;
+  }
+  long first = 0;
+  for (int i = 0; i < repeat; ++i) {
+    chosenPath = input;
+    fmMain->Button1->click();
+    if (errorText.isEmpty()) {
+      QApplication::processEvents();  // the picture is painted, as on screen
+      chosenPath = output;
+      fmMain->Button2->click();
+    }
+    if (!errorText.isEmpty()) {
+      std::fprintf(stderr, "%s\n", errorText.toLocal8Bit().constData());
+      return 1;
+    }
+    if (i == 0) first = ResidentKiB();
+  }
+  if (repeat > 1) std::printf("resident after 1: %ld KiB, after %d: %ld KiB\n", first, repeat, ResidentKiB());
+  return 0;
+}

@@ -1,0 +1,44 @@
+#!/usr/bin/python3
+"""The conversions a user might do with Pillow instead, and the test inputs.
+
+  peers.py pil-raw2bmp IN OUT W H    RAW (big-endian 5-6-5) to a 32-bit BMP
+  peers.py pil-bmp2raw IN OUT        any BMP to RAW, each channel truncated
+  peers.py make-bmp24 OUT N          an N x N 24-bit BMP of random pixels
+"""
+import sys
+
+import numpy as np
+from PIL import Image
+
+
+def raw2bmp(src, dst, w, h):
+    words = np.fromfile(src, dtype=">u2", count=w * h).reshape(h, w).astype(np.uint32)
+    rgba = np.empty((h, w, 4), dtype=np.uint8)
+    rgba[..., 0] = ((words >> 11) & 0x1F) << 3
+    rgba[..., 1] = ((words >> 5) & 0x3F) << 2
+    rgba[..., 2] = (words & 0x1F) << 3
+    rgba[..., 3] = 255
+    Image.fromarray(rgba, "RGBA").save(dst, "BMP")
+
+
+def bmp2raw(src, dst):
+    rgb = np.asarray(Image.open(src).convert("RGB"), dtype=np.uint16)
+    words = ((rgb[..., 0] >> 3) << 11) | ((rgb[..., 1] >> 2) << 5) | (rgb[..., 2] >> 3)
+    words.astype(">u2").tofile(dst)
+
+
+def make_bmp24(dst, n):
+    rng = np.random.default_rng(n)
+    Image.fromarray(rng.integers(0, 256, (n, n, 3), dtype=np.uint8), "RGB").save(dst, "BMP")
+
+
+if __name__ == "__main__":
+    cmd, args = sys.argv[1], sys.argv[2:]
+    if cmd == "pil-raw2bmp":
+        raw2bmp(args[0], args[1], int(args[2]), int(args[3]))
+    elif cmd == "pil-bmp2raw":
+        bmp2raw(args[0], args[1])
+    elif cmd == "make-bmp24":
+        make_bmp24(args[0], int(args[1]))
+    else:
+        sys.exit(__doc__)
