@@ -9,7 +9,7 @@ MemorySurface ReadBMP(const std::uint8_t* data, std::size_t size) {
   const BmpInfo info = ReadBmpInfo(data, size);
   if (!IsRLE(info.encoding)) {
     CheckPlainDataSize(info, size);
-    MemorySurface out(info.width, info.height);
+    MemorySurface out = MemorySurface::ForEveryPixelSet(info.width, info.height);
     DecodePlain(info, data, out);
     return out;
   }

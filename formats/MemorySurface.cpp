@@ -6,10 +6,17 @@
 
 namespace formats {
 
-MemorySurface::MemorySurface(std::int32_t width, std::int32_t height, ColorValue fill)
+MemorySurface::MemorySurface(std::int32_t width, std::int32_t height, Unfilled)
     : width_(width),
       height_(height),
-      block_(static_cast<std::size_t>(CheckedPictureBytes(width, height, sizeof(ColorValue), 0))) {
+      block_(static_cast<std::size_t>(CheckedPictureBytes(width, height, sizeof(ColorValue), 0))) {}
+
+MemorySurface MemorySurface::ForEveryPixelSet(std::int32_t width, std::int32_t height) {
+  return MemorySurface(width, height, Unfilled{});
+}
+
+MemorySurface::MemorySurface(std::int32_t width, std::int32_t height, ColorValue fill)
+    : MemorySurface(width, height, Unfilled{}) {
   std::fill_n(Bits(), static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
 }
 

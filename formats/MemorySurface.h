@@ -15,6 +15,10 @@ class MemorySurface final : public Surface {
   // Every pixel starts as `fill`. Raises PictureSizeError for sizes whose
   // storage cannot be counted, OutOfMemory when the heap cannot hold it.
   MemorySurface(std::int32_t width, std::int32_t height, ColorValue fill = 0);
+  // A surface whose pixels are left as the heap gives them, for a decoder
+  // that sets every pixel before the surface is read: filling it first would
+  // cost one more pass over the whole picture.
+  static MemorySurface ForEveryPixelSet(std::int32_t width, std::int32_t height);
 
   std::int32_t Width() const noexcept { return width_; }
   std::int32_t Height() const noexcept { return height_; }
@@ -41,6 +45,9 @@ class MemorySurface final : public Surface {
            static_cast<std::uint32_t>(y) < static_cast<std::uint32_t>(height_);
   }
   std::size_t Stride() const noexcept { return static_cast<std::size_t>(width_); }
+
+  struct Unfilled {};
+  MemorySurface(std::int32_t width, std::int32_t height, Unfilled);
 
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;

@@ -79,7 +79,7 @@ void TfmMain::Open1Click() {
     height = fmRAWBounds->SpinEdit2->Value();
     formats::CheckRAWBlock(file.bytes.Size(), width, height, formats::RAWByteCount(width, height));
     formats::BMPFileSize(width, height);
-    bitmap = std::make_unique<vcl::TBitmap>(formats::MemorySurface(width, height));
+    bitmap = std::make_unique<vcl::TBitmap>(formats::MemorySurface::ForEveryPixelSet(width, height));
     vcl::TCanvas& canvas = bitmap->Canvas();
     canvas.Lock();
     formats::DrawRAW(file.bytes.Data(), file.bytes.Size(), width, height, canvas);
