@@ -44,10 +44,11 @@ void SaveAsBMP(std::int32_t width, std::int32_t height, const S& surface, rtl::F
   const BMPHeader header = BuildBMPHeader(width, height, fileSize);
   out.BlockWrite(header.data(), header.size());
   rtl::HeapBlock block(static_cast<std::size_t>(fileSize - kBMPHeaderSize));
-  const std::size_t rowBytes = 4 * static_cast<std::size_t>(width);
+  auto* pixels = reinterpret_cast<std::uint32_t*>(block.Data());  // heap blocks are aligned for any word
+  const std::size_t rowWords = static_cast<std::size_t>(width);
   for (std::int32_t y = 0; y < height; ++y) {
-    std::uint8_t* p = block.Data() + static_cast<std::size_t>(height - 1 - y) * rowBytes;
-    for (std::int32_t x = 0; x < width; ++x, p += 4) StoreLE32(p, BMPPixelWord(surface.Pixel(x, y)));
+    std::uint32_t* p = pixels + static_cast<std::size_t>(height - 1 - y) * rowWords;
+    for (std::int32_t x = 0; x < width; ++x) StoreLE32(p++, BMPPixelWord(surface.Pixel(x, y)));
   }
   out.BlockWrite(block.Data(), block.Size());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Loads and stores of multi-byte fields in a given byte order.
 
+#include <bit>
 #include <cstdint>
 
 namespace formats {
@@ -30,6 +31,16 @@ inline void StoreLE32(std::uint8_t* p, std::uint32_t v) {
   p[1] = static_cast<std::uint8_t>(v >> 8);
   p[2] = static_cast<std::uint8_t>(v >> 16);
   p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+// Word stores into a block of whole words, for the writers' pixel loops: a
+// store through a word pointer lets the compiler keep everything else in
+// registers, where a byte store might alias any variable.
+inline void StoreLE32(std::uint32_t* p, std::uint32_t v) {
+  *p = std::endian::native == std::endian::little ? v : __builtin_bswap32(v);
+}
+inline void StoreBE16(std::uint16_t* p, std::uint16_t v) {
+  *p = std::endian::native == std::endian::big ? v : __builtin_bswap16(v);
 }
 
 }  // namespace formats

@@ -7,9 +7,10 @@
 namespace formats {
 
 MemorySurface::MemorySurface(std::int32_t width, std::int32_t height, Unfilled)
-    : width_(width),
-      height_(height),
-      block_(static_cast<std::size_t>(CheckedPictureBytes(width, height, sizeof(ColorValue), 0))) {}
+    : block_(static_cast<std::size_t>(CheckedPictureBytes(width, height, sizeof(ColorValue), 0))) {
+  width_ = static_cast<std::size_t>(width);
+  height_ = static_cast<std::size_t>(height);
+}
 
 MemorySurface MemorySurface::ForEveryPixelSet(std::int32_t width, std::int32_t height) {
   return MemorySurface(width, height, Unfilled{});

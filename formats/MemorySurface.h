@@ -20,8 +20,8 @@ class MemorySurface final : public Surface {
   // cost one more pass over the whole picture.
   static MemorySurface ForEveryPixelSet(std::int32_t width, std::int32_t height);
 
-  std::int32_t Width() const noexcept { return width_; }
-  std::int32_t Height() const noexcept { return height_; }
+  std::int32_t Width() const noexcept { return static_cast<std::int32_t>(width_); }
+  std::int32_t Height() const noexcept { return static_cast<std::int32_t>(height_); }
 
   // Outside the surface a read gives white with every bit set and a write is
   // dropped, so no caller can reach memory that is not the picture's.

@@ -58,9 +58,9 @@ template <PixelSurface S>
 void SaveAsRAW(std::int32_t width, std::int32_t height, const S& surface, rtl::File& out) {
   const std::int32_t bytes = RAWByteCount(width, height);
   rtl::HeapBlock block(static_cast<std::size_t>(bytes));
-  std::uint8_t* p = block.Data();
+  auto* p = reinterpret_cast<std::uint16_t*>(block.Data());  // heap blocks are aligned for any word
   for (std::int32_t y = 0; y < height; ++y)
-    for (std::int32_t x = 0; x < width; ++x, p += 2) StoreBE16(p, EncodeRAW(surface.Pixel(x, y)));
+    for (std::int32_t x = 0; x < width; ++x) StoreBE16(p++, EncodeRAW(surface.Pixel(x, y)));
   out.BlockWrite(block.Data(), block.Size());
 }
 

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QPointer>
 
 namespace vcl {
 
@@ -27,13 +28,28 @@ void TFileDialog::ApplyPatterns(QFileDialog& dialog, int entry) const {
   if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters(entries[entry].patterns);
 }
 
+namespace {
+
+// One dialog serves every showing, open and save alike: building a file
+// dialog costs more than a small conversion.
+QFileDialog& SharedDialog(QWidget* owner) {
+  static QPointer<QFileDialog> shared;
+  if (!shared || shared->parentWidget() != owner) {
+    delete shared.data();
+    shared = new QFileDialog(owner);
+    shared->setOption(QFileDialog::DontUseNativeDialog);
+    shared->setOption(QFileDialog::DontConfirmOverwrite);
+    // A typed name that does not exist is handed on; opening it then reports it.
+    shared->setFileMode(QFileDialog::AnyFile);
+  }
+  return *shared;
+}
+
+}  // namespace
+
 bool TFileDialog::Execute(QWidget* owner) {
-  QFileDialog dialog(owner);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  QFileDialog& dialog = SharedDialog(owner);
   dialog.setAcceptMode(saving_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  // A typed name that does not exist is handed on; opening it then reports it.
-  dialog.setFileMode(QFileDialog::AnyFile);
   const QList<FilterEntry> entries = ParseFilter(Filter);
   QStringList texts;
   for (const FilterEntry& e : entries) texts << e.text;
@@ -43,15 +59,19 @@ bool TFileDialog::Execute(QWidget* owner) {
   const int entry = FilterIndex >= 1 && FilterIndex <= entries.size() ? FilterIndex - 1 : 0;
   if (!texts.isEmpty()) dialog.selectNameFilter(texts[entry]);
   ApplyPatterns(dialog, entry);
+  QMetaObject::Connection typeChosen;
   if (auto* types = dialog.findChild<QComboBox*>("fileTypeCombo"))
-    QObject::connect(types, &QComboBox::activated, &dialog, [this, &dialog](int i) { ApplyPatterns(dialog, i); });
+    typeChosen = QObject::connect(types, &QComboBox::activated, &dialog,
+                                  [this, &dialog](int i) { ApplyPatterns(dialog, i); });
 
   const QFileInfo proposed(FileName);
   if (FileName.contains('/')) dialog.setDirectory(proposed.absolutePath());
   else if (!lastFolder_.isEmpty()) dialog.setDirectory(lastFolder_);
-  if (!FileName.isEmpty()) dialog.selectFile(proposed.fileName());
+  dialog.selectFile(proposed.fileName());  // an empty name clears the last showing's
 
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  QObject::disconnect(typeChosen);
+  if (!accepted) return false;
   FileName = dialog.selectedFiles().first();
   lastFolder_ = QFileInfo(FileName).absolutePath();
   const int chosen = static_cast<int>(texts.indexOf(dialog.selectedNameFilter()));
