@@ -3,7 +3,7 @@ BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test test-sanitize fuzz bench deps build build-sanitize clean
+.PHONY: run test test-sanitize fuzz bench tidy deps build build-sanitize clean
 
 run: deps build
 	@scripts/run-program $(BUILD)
@@ -49,3 +49,8 @@ build-sanitize:
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+
+# clang-tidy over the program's sources, with the checks in .clang-tidy.
+tidy: build
+	ls formats/*.cpp platform/rtl/*.cpp platform/vcl/*.cpp forms/*.cpp PixoletConv.cpp | \
+	  xargs -P$(JOBS) -n4 clang-tidy -p $(BUILD) --quiet

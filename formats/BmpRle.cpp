@@ -79,7 +79,7 @@ void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, 
       default: {  // `value` literal pixels, padded to an even byte count
         const std::size_t bytes = rgb ? 3 * std::size_t{value} : four ? (value + 1) / 2 : value;
         if (left() < bytes) throw StreamReadError();
-        for (std::uint32_t i = 0; i < value; ++i) {
+        for (std::size_t i = 0; i < value; ++i) {
           if (rgb)
             cursor.Put(MakeColor(p[3 * i + 2], p[3 * i + 1], p[3 * i]));
           else if (four)

@@ -40,17 +40,19 @@ class MemorySurface final : public Surface {
   const ColorValue* Bits() const noexcept { return reinterpret_cast<const ColorValue*>(block_.Data()); }
 
  private:
+  // A negative coordinate becomes a huge unsigned one and fails the test.
   bool Inside(std::int32_t x, std::int32_t y) const noexcept {
-    return static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(width_) &&
-           static_cast<std::uint32_t>(y) < static_cast<std::uint32_t>(height_);
+    return std::size_t{static_cast<std::uint32_t>(x)} < width_ && std::size_t{static_cast<std::uint32_t>(y)} < height_;
   }
-  std::size_t Stride() const noexcept { return static_cast<std::size_t>(width_); }
+  std::size_t Stride() const noexcept { return width_; }
 
   struct Unfilled {};
   MemorySurface(std::int32_t width, std::int32_t height, Unfilled);
 
-  std::int32_t width_ = 0;
-  std::int32_t height_ = 0;
+  // Held as size_t, a type that a pixel store cannot alias, so that loops over
+  // the pixels keep the sizes in registers.
+  std::size_t width_ = 0;
+  std::size_t height_ = 0;
   rtl::HeapBlock block_;
 };
 
