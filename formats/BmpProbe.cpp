@@ -9,12 +9,11 @@ namespace formats {
 namespace {
 constexpr std::size_t kInfoSizeOffset = 14;
 constexpr std::size_t kWidthOffset = 18;
-constexpr std::size_t kProbeBytes = 26;  // file header + the smallest information header
 constexpr std::uint32_t kCoreHeaderSize = 12;
 }  // namespace
 
 PictureDims ProbeBMPSize(const std::uint8_t* data, std::size_t size) {
-  if (size < kProbeBytes) throw InvalidGraphic();
+  if (size < kBMPProbeBytes) throw InvalidGraphic();
   if (LoadLE32(data + kInfoSizeOffset) == kCoreHeaderSize)
     return {LoadLE16(data + kWidthOffset), LoadLE16(data + kWidthOffset + 2)};
   PictureDims dims{LoadLE32s(data + kWidthOffset), LoadLE32s(data + kWidthOffset + 4)};

@@ -7,6 +7,10 @@
 
 namespace formats {
 
+// The bytes the probe needs: the file header and the smallest information
+// header.
+constexpr std::size_t kBMPProbeBytes = 26;
+
 struct PictureDims {
   std::int32_t width = 0;
   std::int32_t height = 0;

@@ -24,8 +24,6 @@ constexpr int kBMP = 0;
 constexpr int kRAW = 1;
 // Below the picture: the group box's caption row and borders, and Panel1.
 constexpr int kClientBesidesPicture = 138;
-// The file header and the smallest information header.
-constexpr std::size_t kBMPHeaderBytes = 26;
 
 struct OpenedFile {
   rtl::HeapBlock bytes;
@@ -66,7 +64,7 @@ void TfmMain::Open1Click() {
   std::int32_t width, height;
   std::unique_ptr<vcl::TBitmap> bitmap;
   if (type == kBMP) {
-    if (file.bytes.Size() < kBMPHeaderBytes)
+    if (file.bytes.Size() < formats::kBMPProbeBytes)
       throw rtl::Error("The file holds " + std::to_string(file.size) + " bytes, too few for a BMP picture's header");
     const formats::PictureDims dims = formats::ProbeBMPSize(file.bytes.Data(), file.bytes.Size());
     width = dims.width;
