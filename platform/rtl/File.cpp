@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/rtl/Errors.h"
+#include "platform/rtl/FileNames.h"
 
 namespace rtl {
 namespace {
@@ -18,11 +19,8 @@ namespace {
 constexpr std::size_t kMaxTransfer = 0x7ffff000;
 
 bool ParentFolderExists(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return true;
-  const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
   struct stat st {};
-  return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::stat(FolderPart(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // A write past the file-size limit must report "Disk full", not end the

@@ -19,6 +19,12 @@ std::size_t ExtensionDot(std::string_view path) {
 
 std::string FileNamePart(std::string_view path) { return std::string(path.substr(NameStart(path))); }
 
+std::string FolderPart(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
 std::string FileExtension(std::string_view path) {
   const std::size_t dot = ExtensionDot(path);
   return dot == std::string_view::npos ? std::string() : std::string(path.substr(dot));

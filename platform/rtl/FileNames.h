@@ -9,6 +9,10 @@ namespace rtl {
 // The name part of a path: everything after the last '/'.
 std::string FileNamePart(std::string_view path);
 
+// The folder part of a path: everything before the last '/', "/" for a name
+// in the root folder, "." for a name without any folder.
+std::string FolderPart(std::string_view path);
+
 // The extension: from the last dot of the name part on, dot included; empty
 // when the name part has no dot.
 std::string FileExtension(std::string_view path);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/rtl/Errors.h"
+#include "platform/rtl/FileNames.h"
 
 namespace rtl {
 namespace {
@@ -17,17 +18,6 @@ std::string Resolved(const std::string& path) {
   char buf[PATH_MAX];
   if (::realpath(path.c_str(), buf) != nullptr) return buf;
   return path;
-}
-
-std::string Folder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NamePart(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -45,7 +35,7 @@ ReplacingFile::ReplacingFile(const std::string& target) {
     // The write must be allowed to the target itself, not only to its folder.
     if (::access(target_.c_str(), W_OK) != 0) throw IoError(IoCodeForErrno(errno, target_, true));
   }
-  const std::string base = Folder(target_) + "/." + NamePart(target_) + ".";
+  const std::string base = FolderPart(target_) + "/." + FileNamePart(target_) + ".";
   for (unsigned attempt = 0;; ++attempt) {
     const std::string candidate = base + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".part";
     if (std::optional<File> created = File::CreateExclusive(candidate)) {

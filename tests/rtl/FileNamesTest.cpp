@@ -10,20 +10,23 @@ TEST(FileNames, NamePartExtensionAndReplacement) {
     const char* name;
     const char* ext;
     const char* replaced;  // with ".BMP"
+    const char* folder;
   };
   const Case cases[] = {
-      {"/home/u/logo.raw", "logo.raw", ".raw", "/home/u/logo.BMP"},
-      {"logo.tar.raw", "logo.tar.raw", ".raw", "logo.tar.BMP"},
-      {"/a.dir/logo", "logo", "", "/a.dir/logo.BMP"},
-      {"/a/.hidden", ".hidden", ".hidden", "/a/.BMP"},
-      {"name.", "name.", ".", "name.BMP"},
-      {"/dir/", "", "", "/dir/.BMP"},
-      {"", "", "", ".BMP"},
+      {"/home/u/logo.raw", "logo.raw", ".raw", "/home/u/logo.BMP", "/home/u"},
+      {"logo.tar.raw", "logo.tar.raw", ".raw", "logo.tar.BMP", "."},
+      {"/a.dir/logo", "logo", "", "/a.dir/logo.BMP", "/a.dir"},
+      {"/a/.hidden", ".hidden", ".hidden", "/a/.BMP", "/a"},
+      {"name.", "name.", ".", "name.BMP", "."},
+      {"/dir/", "", "", "/dir/.BMP", "/dir"},
+      {"", "", "", ".BMP", "."},
+      {"/logo.raw", "logo.raw", ".raw", "/logo.BMP", "/"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(rtl::FileNamePart(c.path), c.name) << c.path;
     EXPECT_EQ(rtl::FileExtension(c.path), c.ext) << c.path;
     EXPECT_EQ(rtl::ReplaceExtension(c.path, ".BMP"), c.replaced) << c.path;
+    EXPECT_EQ(rtl::FolderPart(c.path), c.folder) << c.path;
   }
 }
 
