@@ -25,12 +25,8 @@ constexpr int kRAW = 1;
 // Below the picture: the group box's caption row and borders, and Panel1.
 constexpr int kClientBesidesPicture = 138;
 
-struct OpenedFile {
-  rtl::HeapBlock bytes;
-  std::int32_t size = 0;
-};
-
-OpenedFile ReadWhole(const std::string& path) {
+// The whole file; its size is checked to fit a signed 32-bit count.
+rtl::HeapBlock ReadWhole(const std::string& path) {
   rtl::File in = rtl::File::OpenRead(path);
   const std::int64_t size = in.Size();
   const std::string name = rtl::FileNamePart(path);
@@ -38,10 +34,10 @@ OpenedFile ReadWhole(const std::string& path) {
   if (size > std::numeric_limits<std::int32_t>::max())
     throw rtl::Error("The file " + name + " holds " + std::to_string(size) +
                      " bytes, more than the converter can open (2147483647)");
-  OpenedFile file{rtl::HeapBlock(static_cast<std::size_t>(size)), static_cast<std::int32_t>(size)};
-  in.BlockRead(file.bytes.Data(), file.bytes.Size());
+  rtl::HeapBlock bytes(static_cast<std::size_t>(size));
+  in.BlockRead(bytes.Data(), bytes.Size());
   in.Close();
-  return file;
+  return bytes;
 }
 
 }  // namespace
@@ -59,35 +55,35 @@ void TfmMain::Open1Click() {
     throw rtl::Error("The file " + rtl::FileNamePart(path) +
                      " is neither a BMP nor a RAW picture: its name must end in .bmp or .raw");
 
-  OpenedFile file = ReadWhole(path);
+  rtl::HeapBlock file = ReadWhole(path);
 
   std::int32_t width, height;
   std::unique_ptr<vcl::TBitmap> bitmap;
   if (type == kBMP) {
-    if (file.bytes.Size() < formats::kBMPProbeBytes)
-      throw rtl::Error("The file holds " + std::to_string(file.size) + " bytes, too few for a BMP picture's header");
-    const formats::PictureDims dims = formats::ProbeBMPSize(file.bytes.Data(), file.bytes.Size());
+    if (file.Size() < formats::kBMPProbeBytes)
+      throw rtl::Error("The file holds " + std::to_string(file.Size()) + " bytes, too few for a BMP picture's header");
+    const formats::PictureDims dims = formats::ProbeBMPSize(file.Data(), file.Size());
     width = dims.width;
     height = dims.height;
     formats::BMPFileSize(width, height);  // a picture that can be saved again
-    bitmap = vcl::LoadBitmap(path, file.bytes.Data(), file.bytes.Size());
+    bitmap = vcl::LoadBitmap(path, file.Data(), file.Size());
   } else {
     fmRAWBounds->ShowModal();
     width = fmRAWBounds->SpinEdit1->Value();
     height = fmRAWBounds->SpinEdit2->Value();
-    formats::CheckRAWBlock(file.bytes.Size(), width, height, formats::RAWByteCount(width, height));
+    formats::CheckRAWBlock(file.Size(), width, height, formats::RAWByteCount(width, height));
     formats::BMPFileSize(width, height);
     bitmap = std::make_unique<vcl::TBitmap>(formats::MemorySurface::ForEveryPixelSet(width, height));
     vcl::TCanvas& canvas = bitmap->Canvas();
     canvas.Lock();
-    formats::DrawRAW(file.bytes.Data(), file.bytes.Size(), width, height, canvas);
+    formats::DrawRAW(file.Data(), file.Size(), width, height, canvas);
     canvas.Unlock();
   }
 
   // Everything is read, sized and decoded: the new file replaces the old.
   FreeBuf();
-  FileBuf = std::move(file.bytes);
-  FileBufSize = file.size;
+  FileBuf = std::move(file);
+  FileBufSize = static_cast<std::int32_t>(FileBuf.Size());
   FBufAllocated = true;
   CB1->setCurrentIndex(type);
   ImgWidth = width;
