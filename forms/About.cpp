@@ -59,10 +59,7 @@ TfmAbout::TfmAbout() {
   vcl::AutoSizeLabels(this);
   Button1->setFont(vcl::DesignFont(comic, 13, true));
   Paint(Button1, QPalette::ButtonText, Qt::black);
-  Button1->Result = vcl::ModalResult::kOK;
-  SetDefaultButton(Button1);
-  SetCancelButton(Button1);
-  CloseOn(Button1);
+  SetOkButton(Button1);
 
   vcl::Connect(Label6, &vcl::TLabel::clicked, [this] { Label6Click(); });
   vcl::Connect(Label7, &vcl::TLabel::clicked, [this] { Label7Click(); });

@@ -16,10 +16,7 @@ TfmRAWBounds::TfmRAWBounds() {
   placer->AlignChild(Panel1, vcl::Align::kBottom);
   placer->AlignChild(Panel2, vcl::Align::kClient);
 
-  Button1->Result = vcl::ModalResult::kOK;
-  SetDefaultButton(Button1);
-  SetCancelButton(Button1);
-  CloseOn(Button1);
+  SetOkButton(Button1);
   // The first showing has the focus on "Ok", so Enter accepts the values shown.
   Button1->setFocus();
 }

@@ -33,6 +33,13 @@ void TDialog::CloseOn(TButton* button) {
   });
 }
 
+void TDialog::SetOkButton(TButton* button) {
+  button->Result = ModalResult::kOK;
+  SetDefaultButton(button);
+  SetCancelButton(button);
+  CloseOn(button);
+}
+
 QSize TDialog::OuterSize() const { return size().grownBy(FrameMargins()); }
 
 ModalResult TDialog::ShowModal() {

@@ -26,6 +26,9 @@ class TDialog : public QDialog {
   void SetCancelButton(TButton* cancel) { cancel_ = cancel; }
   // Pressing `button` closes the dialog with its modal result.
   void CloseOn(TButton* button);
+  // `button` is both the default and the cancel button and closes the
+  // dialog with "OK", so Enter, Esc and a click all keep what is shown.
+  void SetOkButton(TButton* button);
 
   // The size of the dialog with its window frame, as the desktop will draw it.
   QSize OuterSize() const;
