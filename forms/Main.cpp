@@ -7,6 +7,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Fonts.h"
 #include "platform/vcl/Placer.h"
+#include "platform/vcl/WindowLimits.h"
 
 std::int32_t ImgWidth = 0;
 std::int32_t ImgHeight = 0;
@@ -84,8 +85,10 @@ void TfmMain::LayOut() {
 int TfmMain::ClientHeight() const { return centralWidget()->height(); }
 
 void TfmMain::SetClientHeight(int height) {
-  const int menu = menuBar()->heightForWidth(width());
-  resize(width(), std::max(0, height) + (menu > 0 ? menu : menuBar()->sizeHint().height()));
+  int menu = menuBar()->heightForWidth(width());
+  if (menu <= 0) menu = menuBar()->sizeHint().height();
+  // A picture taller than the screen gives a window as tall as the screen.
+  resize(width(), std::min(std::max(0, height) + menu, vcl::MaxWindowHeight(*this)));
 }
 
 void TfmMain::FormCreate() {

@@ -48,7 +48,7 @@ class TfmMain : public QMainWindow, public Ui::TfmMain {
   void Button2Click();
 
   // The height of the area below the menu bar; setting it lays the window's
-  // controls out again at once.
+  // controls out again at once. The window grows no taller than its screen.
   int ClientHeight() const;
   void SetClientHeight(int height);
 

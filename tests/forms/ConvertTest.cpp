@@ -2,6 +2,7 @@
 // answers them, and every refusal and failure shown with the state kept.
 
 #include <QGroupBox>
+#include <QScreen>
 #include <QTest>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -79,6 +80,7 @@ class ConvertTest : public QObject {
   void refusalsKeepTheState();
   void failedSavesLeaveNoHalfFile();
   void saveBeforeAnyOpen();
+  void pictureTallerThanTheScreen();
 
  private:
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
@@ -290,6 +292,27 @@ void ConvertTest::saveBeforeAnyOpen() {
   const std::string bmp = ReadFile(Path("empty.bmp"));
   QCOMPARE(bmp.size(), std::size_t{54});
   QVERIFY(fmMain->Image->Picture().Empty());
+}
+
+void ConvertTest::pictureTallerThanTheScreen() {
+  Program p;
+  const int screen = fmMain->screen()->availableVirtualGeometry().height();
+  const int tall = screen + 500;
+  const std::string raw = RawPicture(8, tall);
+  WriteFile(Path("tall.raw"), raw);
+  Open(Path("tall.raw"), "8", QByteArray::number(tall).constData());
+  QCOMPARE(ImgHeight, tall);
+  // The window fits the screen, and the save button stays inside it.
+  QVERIFY(fmMain->frameGeometry().height() <= screen);
+  QVERIFY(fmMain->ClientHeight() < tall);
+  const QRect button(fmMain->Button2->mapTo(fmMain, QPoint(0, 0)), fmMain->Button2->size());
+  QVERIFY(fmMain->rect().contains(button));
+  // The picture keeps its size, centred in what the window shows of it.
+  QCOMPARE(fmMain->Image->geometry(), QRect((fmMain->GB1->width() - 8) / 2, (fmMain->Panel2->height() - tall) / 2, 8, tall));
+  Save(Path("tall.bmp"));
+  Open(Path("tall.bmp"));
+  Save(Path("back.raw"));
+  QVERIFY(ReadFile(Path("back.raw")) == raw);
 }
 
 QTEST_MAIN(ConvertTest)

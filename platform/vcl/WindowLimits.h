@@ -1,0 +1,15 @@
+#pragma once
+// How large a window may grow. As on the desktop the forms were designed for,
+// a window never becomes taller than the screen it is on: a form that asks
+// for more is cut to the screen, its controls laid out in what it gets, so
+// that the controls aligned to its bottom stay where the user can reach them.
+
+#include <QWidget>
+
+namespace vcl {
+
+// The largest height, without the window manager's frame, that `window` may
+// take on its screen.
+int MaxWindowHeight(const QWidget& window);
+
+}  // namespace vcl
