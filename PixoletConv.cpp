@@ -9,7 +9,6 @@
 #include "forms/Main.h"
 #include "forms/RAWBounds.h"
 #include "platform/vcl/Application.h"
-#include "platform/vcl/Fonts.h"
 
 namespace {
 
@@ -29,7 +28,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
-  vcl::InstallFontSubstitutes();
   vcl::TApplication application;
   application.CreateForm(fmMain);
   application.CreateForm(fmAbout);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/rtl/Errors.h"
+#include "platform/vcl/Fonts.h"
 
 namespace vcl {
 
@@ -24,6 +25,7 @@ QString WithFullStop(const QString& message) {
 }
 
 TApplication::TApplication() : title_(TitleFromExecutable(QCoreApplication::applicationFilePath())) {
+  InstallFontSubstitutes();
   Application = this;
 }
 

@@ -23,7 +23,8 @@ QString WithFullStop(const QString& message);
 
 class TApplication {
  public:
-  // Takes the title from the running executable.
+  // Takes the title from the running executable and registers the stand-ins
+  // for the fonts the forms were designed with.
   TApplication();
   ~TApplication();
   TApplication(const TApplication&) = delete;

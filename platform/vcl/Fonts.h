@@ -8,7 +8,7 @@
 
 namespace vcl {
 
-// Registers the stand-ins; called once at start-up.
+// Registers the stand-ins; the application object does it when it starts.
 void InstallFontSubstitutes();
 
 // A font of `family` whose characters are `pixelHeight` pixels high.
