@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Errors.h"
 #include "platform/vcl/Fonts.h"
+#include "platform/vcl/StandardIcons.h"
 
 namespace vcl {
 
@@ -26,6 +27,7 @@ QString WithFullStop(const QString& message) {
 
 TApplication::TApplication() : title_(TitleFromExecutable(QCoreApplication::applicationFilePath())) {
   InstallFontSubstitutes();
+  QApplication::setStyle(new StandardIconStyle(QApplication::style()->name()));
   Application = this;
 }
 

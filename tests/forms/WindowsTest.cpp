@@ -9,13 +9,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QPainter>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTest>
 #include <QUrlQuery>
 
 #include "platform/vcl/Application.h"
 #include "platform/rtl/Errors.h"
 #include "platform/vcl/SpinEdit.h"
+#include "platform/vcl/StandardIcons.h"
 #include "tests/forms/Harness.h"
 
 // Catches what the About box hands to the desktop.
@@ -43,6 +46,7 @@ class WindowsTest : public QObject {
   void titleAndFullStop();
   void errorBoxAndCarryingOn();
   void exitEndsTheProgram();
+  void standardIconsLookAsTheStyleDrawsThem();
 };
 
 void WindowsTest::startsWithTheInputRowOnly() {
@@ -339,6 +343,32 @@ void WindowsTest::exitEndsTheProgram() {
   QCOMPARE(p.App().Run(), 0);
   QCOMPARE(p.App().MainForm(), nullptr);
   QCOMPARE(FileBuf.Data(), nullptr);
+}
+
+void WindowsTest::standardIconsLookAsTheStyleDrawsThem() {
+  const QString key = QApplication::style()->name();
+  vcl::StandardIconStyle ours(key);
+  std::unique_ptr<QStyle> plain(QStyleFactory::create(key));
+  QVERIFY(plain != nullptr);
+  const auto painted = [](const QIcon& icon, int side, QIcon::Mode mode) {
+    QImage image(side + 4, side + 4, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    icon.paint(&painter, QRect(2, 2, side, side), Qt::AlignCenter, mode);
+    return image;
+  };
+  // Every standard icon, with room for those later versions add.
+  for (int i = 0; i < 100; ++i) {
+    const auto which = static_cast<QStyle::StandardPixmap>(i);
+    const QIcon mine = ours.standardIcon(which), theirs = plain->standardIcon(which);
+    for (int side : {8, 12, 16, 20, 24, 32, 48})
+      for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+        const QString what = QString("icon %1, %2 px, mode %3").arg(i).arg(side).arg(int(mode));
+        QVERIFY2(mine.actualSize(QSize(side, side), mode) == theirs.actualSize(QSize(side, side), mode), qPrintable(what));
+        QVERIFY2(mine.pixmap(side, mode).toImage() == theirs.pixmap(side, mode).toImage(), qPrintable(what));
+        QVERIFY2(painted(mine, side, mode) == painted(theirs, side, mode), qPrintable(what));
+      }
+  }
 }
 
 QTEST_MAIN(WindowsTest)
