@@ -27,7 +27,8 @@ QString WithFullStop(const QString& message) {
 
 TApplication::TApplication() : title_(TitleFromExecutable(QCoreApplication::applicationFilePath())) {
   InstallFontSubstitutes();
-  QApplication::setStyle(new StandardIconStyle(QApplication::style()->name()));
+  if (dynamic_cast<StandardIconStyle*>(QApplication::style()) == nullptr)
+    QApplication::setStyle(new StandardIconStyle(QApplication::style()->name()));
   Application = this;
 }
 

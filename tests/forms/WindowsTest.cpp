@@ -346,8 +346,10 @@ void WindowsTest::exitEndsTheProgram() {
 }
 
 void WindowsTest::standardIconsLookAsTheStyleDrawsThem() {
-  const QString key = QApplication::style()->name();
-  vcl::StandardIconStyle ours(key);
+  Program p;  // sets the application's style
+  auto* ours = dynamic_cast<vcl::StandardIconStyle*>(QApplication::style());
+  QVERIFY(ours != nullptr);
+  const QString key = ours->baseStyle()->name();
   std::unique_ptr<QStyle> plain(QStyleFactory::create(key));
   QVERIFY(plain != nullptr);
   const auto painted = [](const QIcon& icon, int side, QIcon::Mode mode) {
@@ -360,7 +362,7 @@ void WindowsTest::standardIconsLookAsTheStyleDrawsThem() {
   // Every standard icon, with room for those later versions add.
   for (int i = 0; i < 100; ++i) {
     const auto which = static_cast<QStyle::StandardPixmap>(i);
-    const QIcon mine = ours.standardIcon(which), theirs = plain->standardIcon(which);
+    const QIcon mine = ours->standardIcon(which), theirs = plain->standardIcon(which);
     for (int side : {8, 12, 16, 20, 24, 32, 48})
       for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
         const QString what = QString("icon %1, %2 px, mode %3").arg(i).arg(side).arg(int(mode));
