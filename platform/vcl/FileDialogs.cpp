@@ -1,7 +1,9 @@
 #include "platform/vcl/FileDialogs.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QPointer>
@@ -30,6 +32,34 @@ void TFileDialog::ApplyPatterns(QFileDialog& dialog, int entry) const {
 
 namespace {
 
+// Names a file's type by its extension ("BMP File"), as the desktop names
+// files of a type it has no name for. The dialog names every file of the
+// folder it shows; the system's type database takes longer to load than a
+// small picture takes to convert, and reads each file's first bytes.
+class TypeByExtension : public QFileIconProvider {
+ public:
+  QString type(const QFileInfo& info) const override {
+    if (!info.isFile()) return QFileIconProvider::type(info);
+    const QString suffix = info.suffix();
+    return suffix.isEmpty() ? QStringLiteral("File") : suffix.toUpper() + QStringLiteral(" File");
+  }
+};
+
+// The dialogs' file information is gathered on a thread of their own until
+// the last dialog is gone, so the namer lives until the application ends.
+QFileIconProvider* typeNamer = nullptr;
+
+QFileIconProvider* TypeNamer() {
+  if (typeNamer == nullptr) {
+    typeNamer = new TypeByExtension;
+    qAddPostRoutine([] {
+      delete typeNamer;
+      typeNamer = nullptr;
+    });
+  }
+  return typeNamer;
+}
+
 // One dialog serves every showing, open and save alike: building a file
 // dialog costs more than a small conversion.
 QFileDialog& SharedDialog(QWidget* owner) {
@@ -38,6 +68,7 @@ QFileDialog& SharedDialog(QWidget* owner) {
     delete shared.data();
     shared = new QFileDialog(owner);
     shared->setOption(QFileDialog::DontUseNativeDialog);
+    shared->setIconProvider(TypeNamer());
     shared->setOption(QFileDialog::DontConfirmOverwrite);
     // A typed name that does not exist is handed on; opening it then reports it.
     shared->setFileMode(QFileDialog::AnyFile);
