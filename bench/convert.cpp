@@ -8,7 +8,8 @@
 //
 // Exits 0 when the output is written, non-zero with the error box's text on
 // standard error otherwise. With --repeat the conversion runs N times in one
-// process and the resident memory after the first and the last is printed.
+// process and the resident memory after the first, the second and the last
+// is printed.
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     return 0;
   }
-  long first = 0;
+  long first = 0, second = 0;
   for (int i = 0; i < repeat; ++i) {
     chosenPath = input;
     fmMain->Button1->click();
@@ -123,7 +124,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (i == 0) first = ResidentKiB();
+    if (i == 1) second = ResidentKiB();
   }
-  if (repeat > 1) std::printf("resident after 1: %ld KiB, after %d: %ld KiB\n", first, repeat, ResidentKiB());
+  if (repeat > 2)
+    std::printf("resident after 1: %ld KiB, after 2: %ld KiB, after %d: %ld KiB\n", first, second, repeat,
+                ResidentKiB());
   return 0;
 }

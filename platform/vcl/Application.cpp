@@ -27,9 +27,12 @@ QString WithFullStop(const QString& message) {
 
 TApplication::TApplication() : title_(TitleFromExecutable(QCoreApplication::applicationFilePath())) {
   InstallFontSubstitutes();
+  // The application takes the style and deletes it when it ends.
+  // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
   if (dynamic_cast<StandardIconStyle*>(QApplication::style()) == nullptr)
     QApplication::setStyle(new StandardIconStyle(QApplication::style()->name()));
   Application = this;
+  // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 }
 
 TApplication::~TApplication() {
