@@ -89,6 +89,7 @@ void TfmMain::SetClientHeight(int height) {
   if (menu <= 0) menu = menuBar()->sizeHint().height();
   // A picture taller than the screen gives a window as tall as the screen.
   resize(width(), std::min(std::max(0, height) + menu, vcl::MaxWindowHeight(*this)));
+  vcl::KeepBottomOnScreen(*this);
 }
 
 void TfmMain::FormCreate() {

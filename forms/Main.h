@@ -48,7 +48,8 @@ class TfmMain : public QMainWindow, public Ui::TfmMain {
   void Button2Click();
 
   // The height of the area below the menu bar; setting it lays the window's
-  // controls out again at once. The window grows no taller than its screen.
+  // controls out again at once. The window grows no taller than its screen
+  // and moves up where it would end below it.
   int ClientHeight() const;
   void SetClientHeight(int height);
 

@@ -13,4 +13,13 @@ int MaxWindowHeight(const QWidget& window) {
   return std::max(1, screen->availableVirtualGeometry().height() - frame);
 }
 
+void KeepBottomOnScreen(QWidget& window) {
+  const QScreen* screen = window.screen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableVirtualGeometry();
+  const QRect outer = window.frameGeometry();
+  if (outer.bottom() <= area.bottom()) return;
+  window.move(outer.left(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+}
+
 }  // namespace vcl

@@ -303,7 +303,7 @@ void ConvertTest::pictureTallerThanTheScreen() {
   Open(Path("tall.raw"), "8", QByteArray::number(tall).constData());
   QCOMPARE(ImgHeight, tall);
   // The window fits the screen, and the save button stays inside it.
-  QVERIFY(fmMain->frameGeometry().height() <= screen);
+  QVERIFY(fmMain->screen()->availableVirtualGeometry().contains(fmMain->frameGeometry()));
   QVERIFY(fmMain->ClientHeight() < tall);
   const QRect button(fmMain->Button2->mapTo(fmMain, QPoint(0, 0)), fmMain->Button2->size());
   QVERIFY(fmMain->rect().contains(button));
