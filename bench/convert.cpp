@@ -59,7 +59,6 @@ class Answerer : public QObject {
  private:
   void Answer(QWidget* w) {
     if (auto* d = qobject_cast<QFileDialog*>(w)) {
-      d->selectFile(chosenPath);
       d->findChild<QLineEdit*>("fileNameEdit")->setText(chosenPath);
       auto* buttons = d->findChild<QDialogButtonBox*>("buttonBox");
       QPushButton* ok = buttons->button(QDialogButtonBox::Open);
