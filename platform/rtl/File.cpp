@@ -24,6 +24,15 @@ bool ParentFolderExists(const std::string& path) {
   return ::stat(FolderPart(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// open(2), started again when a signal interrupts it; -1 with errno set on
+// failure. Descriptors are never inherited by programs started later.
+int OpenRetrying(const std::string& path, int flags) {
+  int fd;
+  do fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 // A write past the file-size limit must report "Disk full", not end the
 // program with SIGXFSZ.
 void IgnoreFileSizeSignal() {
@@ -76,9 +85,7 @@ int IoCodeForErrno(int err, const std::string& path, bool creating) {
 }
 
 File File::OpenRead(const std::string& path) {
-  int fd;
-  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
+  const int fd = OpenRetrying(path, O_RDONLY);
   if (fd < 0) Raise(errno, path, false);
   File file(fd, path);
   struct stat st {};
@@ -89,18 +96,14 @@ File File::OpenRead(const std::string& path) {
 
 File File::Create(const std::string& path) {
   IgnoreFileSizeSignal();
-  int fd;
-  do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  while (fd < 0 && errno == EINTR);
+  const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) Raise(errno, path, true);
   return File(fd, path);
 }
 
 std::optional<File> File::CreateExclusive(const std::string& path) {
   IgnoreFileSizeSignal();
-  int fd;
-  do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  while (fd < 0 && errno == EINTR);
+  const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL);
   if (fd < 0) {
     if (errno == EEXIST) return std::nullopt;
     Raise(errno, path, true);
