@@ -67,10 +67,7 @@ TfmAbout::TfmAbout() {
 
 QPoint TfmAbout::FirstPosition() const {
   // The desktop is the rectangle spanned by all monitors.
-  const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
-  const QSize outer = OuterSize();
-  return {vcl::CentredStart(desktop.x(), desktop.width(), outer.width()),
-          vcl::CentredStart(desktop.y(), desktop.height(), outer.height())};
+  return CentredOn(QGuiApplication::primaryScreen()->virtualGeometry());
 }
 
 void TfmAbout::Label6Click() {

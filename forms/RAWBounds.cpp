@@ -23,9 +23,5 @@ TfmRAWBounds::TfmRAWBounds() {
 
 QPoint TfmRAWBounds::FirstPosition() const {
   // Centred over the main window as it stands now.
-  const QWidget* main = vcl::Application->MainForm();
-  const QRect over = main->frameGeometry();
-  const QSize outer = OuterSize();
-  return {vcl::CentredStart(over.x(), over.width(), outer.width()),
-          vcl::CentredStart(over.y(), over.height(), outer.height())};
+  return CentredOn(vcl::Application->MainForm()->frameGeometry());
 }

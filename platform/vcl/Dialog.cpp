@@ -2,8 +2,14 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <algorithm>
 
 namespace vcl {
+namespace {
+
+int CentredStart(int origin, int outer, int inner) { return std::max(0, origin + (outer - inner) / 2); }
+
+}  // namespace
 
 QMargins FrameMargins() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -15,7 +21,6 @@ QMargins FrameMargins() {
   return {};
 }
 
-int CentredStart(int origin, int outer, int inner) { return std::max(0, origin + (outer - inner) / 2); }
 
 TDialog::TDialog(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -41,6 +46,11 @@ void TDialog::SetOkButton(TButton* button) {
 }
 
 QSize TDialog::OuterSize() const { return size().grownBy(FrameMargins()); }
+
+QPoint TDialog::CentredOn(const QRect& area) const {
+  const QSize outer = OuterSize();
+  return {CentredStart(area.x(), area.width(), outer.width()), CentredStart(area.y(), area.height(), outer.height())};
+}
 
 ModalResult TDialog::ShowModal() {
   if (!placed_) {

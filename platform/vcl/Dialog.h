@@ -32,6 +32,9 @@ class TDialog : public QDialog {
 
   // The size of the dialog with its window frame, as the desktop will draw it.
   QSize OuterSize() const;
+  // The top-left corner that centres the framed dialog on `area`, each
+  // coordinate (outer - inner) div 2 from the area's and raised to 0.
+  QPoint CentredOn(const QRect& area) const;
 
  protected:
   // Where the dialog first appears (its frame's top-left corner).
@@ -47,8 +50,5 @@ class TDialog : public QDialog {
 // The frame the desktop draws around top-level windows, taken from a window
 // already on show (none under the offscreen platform).
 QMargins FrameMargins();
-
-// (outer - inner) div 2 from `origin`, raised to 0 when negative.
-int CentredStart(int origin, int outer, int inner);
 
 }  // namespace vcl
