@@ -22,15 +22,14 @@ QList<FilterEntry> ParseFilter(const QString& filter) {
   return entries;
 }
 
-void TFileDialog::ApplyPatterns(QFileDialog& dialog, int entry) const {
-  // Qt reads only space-separated patterns from an entry's text; the model
-  // gets the entry's own list instead.
-  const QList<FilterEntry> entries = ParseFilter(Filter);
+namespace {
+
+// Qt reads only space-separated patterns from an entry's text; the model
+// gets the entry's own list instead.
+void ApplyPatterns(QFileDialog& dialog, const QList<FilterEntry>& entries, int entry) {
   if (entry < 0 || entry >= entries.size()) return;
   if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters(entries[entry].patterns);
 }
-
-namespace {
 
 // Names a file's type by its extension ("BMP File"), as the desktop names
 // files of a type it has no name for. The dialog names every file of the
@@ -89,11 +88,11 @@ bool TFileDialog::Execute(QWidget* owner) {
 
   const int entry = FilterIndex >= 1 && FilterIndex <= entries.size() ? FilterIndex - 1 : 0;
   if (!texts.isEmpty()) dialog.selectNameFilter(texts[entry]);
-  ApplyPatterns(dialog, entry);
+  ApplyPatterns(dialog, entries, entry);
   QMetaObject::Connection typeChosen;
   if (auto* types = dialog.findChild<QComboBox*>("fileTypeCombo"))
     typeChosen = QObject::connect(types, &QComboBox::activated, &dialog,
-                                  [this, &dialog](int i) { ApplyPatterns(dialog, i); });
+                                  [&dialog, &entries](int i) { ApplyPatterns(dialog, entries, i); });
 
   const QFileInfo proposed(FileName);
   if (FileName.contains('/')) dialog.setDirectory(proposed.absolutePath());

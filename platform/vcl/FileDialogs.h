@@ -7,8 +7,6 @@
 #include <QStringList>
 #include <QWidget>
 
-class QFileDialog;
-
 namespace vcl {
 
 struct FilterEntry {
@@ -33,8 +31,6 @@ class TFileDialog {
   explicit TFileDialog(bool saving) : saving_(saving) {}
 
  private:
-  void ApplyPatterns(QFileDialog& dialog, int entry) const;
-
   bool saving_;
   QString lastFolder_;
 };

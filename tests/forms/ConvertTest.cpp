@@ -1,6 +1,8 @@
 // Whole conversions through the real window, its dialogs answered as a user
 // answers them, and every refusal and failure shown with the state kept.
 
+#include <QComboBox>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QScreen>
 #include <QTest>
@@ -81,6 +83,7 @@ class ConvertTest : public QObject {
   void failedSavesLeaveNoHalfFile();
   void saveBeforeAnyOpen();
   void pictureTallerThanTheScreen();
+  void fileTypesFilterTheListing();
 
  private:
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
@@ -313,6 +316,33 @@ void ConvertTest::pictureTallerThanTheScreen() {
   Open(Path("tall.bmp"));
   Save(Path("back.raw"));
   QVERIFY(ReadFile(Path("back.raw")) == raw);
+}
+
+void ConvertTest::fileTypesFilterTheListing() {
+  Program p;
+  QStringList shown[4];
+  ModalScript script;
+  script.Then([&shown](QWidget* w) {
+    auto* d = qobject_cast<QFileDialog*>(w);
+    QVERIFY(d != nullptr);
+    auto* model = d->findChild<QFileSystemModel*>();
+    auto* types = d->findChild<QComboBox*>("fileTypeCombo");
+    QVERIFY(model != nullptr && types != nullptr);
+    shown[0] = model->nameFilters();  // the type box's entry, "BMP"
+    for (int i : {1, 2, 3}) {
+      types->setCurrentIndex(i);
+      emit types->activated(i);
+      shown[i] = model->nameFilters();
+    }
+    d->reject();
+  });
+  fmMain->Button1->click();
+  QCOMPARE(script.Pending(), 0u);
+  // Each entry's own ';'-separated patterns, "*.*" for every name.
+  QCOMPARE(shown[0], QStringList{"*.bmp"});
+  QCOMPARE(shown[1], QStringList{"*.raw"});
+  QCOMPARE(shown[2], (QStringList{"*.bmp", "*.raw"}));
+  QCOMPARE(shown[3], QStringList{"*"});
 }
 
 QTEST_MAIN(ConvertTest)
