@@ -92,10 +92,10 @@ std::int32_t TSpinEdit::Clamped(std::int64_t value) const {
 std::int32_t TSpinEdit::Value() const {
   const std::optional<std::int32_t> v = ParseSpinText(edit_->text());
   if (!v) return MinValue;
-  return HasRange() ? Clamped(*v) : *v;
+  return Clamped(*v);
 }
 
-void TSpinEdit::SetValue(std::int32_t value) { edit_->setText(QString::number(HasRange() ? Clamped(value) : value)); }
+void TSpinEdit::SetValue(std::int32_t value) { edit_->setText(QString::number(Clamped(value))); }
 
 void TSpinEdit::Step(bool up) {
   const std::int64_t next = std::int64_t{Value()} + (up ? Increment : -std::int64_t{Increment});
