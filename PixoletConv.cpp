@@ -5,9 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "forms/About.h"
-#include "forms/Main.h"
-#include "forms/RAWBounds.h"
+#include "forms/Forms.h"
 #include "platform/vcl/Application.h"
 
 namespace {
@@ -29,8 +27,6 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   vcl::TApplication application;
-  application.CreateForm(fmMain);
-  application.CreateForm(fmAbout);
-  application.CreateForm(fmRAWBounds);
+  CreateForms(application);
   return application.Run();
 }

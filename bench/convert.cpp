@@ -24,7 +24,7 @@
 #include <fstream>
 #include <string>
 
-#include "forms/About.h"
+#include "forms/Forms.h"
 #include "forms/Main.h"
 #include "forms/RAWBounds.h"
 #include "platform/vcl/Application.h"
@@ -98,9 +98,7 @@ int main(int argc, char** argv) {
   const QString output = none ? QString() : QFileInfo(args[1]).absoluteFilePath();
 
   vcl::TApplication application;
-  application.CreateForm(fmMain);
-  application.CreateForm(fmAbout);
-  application.CreateForm(fmRAWBounds);
+  CreateForms(application);
   fmMain->show();
   Answerer answerer(args.size() == 4 ? args[2] : "0", args.size() == 4 ? args[3] : "0");
   app.installEventFilter(&answerer);

@@ -8,14 +8,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "forms/Forms.h"
+
 Program::Program() {
   ImgWidth = 0;
   ImgHeight = 0;
   FileBufSize = 0;
   app_ = std::make_unique<vcl::TApplication>();
-  app_->CreateForm(fmMain);
-  app_->CreateForm(fmAbout);
-  app_->CreateForm(fmRAWBounds);
+  CreateForms(*app_);
   fmMain->show();
   fmMain->activateWindow();
   if (!QTest::qWaitForWindowActive(fmMain)) qWarning("the main window did not become active");

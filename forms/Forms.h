@@ -1,0 +1,9 @@
+#pragma once
+// The program's forms, created in their order: the main window first, so
+// that it becomes the application's main form, then the About box and the
+// size dialog. The program, its benchmark and the window tests all start
+// the program's windows this way.
+
+#include "platform/vcl/Application.h"
+
+void CreateForms(vcl::TApplication& application);
