@@ -15,6 +15,11 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 HeapBlock::HeapBlock(std::size_t size) : size_(size) {
   if (size == 0) return;
+#ifdef PIX_HEAP_LIMIT
+  // The fuzz build: pictures too large to hold end as they would on a small
+  // machine, so that every claimed size can be tried.
+  if (size > std::size_t{PIX_HEAP_LIMIT}) throw OutOfMemory();
+#endif
   if (size >= kHugePage) {
     // A picture's block is touched once from end to end: huge pages cut the
     // page faults of fresh memory, which otherwise cost more than the

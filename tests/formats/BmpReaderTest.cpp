@@ -87,6 +87,28 @@ TEST(BmpReader, ReadsRunLengthData) {
   ExpectPixels(s, {{0x00100000, 0xEE, 0xEE, 0xEE}, {0xEE, 0xEE, 0xEE, 0xEE}});
 }
 
+// Sizes whose byte counts overflow 64 bits once multiplied out: refused
+// before any block is taken (an undersized block was once filled past its end).
+TEST(BmpReader, SizesBeyondAnyByteCountAreNotValid) {
+  constexpr std::int32_t kMax = 2147483647;
+  const struct {
+    const char* what;
+    Bytes file;
+    std::int32_t width, height;
+  } cases[] = {
+      {"RLE8", RunLength8(), kMax, kMax},
+      {"RLE8 top-down", RunLength8(), kMax, -kMax},
+      {"24-bit", TwentyFourBit(false), kMax, kMax},
+      {"24-bit top-down", TwentyFourBit(false), kMax, -kMax},
+      {"RLE8 wide", RunLength8(), kMax, 2},
+  };
+  for (auto c : cases) {
+    formats::StoreLE32(&c.file[18], static_cast<std::uint32_t>(c.width));
+    formats::StoreLE32(&c.file[22], static_cast<std::uint32_t>(c.height));
+    EXPECT_THROW(formats::ReadBMP(c.file.data(), c.file.size()), formats::InvalidGraphic) << c.what;
+  }
+}
+
 TEST(BmpReader, IndexOutsideThePaletteIsNotValid) {
   Bytes file = RunLength8();
   file[54 + 8 + 1] = 2;  // the first run now names entry 2 of two

@@ -1,24 +1,38 @@
 // libFuzzer target over everything that reads outside input: the BMP probe,
-// the BMP reader and the RAW drawing loop. The first two bytes choose the RAW
-// picture's size so that short and long blocks are both reached.
+// the BMP reader and the RAW drawing loop. Every claimed size is tried: the
+// fuzz build caps heap blocks (PIX_HEAP_LIMIT), so a picture too large to
+// hold ends in OutOfMemory while an undersized block, the real danger, is
+// still allocated and overrun under the sanitizers.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "formats/BmpProbe.h"
 #include "formats/BmpReader.h"
+#include "formats/ByteOrder.h"
 #include "formats/MemorySurface.h"
 #include "formats/Raw.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  formats::PictureDims probed;
-  try {
-    probed = formats::ProbeBMPSize(data, size);
-  } catch (const rtl::Error&) {
+namespace {
+
+// A surface of any claimed size that holds no pixels: a pixel set outside
+// the claimed size is a fault of the loop.
+class BoundsSurface {
+ public:
+  BoundsSurface(std::int32_t width, std::int32_t height) : width_(width), height_(height) {}
+  formats::ColorValue Pixel(std::int32_t, std::int32_t) const { return 0; }
+  void SetPixel(std::int32_t x, std::int32_t y, formats::ColorValue) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) __builtin_trap();
   }
-  // Huge pictures (an RLE stream may claim one in a few bytes) only cost time
-  // to fill; the reader's checks are the same at any size.
-  if (std::int64_t{probed.width} * probed.height > (1 << 20)) return 0;
+
+ private:
+  std::int32_t width_, height_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
     const formats::MemorySurface s = formats::ReadBMP(data, size);
     // Whatever the reader accepts, the probe must size alike.
@@ -26,11 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (dims.width != s.Width() || dims.height != s.Height()) __builtin_trap();
   } catch (const rtl::Error&) {
   }
-  if (size >= 2) {
-    const std::int32_t w = data[0] % 64, h = data[1] % 64;
-    formats::MemorySurface s(w, h);
+  // The RAW loop with sizes from the first eight bytes, any signed values.
+  if (size >= 8) {
+    const std::int32_t w = formats::LoadLE32s(data), h = formats::LoadLE32s(data + 4);
+    BoundsSurface s(w, h);
     try {
-      formats::DrawRAW(data + 2, size - 2, w, h, s);
+      formats::DrawRAW(data + 8, size - 8, w, h, s);
     } catch (const rtl::Error&) {
     }
   }
