@@ -18,9 +18,11 @@ void CheckPlainDataSize(const BmpInfo& info, std::size_t size);
 // InvalidGraphic.
 void DecodePlain(const BmpInfo& info, const std::uint8_t* data, MemorySurface& out);
 
-// RLE4, RLE8 and RLE24. Pixels the stream leaves unset keep the surface's
-// colour; a run that leaves the picture raises InvalidGraphic, a stream that
+// RLE4, RLE8 and RLE24, onto a surface whose pixels are not yet set: the
+// pixels the stream skips become `background`, those it puts past a row's end
+// are dropped. A pixel past the last row raises InvalidGraphic, a stream that
 // ends before the picture is complete StreamReadError.
-void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, MemorySurface& out);
+void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
+               MemorySurface& out);
 
 }  // namespace formats

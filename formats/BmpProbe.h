@@ -11,6 +11,11 @@ namespace formats {
 // header.
 constexpr std::size_t kBMPProbeBytes = 26;
 
+// Whether the bytes start with the "BM" of a BMP file.
+constexpr bool HasBMPSignature(const std::uint8_t* data, std::size_t size) {
+  return size >= 2 && data[0] == 'B' && data[1] == 'M';
+}
+
 struct PictureDims {
   std::int32_t width = 0;
   std::int32_t height = 0;

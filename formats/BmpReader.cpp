@@ -14,8 +14,8 @@ MemorySurface ReadBMP(const std::uint8_t* data, std::size_t size) {
     return out;
   }
   // Pixels an RLE stream skips take the first palette colour.
-  MemorySurface out(info.width, info.height, info.palette.empty() ? 0 : info.palette[0]);
-  DecodeRLE(info, data, size, out);
+  MemorySurface out = MemorySurface::ForEveryPixelSet(info.width, info.height);
+  DecodeRLE(info, data, size, info.palette.empty() ? 0 : info.palette[0], out);
   return out;
 }
 

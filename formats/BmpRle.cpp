@@ -1,18 +1,30 @@
 // Run-length encoded BMP pixel data (RLE4, RLE8, RLE24), rows bottom-up.
 
+#include <algorithm>
+
 #include "formats/BmpDecode.h"
 #include "formats/PictureErrors.h"
 
 namespace formats {
 namespace {
 
+// Where the stream puts its next pixel. The position only moves forward (in
+// stream order: bottom row first, left to right), so every pixel the stream
+// skips is filled with the background as the cursor passes it, and each pixel
+// of the picture is stored once.
 class RleCursor {
  public:
-  RleCursor(const BmpInfo& info, MemorySurface& out) : info_(info), out_(out) {}
+  RleCursor(const BmpInfo& info, ColorValue background, MemorySurface& out)
+      : info_(info), background_(background), out_(out) {}
 
+  // A pixel past the row's end is dropped: writers pad rows out to their
+  // stored width with runs. A pixel past the last row is not valid.
   void Put(ColorValue c) {
-    if (x_ >= info_.width || y_ >= info_.height) throw InvalidGraphic();
+    if (y_ >= info_.height) throw InvalidGraphic();
+    if (x_ >= info_.width) return;
+    FillTo(y_, x_);
     out_.Row(info_.height - 1 - y_)[x_++] = c;
+    filledX_ = x_;
   }
   void PutIndex(std::uint32_t index) {
     if (index >= info_.palette.size()) throw InvalidGraphic();
@@ -29,28 +41,48 @@ class RleCursor {
     y_ = static_cast<std::int32_t>(y);
   }
   bool Complete() const { return y_ >= info_.height; }
+  // The rest of the picture, once the stream has ended.
+  void Finish() { FillTo(info_.height, 0); }
 
  private:
+  // Fills every pixel before stream position (y, x) not yet stored.
+  void FillTo(std::int32_t y, std::int32_t x) {
+    for (; filledY_ < y; ++filledY_, filledX_ = 0) {
+      ColorValue* row = out_.Row(info_.height - 1 - filledY_);
+      std::fill(row + filledX_, row + info_.width, background_);
+    }
+    if (filledX_ < x) {
+      ColorValue* row = out_.Row(info_.height - 1 - filledY_);
+      std::fill(row + filledX_, row + x, background_);
+      filledX_ = x;
+    }
+  }
+
   const BmpInfo& info_;
+  const ColorValue background_;
   MemorySurface& out_;
   std::int32_t x_ = 0;
   std::int32_t y_ = 0;
+  std::int32_t filledX_ = 0;  // every pixel before (filledY_, filledX_) is stored
+  std::int32_t filledY_ = 0;
 };
 
 }  // namespace
 
-void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, MemorySurface& out) {
+void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
+               MemorySurface& out) {
   const bool four = info.encoding == BmpEncoding::kRLE4;
   const bool rgb = info.encoding == BmpEncoding::kRLE24;
   const std::uint8_t* p = data + info.dataOffset;
   const std::uint8_t* const end = data + size;
   const auto left = [&] { return static_cast<std::size_t>(end - p); };
-  RleCursor cursor(info, out);
+  RleCursor cursor(info, background, out);
 
   for (;;) {
     if (left() < 2) {
-      if (cursor.Complete()) return;
-      throw StreamReadError();
+      if (!cursor.Complete()) throw StreamReadError();
+      cursor.Finish();
+      return;
     }
     const std::uint32_t count = p[0];
     const std::uint32_t value = p[1];
@@ -70,7 +102,7 @@ void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, 
     }
     switch (value) {
       case 0: cursor.EndOfLine(); break;
-      case 1: return;  // end of bitmap: the rest keeps the surface's colour
+      case 1: cursor.Finish(); return;  // end of bitmap: the rest is background
       case 2:
         if (left() < 2) throw StreamReadError();
         cursor.Move(p[0], p[1]);

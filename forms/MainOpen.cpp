@@ -11,6 +11,7 @@
 #include "forms/RAWBounds.h"
 #include "formats/BmpProbe.h"
 #include "formats/BmpWriter.h"
+#include "formats/PictureErrors.h"
 #include "formats/Raw.h"
 #include "platform/rtl/Errors.h"
 #include "platform/rtl/File.h"
@@ -60,6 +61,9 @@ void TfmMain::Open1Click() {
   std::int32_t width, height;
   std::unique_ptr<vcl::TBitmap> bitmap;
   if (type == kBMP) {
+    // Without its signature the header's fields mean nothing: no size is
+    // read from them.
+    if (!formats::HasBMPSignature(file.Data(), file.Size())) throw formats::InvalidGraphic();
     if (file.Size() < formats::kBMPProbeBytes)
       throw rtl::Error("The file holds " + std::to_string(file.Size()) + " bytes, too few for a BMP picture's header");
     const formats::PictureDims dims = formats::ProbeBMPSize(file.Data(), file.Size());

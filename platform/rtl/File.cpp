@@ -56,6 +56,25 @@ void ReserveBlocks(int fd, std::size_t count) {
   throw IoError(IoCodeForErrno(err, path, creating));
 }
 
+// What a path that is not a regular file holds, for the message that refuses it.
+const char* KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a regular file";
+}
+
+[[noreturn]] void RaiseNotAFile(const std::string& path, mode_t mode) {
+  throw Error("The file " + FileNamePart(path) + " cannot be opened: it is " + KindOf(mode) +
+              ", not a picture file");
+}
+
+// Back to blocking transfers once the open, which must not wait, is done.
+void ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
 }  // namespace
 
 int IoCodeForErrno(int err, const std::string& path, bool creating) {
@@ -84,20 +103,40 @@ int IoCodeForErrno(int err, const std::string& path, bool creating) {
   }
 }
 
+// Opening does not wait (a named pipe with no writer would block it for
+// ever), and only a regular file is read: a pipe, a socket or a device has no
+// size to read a picture by.
 File File::OpenRead(const std::string& path) {
-  const int fd = OpenRetrying(path, O_RDONLY);
-  if (fd < 0) Raise(errno, path, false);
+  const int fd = OpenRetrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    const int err = errno;
+    struct stat st {};
+    if (err == ENXIO && ::stat(path.c_str(), &st) == 0) RaiseNotAFile(path, st.st_mode);  // a socket
+    Raise(err, path, false);
+  }
   File file(fd, path);
   struct stat st {};
   if (::fstat(fd, &st) != 0) Raise(errno, path, false);
   if (S_ISDIR(st.st_mode)) throw IoError(kAccessDenied);
+  if (!S_ISREG(st.st_mode)) RaiseNotAFile(path, st.st_mode);
+  ClearNonBlocking(fd);
   return file;
 }
 
+// A named pipe is written only when something reads it already: the open
+// does not wait for a reader.
 File File::Create(const std::string& path) {
   IgnoreFileSizeSignal();
-  const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC);
-  if (fd < 0) Raise(errno, path, true);
+  const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    const int err = errno;
+    struct stat st {};
+    if (err == ENXIO && ::stat(path.c_str(), &st) == 0)
+      throw Error("The file " + FileNamePart(path) + " cannot be written: it is " + KindOf(st.st_mode) +
+                  " that nothing reads from");
+    Raise(err, path, true);
+  }
+  ClearNonBlocking(fd);
   return File(fd, path);
 }
 

@@ -109,6 +109,42 @@ TEST(BmpReader, SizesBeyondAnyByteCountAreNotValid) {
   }
 }
 
+// RLE8 on a 3 x 2 picture with three palette entries, from the given stream.
+Bytes RunLength8Of(const Bytes& data) {
+  Bytes b = Headers(3, 2, 8, 1, 3, data.size());
+  b[54] = 0x10;      // entry 0: blue 0x10
+  b[58 + 2] = 0xEE;  // entry 1: red 0xEE
+  b[62 + 1] = 0x77;  // entry 2: green 0x77
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+// Writers that run each row out to its padded width (4 pixels for 3), and
+// runs or absolute groups longer than the row: what lies past the row's end
+// is dropped, and never reaches the next row.
+TEST(BmpReader, RunLengthPixelsPastTheRowEndAreDropped) {
+  constexpr formats::ColorValue B = 0x00100000, R = 0xEE, G = 0x7700;
+  const struct {
+    const char* what;
+    Bytes stream;
+    std::vector<std::vector<formats::ColorValue>> rows;  // top row first
+  } cases[] = {
+      {"runs to the padded width", {1, 1, 1, 2, 2, 1, 0, 0, 1, 2, 2, 1, 1, 1, 0, 0, 0, 1},
+       {{G, R, R}, {R, G, R}}},
+      {"a run longer than the row", {9, 2, 0, 0, 0, 1}, {{B, B, B}, {G, G, G}}},
+      {"an absolute group longer than the row", {0, 5, 1, 2, 1, 2, 1, 0, 0, 0, 3, 1, 0, 1},
+       {{R, R, R}, {R, G, R}}},
+  };
+  for (const auto& c : cases) {
+    const Bytes file = RunLength8Of(c.stream);
+    SCOPED_TRACE(c.what);
+    ExpectPixels(formats::ReadBMP(file.data(), file.size()), c.rows);
+  }
+  // A pixel past the last row is still not valid.
+  const Bytes over = RunLength8Of({3, 1, 0, 0, 3, 1, 0, 0, 1, 1, 0, 1});
+  EXPECT_THROW(formats::ReadBMP(over.data(), over.size()), formats::InvalidGraphic);
+}
+
 TEST(BmpReader, IndexOutsideThePaletteIsNotValid) {
   Bytes file = RunLength8();
   file[54 + 8 + 1] = 2;  // the first run now names entry 2 of two

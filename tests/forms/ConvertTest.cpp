@@ -8,6 +8,7 @@
 #include <QTest>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -81,6 +82,7 @@ class ConvertTest : public QObject {
   void refusalsKeepTheState_data();
   void refusalsKeepTheState();
   void failedSavesLeaveNoHalfFile();
+  void namedPipesAreRefusedWithoutWaiting();
   void saveBeforeAnyOpen();
   void pictureTallerThanTheScreen();
   void fileTypesFilterTheListing();
@@ -215,7 +217,8 @@ void ConvertTest::refusalsKeepTheState_data() {
   QTest::newRow("no extension") << "picture" << small << "" << ""
                                 << "The file picture is neither a BMP nor a RAW picture: its name must end in .bmp or .raw.";
   QTest::newRow("empty file") << "e.raw" << QByteArray() << "" << "" << "The file e.raw is empty.";
-  QTest::newRow("short BMP") << "s.bmp" << small << "" << "" << "The file holds 10 bytes, too few for a BMP picture's header.";
+  QTest::newRow("short BMP") << "s.bmp" << QByteArray("BM").append(small) << "" << ""
+                             << "The file holds 12 bytes, too few for a BMP picture's header.";
   QTest::newRow("short RAW") << "s.raw" << small << "3" << "2"
                              << "The file holds 10 bytes, but a 3 x 2 RAW picture needs 12 bytes.";
   QTest::newRow("negative size") << "n.raw" << small << "-1" << "2"
@@ -226,6 +229,23 @@ void ConvertTest::refusalsKeepTheState_data() {
   notBmp[18] = 4;
   notBmp[22] = 4;
   QTest::newRow("not a BMP") << "x.bmp" << notBmp << "" << "" << "Bitmap image is not valid.";
+  // A headerless information block named .bmp: no size is read from it.
+  QByteArray dib(64, '\0');
+  formats::StoreLE32(reinterpret_cast<std::uint8_t*>(dib.data()), 40);
+  formats::StoreLE32(reinterpret_cast<std::uint8_t*>(dib.data()) + 18, 262144);
+  formats::StoreLE32(reinterpret_cast<std::uint8_t*>(dib.data()) + 22, 247726080);
+  QTest::newRow("headerless DIB") << "dib.bmp" << dib << "" << "" << "Bitmap image is not valid.";
+  QTest::newRow("short, not a BMP") << "s2.bmp" << small << "" << "" << "Bitmap image is not valid.";
+  // Sizes whose byte count overflows 64 bits once multiplied out.
+  QByteArray huge = QByteArray::fromStdString(TwentyFourBitBmp());
+  formats::StoreLE32(reinterpret_cast<std::uint8_t*>(huge.data()) + 18, 2147483647);
+  formats::StoreLE32(reinterpret_cast<std::uint8_t*>(huge.data()) + 22, 2147483647);
+  QTest::newRow("huge BMP") << "huge.bmp" << huge << "" << ""
+                            << "A 2147483647 x 2147483647 picture is too large: it needs 18446744056529682490 bytes, "
+                               "more than 2147483647.";
+  QTest::newRow("huge RAW") << "huge.raw" << small << "2147483647" << "2147483647"
+                            << "A 2147483647 x 2147483647 picture is too large: it needs 9223372028264841218 bytes, "
+                               "more than 2147483647.";
   QByteArray cut = QByteArray::fromStdString(TwentyFourBitBmp()).left(60);
   QTest::newRow("pixels cut short") << "c.bmp" << cut << "" << "" << "Stream read error.";
 }
@@ -285,6 +305,33 @@ void ConvertTest::failedSavesLeaveNoHalfFile() {
   QVERIFY(!Exists(Path("new.bmp")));
   // Nothing else was left in the folder: no partial file.
   QCOMPARE(std::distance(std::filesystem::directory_iterator(folder_), {}), 2);
+}
+
+void ConvertTest::namedPipesAreRefusedWithoutWaiting() {
+  Program p;
+  WriteFile(Path("good.raw"), RawPicture(5, 4));
+  Open(Path("good.raw"), "5", "4");
+  const Shown before = Shown::Now();
+  QCOMPARE(::mkfifo(Path("pipe.raw").c_str(), 0644), 0);
+  QCOMPARE(::mkfifo(Path("pipe.bmp").c_str(), 0644), 0);
+  ::alarm(60);  // a command that waits on the pipe ends the test here
+  MessageSeen opened, saved;
+  {
+    ModalScript script;
+    script.ChooseFile(Q(Path("pipe.raw"))).AcknowledgeMessage(&opened);
+    fmMain->Button1->click();
+    QCOMPARE(script.Pending(), 0u);
+  }
+  {
+    ModalScript script;
+    script.ChooseFile(Q(Path("pipe.bmp"))).AcknowledgeMessage(&saved);
+    fmMain->Button2->click();
+    QCOMPARE(script.Pending(), 0u);
+  }
+  ::alarm(0);
+  QCOMPARE(opened.text, QString("The file pipe.raw cannot be opened: it is a named pipe, not a picture file."));
+  QCOMPARE(saved.text, QString("The file pipe.bmp cannot be written: it is a named pipe that nothing reads from."));
+  QVERIFY(Shown::Now() == before);
 }
 
 void ConvertTest::saveBeforeAnyOpen() {

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -128,6 +131,50 @@ TEST(File, EachFailureGivesItsCode) {
       {"any other failure", none, [&] { rtl::File::OpenRead(dir / "loop"); }, ELOOP},
   };
   for (const Case& c : cases) EXPECT_EQ(CodeInChild(c.setup, c.action), c.code) << c.what;
+}
+
+// A named pipe, a socket or a device is refused at once with a message that
+// says what it is; an open that waited on a pipe fails by the alarm.
+TEST(File, RefusesWhatIsNotARegularFileWithoutWaiting) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.raw").c_str(), 0644), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sockPath = dir / "sock.bmp";
+  ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+  std::copy(sockPath.begin(), sockPath.end(), addr.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const struct {
+    std::string path;
+    bool create;
+    const char* message;
+  } cases[] = {
+      {dir / "pipe.raw", false, "The file pipe.raw cannot be opened: it is a named pipe, not a picture file"},
+      {dir / "sock.bmp", false, "The file sock.bmp cannot be opened: it is a socket, not a picture file"},
+      {"/dev/zero", false, "The file zero cannot be opened: it is a device, not a picture file"},
+      {dir / "pipe.raw", true, "The file pipe.raw cannot be written: it is a named pipe that nothing reads from"},
+  };
+  for (const auto& c : cases) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::alarm(5);
+      try {
+        if (c.create)
+          rtl::File::Create(c.path);
+        else
+          rtl::File::OpenRead(c.path);
+      } catch (const rtl::Error& e) {
+        ::_exit(e.Message() == c.message ? 0 : 1);
+      }
+      ::_exit(2);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << c.path << (WIFSIGNALED(status) ? ": waited" : ": another outcome");
+  }
+  ::close(sock);
 }
 
 // Writes `content` to `target` through a ReplacingFile; with `fail` the save
