@@ -34,12 +34,10 @@ void TfmMain::Button2Click() {
   if (!SavDia.Execute(this)) return;
 
   // Sizes that cannot be written are refused before the file is touched.
-  if (target == 0)
-    formats::BMPFileSize(ImgWidth, ImgHeight);
-  else
-    formats::RAWByteCount(ImgWidth, ImgHeight);
+  const std::int32_t bytes =
+      target == 0 ? formats::BMPFileSize(ImgWidth, ImgHeight) : formats::RAWByteCount(ImgWidth, ImgHeight);
 
-  rtl::ReplacingFile out(QFile::encodeName(SavDia.FileName).toStdString());
+  rtl::ReplacingFile out(QFile::encodeName(SavDia.FileName).toStdString(), static_cast<std::uint64_t>(bytes));
   if (vcl::TBitmap* bitmap = Image->Picture().Bitmap())
     Write(target, bitmap->Canvas(), out.Out());
   else

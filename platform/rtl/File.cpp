@@ -26,9 +26,9 @@ bool ParentFolderExists(const std::string& path) {
 
 // open(2), started again when a signal interrupts it; -1 with errno set on
 // failure. Descriptors are never inherited by programs started later.
-int OpenRetrying(const std::string& path, int flags) {
+int OpenRetrying(const std::string& path, int flags, mode_t mode = 0666) {
   int fd;
-  do fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
   while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -140,14 +140,42 @@ File File::Create(const std::string& path) {
   return File(fd, path);
 }
 
-std::optional<File> File::CreateExclusive(const std::string& path) {
+std::optional<File> File::CreateExclusive(const std::string& path, unsigned mode) {
   IgnoreFileSizeSignal();
-  const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL);
+  const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL, static_cast<mode_t>(mode & 0777));
   if (fd < 0) {
     if (errno == EEXIST) return std::nullopt;
     Raise(errno, path, true);
   }
   return File(fd, path);
+}
+
+std::optional<File> File::CreateUnnamed(const std::string& folder, unsigned mode) {
+  IgnoreFileSizeSignal();
+  const int fd = OpenRetrying(folder, O_WRONLY | O_TMPFILE, static_cast<mode_t>(mode & 0777));
+  if (fd < 0) {
+    // Kernels and file systems without unnamed files say so in these ways.
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
+    Raise(errno, folder + "/", true);
+  }
+  return File(fd, folder + "/");
+}
+
+void File::Sync() {
+  while (::fdatasync(fd_) != 0) {
+    if (errno == EINTR) continue;
+    // A pipe or a device has nothing to sync.
+    if (errno == EINVAL || errno == EROFS) return;
+    Raise(errno, path_, true);
+  }
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = OpenRetrying(folder, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  while (::fsync(fd) != 0 && errno == EINTR) {
+  }
+  ::close(fd);
 }
 
 File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }

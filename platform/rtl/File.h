@@ -15,8 +15,13 @@ class File {
   static File OpenRead(const std::string& path);
   // Creates a file for writing, emptying it when it exists.
   static File Create(const std::string& path);
-  // Creates a file that must not exist yet; nullopt when it does.
-  static std::optional<File> CreateExclusive(const std::string& path);
+  // Creates a file that must not exist yet, with no more than `mode`'s
+  // permissions; nullopt when it does.
+  static std::optional<File> CreateExclusive(const std::string& path, unsigned mode);
+  // Creates a file without a name in `folder`, with no more than `mode`'s
+  // permissions: it vanishes with its descriptor unless linked into place.
+  // nullopt where the file system cannot create one.
+  static std::optional<File> CreateUnnamed(const std::string& folder, unsigned mode);
 
   File() = default;  // no file open
 
@@ -31,11 +36,14 @@ class File {
   void BlockRead(void* buffer, std::size_t count);
   // Writes exactly `count` bytes; bytes that cannot be placed give code 101.
   void BlockWrite(const void* buffer, std::size_t count);
+  // Waits until the content written so far is on the disk.
+  void Sync();
   // Closes and reports a failure of the close itself; the destructor closes
   // quietly when a failure is already on its way.
   void Close();
 
   bool IsOpen() const noexcept { return fd_ >= 0; }
+  int Descriptor() const noexcept { return fd_; }
   const std::string& Path() const noexcept { return path_; }
 
  private:
@@ -46,5 +54,9 @@ class File {
 
 // The user's I/O code for a system error number raised on `path`.
 int IoCodeForErrno(int err, const std::string& path, bool creating);
+
+// Waits until a folder's entries (a file renamed or linked into it) are on
+// the disk; a file system that cannot sync folders is taken as it is.
+void SyncFolder(const std::string& folder);
 
 }  // namespace rtl

@@ -1,17 +1,24 @@
 #include "platform/rtl/ReplacingFile.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/rtl/Errors.h"
 #include "platform/rtl/FileNames.h"
 
 namespace rtl {
 namespace {
+
+constexpr unsigned kMaxAttempts = 1000;
 
 // An existing target is written through its link, as a direct write would.
 std::string Resolved(const std::string& path) {
@@ -20,46 +27,146 @@ std::string Resolved(const std::string& path) {
   return path;
 }
 
+// Whether `bytes` of new content fit the disk beside the target, or fit only
+// once the target's own blocks are given up. A content that fits nowhere is
+// still written beside: its "Disk full" then leaves the target as it was.
+bool FitsBeside(const std::string& folder, std::uint64_t bytes, const struct stat& target) {
+  struct statvfs fs {};
+  if (::statvfs(folder.c_str(), &fs) != 0) return true;
+  const std::uint64_t free = std::uint64_t{fs.f_bavail} * fs.f_frsize;
+  const std::uint64_t held = std::uint64_t(target.st_blocks) * 512;
+  return bytes <= free || bytes > free + held;
+}
+
+// The process number in a content file's name for `name`, or -1 when
+// `entry` is not one.
+long SaverOf(const std::string& entry, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  const std::string suffix = ".part";
+  if (entry.size() <= prefix.size() + suffix.size() || entry.compare(0, prefix.size(), prefix) != 0 ||
+      entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return -1;
+  const std::string middle = entry.substr(prefix.size(), entry.size() - prefix.size() - suffix.size());
+  const std::size_t dash = middle.find('-');
+  if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size()) return -1;
+  if (middle.find_first_not_of("0123456789") != dash || middle.find_first_not_of("0123456789", dash + 1) != std::string::npos)
+    return -1;
+  char* end = nullptr;
+  const long pid = std::strtol(middle.c_str(), &end, 10);
+  return pid > 0 ? pid : -1;
+}
+
+// Content files of earlier saves to the same target whose process has ended
+// without finishing (killed between naming its content and the rename).
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return;
+  while (const dirent* e = ::readdir(dir.get())) {
+    const long pid = SaverOf(e->d_name, name);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(dir.get()), e->d_name, 0);
+  }
+}
+
 }  // namespace
 
-ReplacingFile::ReplacingFile(const std::string& target) {
+std::string TemporaryName(const std::string& target, long pid, unsigned attempt) {
+  return FolderPart(target) + "/." + FileNamePart(target) + "." + std::to_string(pid) + "-" +
+         std::to_string(attempt) + ".part";
+}
+
+ReplacingFile::ReplacingFile(const std::string& target, std::uint64_t bytes) : target_(target) {
   struct stat st {};
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
-    target_ = target;
-    out_ = File::Create(target);
+  if (::lstat(target.c_str(), &st) != 0) {  // a new file
+    folder_ = FolderPart(target);
+    CreateBeside(0666);
     return;
   }
-  target_ = exists ? Resolved(target) : target;
-  if (exists) {
-    // The write must be allowed to the target itself, not only to its folder.
-    if (::access(target_.c_str(), W_OK) != 0) throw IoError(IoCodeForErrno(errno, target_, true));
+  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A link to a file not there yet is written through, which creates the
+    // file it names; a device or a pipe is written as it is.
+    WriteInPlace();
+    return;
   }
-  const std::string base = FolderPart(target_) + "/." + FileNamePart(target_) + ".";
+  target_ = Resolved(target);
+  folder_ = FolderPart(target_);
+  // The write must be allowed to the target itself, not only to its folder.
+  if (::access(target_.c_str(), W_OK) != 0) throw IoError(IoCodeForErrno(errno, target_, true));
+  if (st.st_nlink > 1 || ::access(folder_.c_str(), W_OK | X_OK) != 0 || !FitsBeside(folder_, bytes, st)) {
+    WriteInPlace();
+    return;
+  }
+  CreateBeside(st.st_mode & 0777);
+  // The replacement keeps the target's owner, group and permissions; where
+  // the process may not give it the owner, the target is written in place.
+  const int fd = out_.Descriptor();
+  if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+    out_ = File();
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+    WriteInPlace();
+    return;
+  }
+  ::fchmod(fd, st.st_mode & 07777);
+}
+
+void ReplacingFile::CreateBeside(unsigned mode) {
+  RemoveStaleTemporaries(folder_, FileNamePart(target_));
+  if (std::optional<File> unnamed = File::CreateUnnamed(folder_, mode)) {
+    out_ = std::move(*unnamed);
+    unnamed_ = true;
+    return;
+  }
   for (unsigned attempt = 0;; ++attempt) {
-    const std::string candidate = base + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".part";
-    if (std::optional<File> created = File::CreateExclusive(candidate)) {
+    const std::string candidate = TemporaryName(target_, ::getpid(), attempt);
+    if (std::optional<File> created = File::CreateExclusive(candidate, mode)) {
       out_ = std::move(*created);
       temporary_ = candidate;
-      break;
+      return;
     }
-    if (attempt > 1000) throw IoError(EEXIST);
+    if (attempt > kMaxAttempts) throw IoError(EEXIST);
   }
-  // The replaced file keeps its permissions.
-  if (exists) ::chmod(temporary_.c_str(), st.st_mode & 07777);
+}
+
+void ReplacingFile::WriteInPlace() {
+  out_ = File::Create(target_);
+  inPlace_ = true;
+}
+
+// Gives the unnamed content a name beside the target, for the rename.
+void ReplacingFile::LinkUnnamed() {
+  const std::string self = "/proc/self/fd/" + std::to_string(out_.Descriptor());
+  for (unsigned attempt = 0;; ++attempt) {
+    const std::string candidate = TemporaryName(target_, ::getpid(), attempt);
+    int rc = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW);
+    if (rc != 0 && errno == ENOENT)  // no /proc: link the descriptor itself
+      rc = ::linkat(out_.Descriptor(), "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH);
+    if (rc == 0) {
+      temporary_ = candidate;
+      return;
+    }
+    if (errno != EEXIST || attempt > kMaxAttempts) throw IoError(IoCodeForErrno(errno, target_, true));
+  }
 }
 
 ReplacingFile::~ReplacingFile() {
-  if (temporary_.empty()) return;
-  out_ = File();  // closes the content first
-  ::unlink(temporary_.c_str());
+  out_ = File();  // closes the content first; an unnamed one vanishes with it
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
 void ReplacingFile::Commit() {
+  // The content is on the disk before it takes the target's place, so that a
+  // crash leaves either the old file or the new one whole.
+  out_.Sync();
+  if (inPlace_) {
+    out_.Close();
+    return;
+  }
+  if (unnamed_) LinkUnnamed();
   out_.Close();
-  if (temporary_.empty()) return;
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw IoError(IoCodeForErrno(errno, target_, true));
   temporary_.clear();
+  SyncFolder(folder_);
 }
 
 }  // namespace rtl

@@ -1,9 +1,18 @@
 #pragma once
 // Saving without leaving a half-written file: the new content goes to a
 // fresh file beside the target, which replaces the target only when the
-// whole content is written. Until then, and on every failure, the target
-// keeps its old content, or does not appear when it was new.
+// whole content is written and on the disk. Until then, and on every failure,
+// the target keeps its old content, or does not appear when it was new; a
+// save that is killed leaves nothing behind.
+//
+// Where a replacement could not keep what the target is, the target is
+// emptied and written in place instead, as a direct write would do: a file
+// with other hard links, one whose owner or group the process cannot give a
+// new file, one in a folder the process may not write to, a link to a file
+// that does not exist yet, a file that is not a regular one (a device), and a
+// content that fits the disk only in the target's own place.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/rtl/File.h"
@@ -13,21 +22,34 @@ namespace rtl {
 class ReplacingFile {
  public:
   // Checks that the target may be written (raising the I/O error a direct
-  // write would give) and creates the file the content goes to. A target that
-  // exists but is not a regular file (a device, a pipe) is written directly.
-  explicit ReplacingFile(const std::string& target);
+  // write would give) and creates the file the content goes to. `bytes` is
+  // the size the content will have.
+  ReplacingFile(const std::string& target, std::uint64_t bytes);
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   rtl::File& Out() { return out_; }
-  // Closes the content and puts it in the target's place.
+  // Syncs and closes the content and puts it in the target's place.
   void Commit();
+  // Whether the target is written in place rather than replaced.
+  bool InPlace() const noexcept { return inPlace_; }
 
  private:
+  void CreateBeside(unsigned mode);
+  void WriteInPlace();
+  void LinkUnnamed();
+
   std::string target_;
-  std::string temporary_;  // empty when writing the target directly
+  std::string folder_;
+  std::string temporary_;  // the named file beside the target, while it exists
+  bool inPlace_ = false;
+  bool unnamed_ = false;  // the content has no name until Commit
   rtl::File out_;
 };
+
+// The name a replacing save gives its content file beside `target` while it
+// is written; `pid` is the saving process.
+std::string TemporaryName(const std::string& target, long pid, unsigned attempt);
 
 }  // namespace rtl

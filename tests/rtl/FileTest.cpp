@@ -16,52 +16,10 @@
 #include <vector>
 
 #include "platform/rtl/Errors.h"
-#include "platform/rtl/ReplacingFile.h"
 #include "tests/TempDir.h"
+#include "tests/rtl/ChildProcess.h"
 
 namespace {
-
-constexpr int kNoError = 0;
-constexpr int kOtherError = 254;
-
-// The IoError code that `action` raises, kNoError when it raises none.
-int CodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const rtl::IoError& e) {
-    return e.Code();
-  }
-  return kNoError;
-}
-
-// The same, run in a child process after `setup` has changed its limits.
-int CodeInChild(const std::function<void()>& setup, const std::function<void()>& action) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int code = kOtherError;
-    try {
-      // The sanitizer build checks an object's type on first use with the
-      // help of a pipe; do it before a limit leaves no descriptor for it.
-      code = rtl::IoError(kOtherError).Code();
-      setup();
-      code = CodeOf(action);
-    } catch (...) {
-    }
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void DropPrivileges() {
-  if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(kOtherError);
-}
-
-void Limit(int resource, rlim_t value) {
-  rlimit lim{value, value};
-  if (::setrlimit(resource, &lim) != 0) ::_exit(kOtherError);
-}
 
 TEST(File, ReadsAndWritesWholeBlocks) {
   TempDir dir;
@@ -175,55 +133,6 @@ TEST(File, RefusesWhatIsNotARegularFileWithoutWaiting) {
         << c.path << (WIFSIGNALED(status) ? ": waited" : ": another outcome");
   }
   ::close(sock);
-}
-
-// Writes `content` to `target` through a ReplacingFile; with `fail` the save
-// is abandoned after the write with an error, as a full disk ends it.
-void Replace(const std::string& target, const std::string& content, bool fail) {
-  rtl::ReplacingFile out(target);
-  out.Out().BlockWrite(content.data(), content.size());
-  if (fail) throw rtl::IoError(rtl::kDiskFull);
-  out.Commit();
-}
-
-TEST(ReplacingFile, ReplacesOnlyWhenWhole) {
-  TempDir dir;
-  WriteBytes(dir / "t.bin", {1, 2, 3});
-  ::chmod((dir / "t.bin").c_str(), 0640);
-  EXPECT_EQ(CodeOf([&] { Replace(dir / "t.bin", "new", true); }), rtl::kDiskFull);
-  EXPECT_EQ(ReadBytes(dir / "t.bin"), (std::vector<unsigned char>{1, 2, 3}));
-  EXPECT_EQ(CodeOf([&] { Replace(dir / "fresh.bin", "new", true); }), rtl::kDiskFull);
-  EXPECT_FALSE(std::filesystem::exists(dir / "fresh.bin"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "a partial file was left";
-
-  Replace(dir / "t.bin", "new", false);
-  EXPECT_EQ(ReadBytes(dir / "t.bin"), (std::vector<unsigned char>{'n', 'e', 'w'}));
-  struct stat st {};
-  ::stat((dir / "t.bin").c_str(), &st);
-  EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file keeps its permissions";
-}
-
-TEST(ReplacingFile, RefusesWhatADirectWriteWouldRefuse) {
-  TempDir dir;
-  WriteBytes(dir / "ro.bin", {1});
-  ::chmod((dir / "ro.bin").c_str(), 0444);
-  std::filesystem::create_directory(dir / "locked");
-  ::chmod((dir / "locked").c_str(), 0555);
-  std::filesystem::create_directory(dir / "folder");
-  ::chmod(dir.Path().c_str(), 0755);
-  const auto replace = [](std::string target) { return [target] { Replace(target, "x", false); }; };
-  EXPECT_EQ(CodeInChild(DropPrivileges, replace(dir / "ro.bin")), rtl::kAccessDenied);
-  EXPECT_EQ(CodeInChild(DropPrivileges, replace(dir / "locked/new.bin")), rtl::kAccessDenied);
-  EXPECT_EQ(CodeOf(replace(dir / "nodir/new.bin")), rtl::kInvalidFilename);
-  EXPECT_EQ(CodeOf(replace(dir / "folder")), rtl::kAccessDenied);
-  EXPECT_EQ(CodeOf([] {
-              rtl::ReplacingFile out("/dev/full");
-              out.Out().BlockWrite("abc", 3);
-              out.Commit();
-            }),
-            rtl::kDiskFull);
-  EXPECT_EQ(ReadBytes(dir / "ro.bin"), (std::vector<unsigned char>{1}));
-  EXPECT_FALSE(std::filesystem::exists(dir / "locked/new.bin"));
 }
 
 TEST(IoError, MessagesByCode) {

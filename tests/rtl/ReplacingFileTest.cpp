@@ -1,0 +1,268 @@
+// The replacing save against real targets: what the target is afterwards
+// (bytes, links, owner, permissions), what is left in its folder, and what a
+// failure or a killed save leaves behind.
+
+#include "platform/rtl/ReplacingFile.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Errors.h"
+#include "tests/TempDir.h"
+#include "tests/rtl/ChildProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+// Writes `content` to `target` through a ReplacingFile; with `fail` the save
+// is abandoned after the write with an error, as a full disk ends it.
+void Replace(const std::string& target, const std::string& content, bool fail) {
+  rtl::ReplacingFile out(target, content.size());
+  out.Out().BlockWrite(content.data(), content.size());
+  if (fail) throw rtl::IoError(rtl::kDiskFull);
+  out.Commit();
+}
+
+std::set<std::string> Listing(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st;
+}
+
+// How a save run in a child ended, besides an IoError's code.
+constexpr int kReplaced = 200, kInPlace = 201, kWider = 202;
+
+// Saves `content` over `target` in a child process, as an unprivileged user
+// with `dropped`. The content file may at no moment allow more than the
+// target's permissions `mode` did.
+int SaveInChild(bool dropped, const std::string& target, const std::string& content, unsigned mode) {
+  const auto none = [] {};
+  const auto setup = dropped ? std::function<void()>(DropPrivileges) : std::function<void()>(none);
+  return CodeInChild(setup, [&] {
+    rtl::ReplacingFile out(target, content.size());
+    struct stat st {};
+    ::fstat(out.Out().Descriptor(), &st);
+    if ((st.st_mode & 0777 & ~mode) != 0) ::_exit(kWider);
+    out.Out().BlockWrite(content.data(), content.size());
+    out.Commit();
+    ::_exit(out.InPlace() ? kInPlace : kReplaced);
+  });
+}
+
+TEST(ReplacingFile, ReplacesOnlyWhenWhole) {
+  TempDir dir;
+  WriteBytes(dir / "t.bin", {1, 2, 3});
+  ::chmod((dir / "t.bin").c_str(), 0640);
+  EXPECT_EQ(CodeOf([&] { Replace(dir / "t.bin", "new", true); }), rtl::kDiskFull);
+  EXPECT_EQ(ReadBytes(dir / "t.bin"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(CodeOf([&] { Replace(dir / "fresh.bin", "new", true); }), rtl::kDiskFull);
+  EXPECT_FALSE(fs::exists(dir / "fresh.bin"));
+  EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.bin"}) << "a partial file was left";
+
+  Replace(dir / "t.bin", "new", false);
+  EXPECT_EQ(ReadBytes(dir / "t.bin"), (Bytes{'n', 'e', 'w'}));
+  EXPECT_EQ(StatOf(dir / "t.bin").st_mode & 0777, 0640u) << "the replaced file keeps its permissions";
+}
+
+TEST(ReplacingFile, RefusesWhatADirectWriteWouldRefuse) {
+  TempDir dir;
+  WriteBytes(dir / "ro.bin", {1});
+  ::chmod((dir / "ro.bin").c_str(), 0444);
+  fs::create_directory(dir / "locked");
+  ::chmod((dir / "locked").c_str(), 0555);
+  fs::create_directory(dir / "folder");
+  ::chmod(dir.Path().c_str(), 0755);
+  const auto replace = [](std::string target) { return [target] { Replace(target, "x", false); }; };
+  EXPECT_EQ(CodeInChild(DropPrivileges, replace(dir / "ro.bin")), rtl::kAccessDenied);
+  EXPECT_EQ(CodeInChild(DropPrivileges, replace(dir / "locked/new.bin")), rtl::kAccessDenied);
+  EXPECT_EQ(CodeOf(replace(dir / "nodir/new.bin")), rtl::kInvalidFilename);
+  EXPECT_EQ(CodeOf(replace(dir / "folder")), rtl::kAccessDenied);
+  EXPECT_EQ(CodeOf([] {
+              rtl::ReplacingFile out("/dev/full", 3);
+              out.Out().BlockWrite("abc", 3);
+              out.Commit();
+            }),
+            rtl::kDiskFull);
+  EXPECT_EQ(ReadBytes(dir / "ro.bin"), (Bytes{1}));
+  EXPECT_FALSE(fs::exists(dir / "locked/new.bin"));
+}
+
+// Each kind of target keeps what it is: a replacement where it can, a write
+// in place where replacing would lose something.
+TEST(ReplacingFile, TargetsKeepTheirLinksOwnerAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give files other owners";
+  constexpr uid_t kNobody = 65534;
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> make;  // makes "t", and "dest" where it is a link
+    bool dropped;                              // saved by an unprivileged user
+    int outcome;
+    unsigned mode;  // of what "t" names, afterwards
+    uid_t owner;
+    nlink_t links;
+  };
+  const auto file = [](unsigned mode, uid_t owner) {
+    return [=](const TempDir& d) {
+      WriteBytes(d / "t", {1, 2, 3});
+      ::chmod((d / "t").c_str(), mode);
+      ::chown((d / "t").c_str(), owner, owner);
+    };
+  };
+  const Case cases[] = {
+      {"plain file", file(0640, 0), false, kReplaced, 0640, 0, 1},
+      {"private file", file(0600, 0), false, kReplaced, 0600, 0, 1},
+      {"file of another owner", file(0644, kNobody), false, kReplaced, 0644, kNobody, 1},
+      {"second hard link",
+       [&](const TempDir& d) {
+         file(0644, 0)(d);
+         ::link((d / "t").c_str(), (d / "other").c_str());
+       },
+       false, kInPlace, 0644, 0, 2},
+      {"owner the saver cannot give",
+       [&](const TempDir& d) {
+         file(0666, 0)(d);
+         ::chmod(d.Path().c_str(), 0777);
+       },
+       true, kInPlace, 0666, 0, 1},
+      {"folder the saver may not write",
+       [&](const TempDir& d) {
+         file(0666, 0)(d);
+         ::chmod(d.Path().c_str(), 0555);
+       },
+       true, kInPlace, 0666, 0, 1},
+      {"link to a file",
+       [&](const TempDir& d) {
+         WriteBytes(d / "dest", {1});
+         ::chmod((d / "dest").c_str(), 0640);
+         fs::create_symlink("dest", d / "t");
+       },
+       false, kReplaced, 0640, 0, 1},
+      {"link to a file not there yet", [](const TempDir& d) { fs::create_symlink("dest", d / "t"); }, false, kInPlace,
+       0, 0, 1},
+  };
+  const std::string content = "new content";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 0755);
+    c.make(dir);
+    const std::set<std::string> before = Listing(dir.Path());
+    const bool link = fs::is_symlink(dir / "t");
+    const unsigned oldMode = fs::exists(dir / "t") ? StatOf(dir / "t").st_mode & 0777 : 0666;
+    EXPECT_EQ(SaveInChild(c.dropped, dir / "t", content, oldMode), c.outcome);
+
+    EXPECT_EQ(ReadBytes(dir / "t"), Bytes(content.begin(), content.end()));
+    if (fs::exists(dir / "other")) {
+      EXPECT_EQ(ReadBytes(dir / "other"), Bytes(content.begin(), content.end()));
+    }
+    EXPECT_EQ(fs::is_symlink(dir / "t"), link);
+    const struct stat st = StatOf(dir / "t");
+    if (c.mode != 0) {
+      EXPECT_EQ(st.st_mode & 0777, c.mode);
+    }
+    EXPECT_EQ(st.st_uid, c.owner);
+    EXPECT_EQ(st.st_gid, c.owner);
+    EXPECT_EQ(st.st_nlink, c.links);
+    std::set<std::string> after = before;
+    after.insert("dest");
+    if (!fs::exists(dir / "dest")) after.erase("dest");
+    EXPECT_EQ(Listing(dir.Path()), after) << "something was left beside the target";
+  }
+}
+
+// On a small disk: a content that fits only in the target's own place is
+// written there; one that fits nowhere leaves the target as it was.
+TEST(ReplacingFile, ContentThatFitsOnlyInPlace) {
+  TempDir dir;
+  if (::mount("pixolet-test", dir.Path().c_str(), "tmpfs", 0, "size=6m") != 0)
+    GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{dir.Path().string()};
+  const std::string old(3 << 20, 'o');
+  WriteBytes(dir / "t", Bytes(old.begin(), old.end()));
+
+  const std::string fits(4 << 20, 'n');
+  EXPECT_EQ(CodeOf([&] { Replace(dir / "t", fits, false); }), kNoError);
+  EXPECT_EQ(ReadBytes(dir / "t").size(), fits.size());
+
+  const std::string tooLarge(8 << 20, 'x');
+  EXPECT_EQ(CodeOf([&] { Replace(dir / "t", tooLarge, false); }), rtl::kDiskFull);
+  EXPECT_EQ(ReadBytes(dir / "t"), Bytes(fits.begin(), fits.end()));
+  EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t"});
+}
+
+// A save killed before it finishes leaves nothing beside the target, and
+// a later save clears what a killed one of an earlier version left.
+TEST(ReplacingFile, KilledSaveLeavesNothingBehind) {
+  TempDir dir;
+  WriteBytes(dir / "t", {1});
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    rtl::ReplacingFile out(dir / "t", 1 << 20);
+    const std::string content(1 << 20, 'k');
+    out.Out().BlockWrite(content.data(), content.size());
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t"});
+  EXPECT_EQ(ReadBytes(dir / "t"), Bytes{1});
+
+  // A dead saver's file for "t" goes; a live saver's, and another target's, stay.
+  const std::string dead = rtl::TemporaryName(dir / "t", pid, 0);
+  const std::string live = rtl::TemporaryName(dir / "t", 1, 0);
+  const std::string other = rtl::TemporaryName(dir / "u", pid, 0);
+  for (const std::string& f : {dead, live, other}) WriteBytes(f, {9});
+  Replace(dir / "t", "new", false);
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(other));
+}
+
+// When the save reports success the new content is on the disk: no extent
+// of the file is still waiting to be written.
+TEST(ReplacingFile, ContentIsOnTheDiskWhenTheSaveEnds) {
+  TempDir dir;
+  WriteBytes(dir / "t", {1});
+  Replace(dir / "t", std::string(4 << 20, 's'), false);
+  const int fd = ::open((dir / "t").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  constexpr unsigned kExtents = 64;
+  std::vector<std::uint8_t> buf(sizeof(fiemap) + kExtents * sizeof(fiemap_extent));
+  auto* map = reinterpret_cast<fiemap*>(buf.data());
+  map->fm_length = FIEMAP_MAX_OFFSET;
+  map->fm_extent_count = kExtents;
+  const int rc = ::ioctl(fd, FS_IOC_FIEMAP, map);
+  ::close(fd);
+  if (rc != 0) GTEST_SKIP() << "the file system does not map extents";
+  ASSERT_GT(map->fm_mapped_extents, 0u);
+  for (unsigned i = 0; i < map->fm_mapped_extents; ++i)
+    EXPECT_EQ(map->fm_extents[i].fe_flags & (FIEMAP_EXTENT_UNWRITTEN | FIEMAP_EXTENT_DELALLOC), 0u) << "extent " << i;
+}
+
+}  // namespace
