@@ -1,7 +1,6 @@
 #include "platform/rtl/File.h"
 
 #include <fcntl.h>
-#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,18 +37,6 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0666) {
 void IgnoreFileSizeSignal() {
   static std::once_flag once;
   std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
-}
-
-// Claims the file system blocks for `count` bytes at the file's position
-// before they are written. Blocks claimed up front need no flush when the
-// finished file later replaces another (the file system otherwise writes a
-// replacing file's data out at once, and every later sync waits for it).
-// Only a hint: where it cannot be done (a pipe, a device, a file system
-// without it, no space) the write itself reports what goes wrong.
-void ReserveBlocks(int fd, std::size_t count) {
-  const off_t at = ::lseek(fd, 0, SEEK_CUR);
-  if (at < 0 || count == 0 || count > static_cast<std::size_t>(INT64_MAX - at)) return;
-  ::fallocate(fd, FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(count));
 }
 
 [[noreturn]] void Raise(int err, const std::string& path, bool creating) {
@@ -215,7 +202,6 @@ void File::BlockRead(void* buffer, std::size_t count) {
 }
 
 void File::BlockWrite(const void* buffer, std::size_t count) {
-  ReserveBlocks(fd_, count);
   const auto* p = static_cast<const std::uint8_t*>(buffer);
   while (count > 0) {
     const ssize_t n = ::write(fd_, p, std::min(count, kMaxTransfer));
