@@ -1,11 +1,14 @@
-// Pixels per second of the RAW drawing loop and the two writers on a 4096 x
-// 4096 picture held in memory. The writers write to /dev/null so that the
-// figure is the conversion's, not the disk's.
+// Pixels per second of the RAW drawing loop, the two writers and the BMP
+// reader on a 4096 x 4096 picture held in memory. The writers write to
+// /dev/null so that the figure is the conversion's, not the disk's. The
+// reader is timed on a plain 32-bit file and on an RLE8 one whose stream
+// ends at once (every pixel filled as skipped): both pay the same one pass.
 
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "formats/BmpReader.h"
 #include "formats/BmpWriter.h"
 #include "formats/MemorySurface.h"
 #include "formats/Raw.h"
@@ -50,9 +53,47 @@ void SaveAsBMP(benchmark::State& state) {
   Writer(state, [](const formats::MemorySurface& s, rtl::File& f) { formats::SaveAsBMP(kSide, kSide, s, f); });
 }
 
+std::vector<std::uint8_t> EmptyRLE8() {
+  std::vector<std::uint8_t> b(54 + 8 + 2);
+  b[0] = 'B';
+  b[1] = 'M';
+  formats::StoreLE32(&b[2], static_cast<std::uint32_t>(b.size()));
+  formats::StoreLE32(&b[10], 54 + 8);
+  formats::StoreLE32(&b[14], 40);
+  formats::StoreLE32(&b[18], kSide);
+  formats::StoreLE32(&b[22], kSide);
+  formats::StoreLE16(&b[26], 1);
+  formats::StoreLE16(&b[28], 8);
+  formats::StoreLE32(&b[30], 1);  // RLE8
+  formats::StoreLE32(&b[46], 2);
+  b[63] = 1;  // the stream: end of bitmap
+  return b;
+}
+
+std::vector<std::uint8_t> Plain32() {
+  std::vector<std::uint8_t> file;
+  // Built from the writer's own header, then pixels of the picture.
+  const formats::BMPHeader h = formats::BuildBMPHeader(kSide, kSide, formats::BMPFileSize(kSide, kSide));
+  file.assign(h.begin(), h.end());
+  file.resize(formats::BMPFileSize(kSide, kSide), 0x3C);
+  return file;
+}
+
+void Read(benchmark::State& state, const std::vector<std::uint8_t>& file) {
+  for (auto _ : state) {
+    formats::MemorySurface s = formats::ReadBMP(file.data(), file.size());
+    benchmark::DoNotOptimize(s.Bits());
+  }
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+void ReadPlain32(benchmark::State& state) { Read(state, Plain32()); }
+void ReadEmptyRLE8(benchmark::State& state) { Read(state, EmptyRLE8()); }
+
 BENCHMARK(DrawRAW)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveAsRAW)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveAsBMP)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadPlain32)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadEmptyRLE8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace rtl {
 
@@ -13,17 +12,22 @@ class HeapBlock {
   // Takes `size` bytes, uninitialised; a size of 0 takes no memory at all.
   // Raises OutOfMemory when the heap cannot give them.
   explicit HeapBlock(std::size_t size);
+  HeapBlock(HeapBlock&& other) noexcept;
+  HeapBlock& operator=(HeapBlock&& other) noexcept;
+  HeapBlock(const HeapBlock&) = delete;
+  HeapBlock& operator=(const HeapBlock&) = delete;
+  ~HeapBlock();
 
-  std::uint8_t* Data() noexcept { return data_.get(); }
-  const std::uint8_t* Data() const noexcept { return data_.get(); }
+  std::uint8_t* Data() noexcept { return data_; }
+  const std::uint8_t* Data() const noexcept { return data_; }
   std::size_t Size() const noexcept { return size_; }
 
  private:
-  struct Free {
-    void operator()(std::uint8_t* p) const noexcept;
-  };
-  std::unique_ptr<std::uint8_t[], Free> data_;
+  void Release() noexcept;
+
+  std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
+  std::size_t mapped_ = 0;  // bytes mapped for a large block; 0 for one from malloc
 };
 
 }  // namespace rtl
