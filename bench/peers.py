@@ -4,8 +4,12 @@
   peers.py pil-raw2bmp IN OUT W H    RAW (big-endian 5-6-5) to a 32-bit BMP
   peers.py pil-bmp2raw IN OUT        any BMP to RAW, each channel truncated
   peers.py make-bmp24 OUT N          an N x N 24-bit BMP of random pixels
+  peers.py sync-cost FILE            seconds to sync a fresh copy of FILE (median of 3)
 """
+import os
+import statistics
 import sys
+import time
 
 import numpy as np
 from PIL import Image
@@ -32,6 +36,22 @@ def make_bmp24(dst, n):
     Image.fromarray(rng.integers(0, 256, (n, n, 3), dtype=np.uint8), "RGB").save(dst, "BMP")
 
 
+def sync_cost(src):
+    """What a save of this many bytes pays to have them on the disk."""
+    data = open(src, "rb").read()
+    dst = src + ".sync"
+    times = []
+    for _ in range(3):
+        with open(dst, "wb") as f:
+            f.write(data)
+            f.flush()
+            start = time.perf_counter()
+            os.fdatasync(f.fileno())
+            times.append(time.perf_counter() - start)
+        os.unlink(dst)
+    print(f"{statistics.median(times):.3f}")
+
+
 if __name__ == "__main__":
     cmd, args = sys.argv[1], sys.argv[2:]
     if cmd == "pil-raw2bmp":
@@ -40,5 +60,7 @@ if __name__ == "__main__":
         bmp2raw(args[0], args[1])
     elif cmd == "make-bmp24":
         make_bmp24(args[0], int(args[1]))
+    elif cmd == "sync-cost":
+        sync_cost(args[0])
     else:
         sys.exit(__doc__)

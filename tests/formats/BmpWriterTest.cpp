@@ -51,10 +51,12 @@ TEST(BmpWriter, EmptyPictureIsTheHeaderAlone) {
 TEST(BmpWriter, BadSizesAreRefusedBeforeAnythingIsWritten) {
   formats::MemorySurface s(1, 1);
   const std::pair<std::int32_t, std::int32_t> sizes[] = {{-1, 1}, {1, -1}, {23171, 23171}, {INT32_MAX, 1}};
-  for (auto [w, h] : sizes)
+  for (const auto& size : sizes) {
+    const std::int32_t w = size.first, h = size.second;  // plain names: lambdas capture them
     EXPECT_TRUE(Written([&](rtl::File& f) {
                   EXPECT_THROW(formats::SaveAsBMP(w, h, s, f), formats::PictureSizeError) << w << "x" << h;
                 }).empty());
+  }
 }
 
 TEST(Conversion, RawToBmpAndBackIsByteForByte) {

@@ -86,7 +86,8 @@ TEST(RawPicture, BadSizesAreRefusedBeforeAnythingIsWritten) {
   MemorySurface s(2, 2);
   const std::pair<std::int32_t, std::int32_t> sizes[] = {{-1, 2}, {2, -1}, {32768, 32768}, {46341, 46341},
                                                          {INT32_MAX, INT32_MAX}, {INT32_MIN, 1}};
-  for (auto [w, h] : sizes) {
+  for (const auto& size : sizes) {
+    const std::int32_t w = size.first, h = size.second;  // plain names: lambdas capture them
     EXPECT_THROW(formats::DrawRAW(file.data(), file.size(), w, h, s), formats::PictureSizeError) << w << "x" << h;
     EXPECT_TRUE(Written([&](rtl::File& f) {
                   EXPECT_THROW(formats::SaveAsRAW(w, h, s, f), formats::PictureSizeError);
