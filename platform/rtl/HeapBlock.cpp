@@ -10,7 +10,7 @@
 namespace rtl {
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kMapped = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -21,29 +21,22 @@ HeapBlock::HeapBlock(std::size_t size) : size_(size) {
   // machine, so that every claimed size can be tried.
   if (size > std::size_t{PIX_HEAP_LIMIT}) throw OutOfMemory();
 #endif
-  if (size < kHugePage) {
+  if (size < kMapped) {
     data_ = static_cast<std::uint8_t*>(std::malloc(size));
     if (data_ == nullptr) throw OutOfMemory();
     return;
   }
   // A picture's block is mapped on its own and given back whole when
   // released: from malloc, blocks of changing sizes stay in the heap after
-  // they are freed and the program grows with every large conversion. It is
-  // touched once from end to end, so it is aligned for huge pages, which cut
-  // the page faults of fresh memory that otherwise cost more than the
-  // conversion itself.
-  const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
-  if (rounded < size || rounded + kHugePage < rounded) throw OutOfMemory();
-  void* area = ::mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  // they are freed, and the program grows with every large conversion. Every
+  // byte of it is written, so its pages are made at once rather than one
+  // fault at a time. Huge pages are not asked for: with the page cache full
+  // of pictures the kernel compacts memory to make each one, which cost
+  // seconds where the conversion takes a fraction of one.
+  void* area = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (area == MAP_FAILED) throw OutOfMemory();
-  // Keep the aligned part of the mapping, give back the rest.
-  auto* start = static_cast<std::uint8_t*>(area);
-  const std::size_t lead = (kHugePage - reinterpret_cast<std::uintptr_t>(start) % kHugePage) % kHugePage;
-  if (lead > 0) ::munmap(start, lead);
-  if (kHugePage - lead > 0) ::munmap(start + lead + rounded, kHugePage - lead);
-  data_ = start + lead;
-  mapped_ = rounded;
-  ::madvise(data_, rounded, MADV_HUGEPAGE);
+  data_ = static_cast<std::uint8_t*>(area);
+  mapped_ = size;
 }
 
 HeapBlock::HeapBlock(HeapBlock&& other) noexcept
