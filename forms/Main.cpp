@@ -85,6 +85,9 @@ void TfmMain::LayOut() {
 int TfmMain::ClientHeight() const { return centralWidget()->height(); }
 
 void TfmMain::SetClientHeight(int height) {
+  // A maximised or full-screen window has no height of its own to change:
+  // it keeps its state, and its controls are laid out in what it has.
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
   int menu = menuBar()->heightForWidth(width());
   if (menu <= 0) menu = menuBar()->sizeHint().height();
   // A picture taller than the screen gives a window as tall as the screen.

@@ -1,7 +1,11 @@
 #include "platform/vcl/Dialog.h"
 
+#include "platform/vcl/WindowManagerHints.h"
+
 #include <QApplication>
+#include <QEvent>
 #include <QKeyEvent>
+#include <QTimer>
 #include <algorithm>
 
 namespace vcl {
@@ -59,9 +63,22 @@ ModalResult TDialog::ShowModal() {
   }
   // The focus returns to the control that held it when the dialog closed.
   if (lastFocus_) lastFocus_->setFocus();
+  OfferCloseOnly(*this);
   const int result = exec();
   lastFocus_ = focusWidget();
   return result == QDialog::Accepted ? ModalResult::kOK : ModalResult::kCancel;
+}
+
+// A window manager that minimises the dialog anyway gets it back at once:
+// the program waits on it, so it must stay where the user can see it.
+void TDialog::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && isVisible() && (windowState() & Qt::WindowMinimized))
+    QTimer::singleShot(0, this, [this] {
+      setWindowState(windowState() & ~Qt::WindowMinimized);
+      raise();
+      activateWindow();
+    });
 }
 
 void TDialog::keyPressEvent(QKeyEvent* event) {

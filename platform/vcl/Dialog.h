@@ -40,6 +40,7 @@ class TDialog : public QDialog {
   // Where the dialog first appears (its frame's top-left corner).
   virtual QPoint FirstPosition() const = 0;
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   TButton* cancel_ = nullptr;

@@ -1,12 +1,17 @@
 #include "platform/vcl/FileDialogs.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QPointer>
+#include <QTreeView>
 
 namespace vcl {
 
@@ -71,9 +76,27 @@ QFileDialog& SharedDialog(QWidget* owner) {
     shared->setOption(QFileDialog::DontConfirmOverwrite);
     // A typed name that does not exist is handed on; opening it then reports it.
     shared->setFileMode(QFileDialog::AnyFile);
+    // Wide enough for the Size and Date columns of the detail view.
+    shared->resize(760, 460);
+    if (auto* details = shared->findChild<QTreeView*>()) {
+      details->header()->resizeSection(1, 90);   // Size
+      details->header()->resizeSection(3, 170);  // Date Modified
+    }
   }
   return *shared;
 }
+
+// The name box's suggestion list stays on screen after Enter accepted a
+// typed name that matched a listed file, keeping the keyboard from the
+// window below: it goes with the dialog.
+void HideSuggestions(QFileDialog& dialog) {
+  for (QCompleter* completer : dialog.findChildren<QCompleter*>())
+    if (QAbstractItemView* popup = completer->popup(); popup != nullptr && popup->isVisible()) popup->hide();
+}
+
+// The box the user types a name into. Qt's dialog names it, and keeps it
+// when a name is selected with an empty one.
+QLineEdit* NameBox(QFileDialog& dialog) { return dialog.findChild<QLineEdit*>("fileNameEdit"); }
 
 }  // namespace
 
@@ -94,12 +117,20 @@ bool TFileDialog::Execute(QWidget* owner) {
     typeChosen = QObject::connect(types, &QComboBox::activated, &dialog,
                                   [&dialog, &entries](int i) { ApplyPatterns(dialog, entries, i); });
 
+  // Each dialog keeps its own name and folder, though one Qt dialog serves
+  // both. A dialog with no folder of its own yet starts where the last file
+  // was chosen (the working folder at first); with no name, the box is empty.
   const QFileInfo proposed(FileName);
   if (FileName.contains('/')) dialog.setDirectory(proposed.absolutePath());
   else if (!lastFolder_.isEmpty()) dialog.setDirectory(lastFolder_);
-  dialog.selectFile(proposed.fileName());  // an empty name clears the last showing's
+  if (proposed.fileName().isEmpty()) {
+    if (QLineEdit* box = NameBox(dialog)) box->clear();
+  } else {
+    dialog.selectFile(proposed.fileName());
+  }
 
   const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  HideSuggestions(dialog);
   QObject::disconnect(typeChosen);
   if (!accepted) return false;
   FileName = dialog.selectedFiles().first();

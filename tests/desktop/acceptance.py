@@ -1,0 +1,274 @@
+#!/usr/bin/python3
+"""Acceptance cases: every road a user takes through the converter, on a
+real X server with a window manager, by real keys and clicks alone.
+
+  acceptance.py PROGRAM [unittest options]
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import Desktop, Program, wait_for  # noqa: E402
+
+EXE = None
+MENU_BAR = 18  # the menu bar's height above the client area, with the fonts installed
+
+
+def raw_picture(w, h):
+    """A RAW picture whose neighbouring words all differ."""
+    return b"".join(struct.pack(">H", (i * 2654435761 >> 7) & 0xFFFF) for i in range(w * h))
+
+
+def bmp_of_raw(raw, w, h):
+    """The 32-bit BMP the converter writes for a RAW picture."""
+    words = struct.unpack(">%dH" % (w * h), raw)
+    rows = []
+    for y in range(h):
+        row = b""
+        for x in range(w):
+            v = words[y * w + x]
+            row += bytes((((v & 0x1F) << 3), (((v >> 5) & 0x3F) << 2), (((v >> 11) & 0x1F) << 3), 0))
+        rows.append(row)
+    size = 54 + 4 * w * h
+    header = b"BM" + struct.pack("<IHHIIiiHHIIiiII", size, 0, 0, 54, 40, w, h, 1, 32, 0, 0, 2834, 2834, 0, 0)
+    return header + b"".join(reversed(rows))
+
+
+def solid_raw(w, h, word):
+    return struct.pack(">H", word) * (w * h)
+
+
+class Acceptance(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="pixolet-desktop-")
+        self.p = None
+
+    def tearDown(self):
+        if self.p is not None:
+            self.p.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    # --- shared steps --------------------------------------------------------
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def start(self, *args):
+        self.p = Program(self.desktop, EXE, self.folder, args)
+        return self.p
+
+    def file_is(self, name, data):
+        wait_for(lambda: os.path.exists(self.path(name)) and self.read(name) == data, name + " to hold its bytes")
+
+    def in_dialog(self, title, *keys, text=None):
+        """Waits for the dialog, types `text` into it and presses `keys`; the
+        dialog must then close and give the keyboard back to the main window."""
+        p = self.p
+        d = p.window(title, besides=[p.main])
+        p.wait_active(d)  # keys sent before it has the focus would go elsewhere
+        if text is not None:
+            p.type(text)
+        p.key(*keys)
+        p.gone(d)
+        return d
+
+    def open_typed(self, name, size=None):
+        self.p.key("F3")
+        self.in_dialog("Open", "Return", text=name)
+        if size is not None:
+            p = self.p
+            d = p.window("Pixolet converter", besides=[p.main])
+            p.wait_active(d)
+            p.key("Tab")
+            p.type(str(size[0]))
+            p.key("Tab")
+            p.type(str(size[1]))
+            p.key("Return")
+            p.gone(d)
+        self.p.wait_active(self.p.main)
+
+    def save_typed(self, name):
+        self.p.key("alt+f")
+        time.sleep(0.2)  # the menu opens on the key's release
+        self.p.key("s")
+        self.in_dialog("Save As", "Return", text=name)
+        self.p.wait_active(self.p.main)
+
+    def client(self):
+        """The main window's client area below the menu bar: x, y, width, height."""
+        x, y, w, h = self.p.geometry(self.p.main)
+        return x, y + MENU_BAR, w, h - MENU_BAR
+
+    def red_area(self, name):
+        """Where the red picture is on screen: x, y, width, height."""
+        shot = self.p.screenshot(name)
+        out = self.desktop.x("convert", shot, "-fill", "black", "+opaque", "rgb(248,0,0)", "-trim", "-format",
+                             "%w %h %X %Y", "info:").stdout.split()
+        w, h, x, y = (int(v) for v in out)
+        return x, y, w, h
+
+    # --- the cases -------------------------------------------------------------
+    def test_keyboard_road_both_ways(self):
+        raw = raw_picture(17, 9)
+        self.write("logo.raw", raw)
+        p = self.start()
+        self.open_typed("logo.raw", (17, 9))
+        self.save_typed("first.bmp")
+        self.file_is("first.bmp", bmp_of_raw(raw, 17, 9))
+        # A typed name that matches a listed file, then the keyboard again.
+        self.open_typed("first.bmp")
+        self.save_typed("back.raw")
+        self.file_is("back.raw", raw)
+        p.key("F3")
+        self.in_dialog("Open", "Escape")
+        # Once more over the existing file.
+        os.truncate(self.path("back.raw"), 0)
+        self.save_typed("back.raw")
+        self.file_is("back.raw", raw)
+        p.key("F3")
+        self.in_dialog("Open", "Escape")
+
+    def test_each_dialog_keeps_its_own_name(self):
+        p = self.start()
+        p.key("space")  # the save button has the focus at start
+        self.in_dialog("Save As", "Return", text="first.bmp")
+        self.file_is("first.bmp", bmp_of_raw(b"", 0, 0))
+        p.key("F3")
+        d = p.window("Open")
+        p.wait_active(d)
+        p.key("Return")  # an empty name box: nothing to open
+        time.sleep(1.0)
+        self.assertEqual(p.windows("Pixoletconv"), [], "an error box: the open dialog held a name")
+        self.assertIn(d, p.windows("Open"), "the open dialog accepted a name it never had")
+        p.key("Escape")
+        p.gone(d)
+
+    def test_start_up(self):
+        p = self.start()
+        self.assertEqual(self.client()[3], 76)
+        p.key("Return")
+        self.in_dialog("Save As", "Return")
+        self.file_is(".BMP", bmp_of_raw(b"", 0, 0))
+
+    def test_about_and_exit(self):
+        p = self.start()
+        p.key("alt+a")
+        self.in_dialog("About", "Escape")
+        p.wait_active(p.main)
+        p.key("alt+f")
+        time.sleep(0.2)
+        p.key("x")
+        self.assertEqual(p.exit_code(), 0)
+
+    def test_refused_file_keeps_the_picture(self):
+        self.write("red.raw", solid_raw(20, 10, 0xF800))
+        self.write("bad.bmp", b"not a picture at all, but long enough")
+        p = self.start()
+        self.open_typed("red.raw", (20, 10))
+        before = self.red_area("before")
+        p.key("F3")
+        self.in_dialog("Open", "Return", text="bad.bmp")
+        box = p.window("Pixoletconv")
+        p.key("Return")
+        p.gone(box)
+        p.wait_active(p.main)
+        self.assertEqual(self.red_area("after"), before)
+
+    def test_mouse_road(self):
+        raw = raw_picture(12, 7)
+        self.write("pic.bmp", bmp_of_raw(raw, 12, 7))
+        p = self.start()
+        x, y, w, h = self.client()
+        p.click(x + 514, y + 42)  # "..."
+        d = p.window("Open")
+        p.wait_active(d)
+        dx, dy, dw, dh = p.geometry(d)
+        p.click(dx + 200, dy + 70)  # the list's first row
+        p.click(dx + dw - 52, dy + dh - 54)  # Open
+        p.gone(d)
+        p.wait_active(p.main)
+        x, y, w, h = self.client()
+        p.click(x + 2 + 176 + 88, y + h - 2 - 41 + 8 + 12)  # "Save as RAW"
+        d = p.window("Save As")
+        p.wait_active(d)
+        dx, dy, dw, dh = p.geometry(d)
+        p.click(dx + dw - 52, dy + dh - 54)  # Save, with the proposed name
+        p.gone(d)
+        self.file_is("pic.RAW", raw)
+        p.click(x + 514, y + 42)
+        d = p.window("Open")
+        p.wait_active(d)
+        dx, dy, dw, dh = p.geometry(d)
+        p.click(dx + 200, dy + 70, repeat=2)  # a double-click opens it
+        p.gone(d)
+
+    def test_window_manager_resize_and_maximise(self):
+        self.write("red.raw", solid_raw(40, 30, 0xF800))
+        p = self.start()
+        self.open_typed("red.raw", (40, 30))
+        x, y, w, h = self.client()
+        rx, ry, rw, rh = self.red_area("before")
+        self.assertEqual((rw, rh), (40, 30))
+        fraction = (rx + rw / 2 - x) / w
+        p.d.x("xdotool", "windowsize", str(p.main), "900", str(h + MENU_BAR))
+        wait_for(lambda: self.client()[2] == 900, "the window manager to resize the window")
+        x, y, w, h = self.client()
+        rx, ry, rw, rh = self.red_area("wider")
+        self.assertAlmostEqual((rx + rw / 2 - x) / w, fraction, delta=1.5 / w)
+        # The right-hand controls keep their distance: "..." is still there.
+        p.click(x + w - 530 + 514, y + 42)
+        self.in_dialog("Open", "Escape")
+        # Maximised by the window manager (a double-click on the title), and
+        # still maximised after the next open.
+        top = int(p.prop(p.main, "_NET_FRAME_EXTENTS").split("=")[1].split(",")[2])
+        p.click(x + w // 2, y - MENU_BAR - top // 2, repeat=2)
+        wait_for(lambda: "MAXIMIZED_VERT" in p.prop(p.main, "_NET_WM_STATE"), "the window to be maximised")
+        self.open_typed("red.raw", (40, 30))
+        time.sleep(0.5)
+        self.assertIn("MAXIMIZED_VERT", p.prop(p.main, "_NET_WM_STATE"))
+        self.assertIn("MAXIMIZED_HORZ", p.prop(p.main, "_NET_WM_STATE"))
+
+    def test_fixed_dialogs_cannot_be_lost(self):
+        self.write("logo.raw", raw_picture(4, 4))
+        p = self.start()
+        p.key("F3")
+        self.in_dialog("Open", "Return", text="logo.raw")
+        d = p.window("Pixolet converter", besides=[p.main])
+        p.wait_active(d)
+        actions = p.prop(d, "_NET_WM_ALLOWED_ACTIONS")
+        self.assertNotIn("MAXIMIZE", actions)
+        self.assertNotIn("RESIZE", actions)
+        # Minimised anyway, it comes straight back and still takes the keys.
+        p.d.x("xdotool", "windowminimize", str(d))
+        time.sleep(0.5)
+        wait_for(lambda: "Normal" in p.prop(d, "WM_STATE") and d in p.all_visible(), "the dialog to come back")
+        p.d.x("xdotool", "windowactivate", "--sync", str(d), check=False)
+        p.key("Return")
+        p.gone(d)
+        p.wait_active(p.main)
+
+
+if __name__ == "__main__":
+    EXE = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

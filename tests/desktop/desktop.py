@@ -1,0 +1,139 @@
+"""The converter on a real X server with a window manager, driven only by
+X input events (xdotool) and judged only from outside: files, window names
+and geometry, window-manager properties, screenshots (ImageMagick's import).
+
+One Xvfb and one openbox serve the whole run; each case starts the built
+program afresh in a folder of its own, as a user starts it there.
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+DEFAULT_TIMEOUT = 10.0
+
+
+def run(*args, check=True, **kw):
+    return subprocess.run(list(args), check=check, capture_output=True, text=True, **kw)
+
+
+class Desktop:
+    """An X server and a window manager."""
+
+    def __init__(self):
+        missing = [t for t in ("Xvfb", "openbox", "xdotool", "xprop", "import") if shutil.which(t) is None]
+        if missing:
+            raise RuntimeError("missing tools: " + ", ".join(missing) + " (scripts/install-deps installs them)")
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten",
+                                      "tcp"], pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            self.display = ":" + f.readline().strip()
+        self.env = {k: v for k, v in os.environ.items() if not k.startswith("QT_") and k != "WAYLAND_DISPLAY"}
+        self.env["DISPLAY"] = self.display
+        self.env.setdefault("XDG_RUNTIME_DIR", tempfile.mkdtemp(prefix="pixolet-xdg-"))
+        self.home = tempfile.mkdtemp(prefix="pixolet-home-")
+        self.env["HOME"] = self.home  # no settings of the user's own
+        self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).returncode == 0
+                 and "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).stdout,
+                 "openbox to manage the screen")
+
+    def x(self, *args, check=True):
+        return run(*args, check=check, env=self.env)
+
+    def close(self):
+        for p in (self.wm, self.xvfb):
+            p.terminate()
+            p.wait(5)
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def wait_for(condition, what, timeout=DEFAULT_TIMEOUT):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what)
+
+
+class Program:
+    """The converter started in `folder`, and what a user does to it."""
+
+    def __init__(self, desktop, exe, folder, args=()):
+        self.d = desktop
+        self.folder = folder
+        self.proc = subprocess.Popen([exe, *args], cwd=folder, env=desktop.env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE)
+        self.main = self.window("Pixolet converter")
+        self.wait_active(self.main)
+
+    # --- windows -----------------------------------------------------------
+    def windows(self, name):
+        """Visible windows of the program whose title is `name`, oldest first."""
+        r = self.d.x("xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name", "^" + name + "$",
+                     check=False)
+        return [int(w) for w in r.stdout.split()]
+
+    def window(self, name, timeout=DEFAULT_TIMEOUT, besides=()):
+        """Waits for a visible window named `name` (other than `besides`)."""
+        return wait_for(lambda: next((w for w in reversed(self.windows(name)) if w not in besides), None),
+                        "a window named " + repr(name), timeout)
+
+    def gone(self, wid, timeout=DEFAULT_TIMEOUT):
+        wait_for(lambda: wid not in self.all_visible(), "window %d to close" % wid, timeout)
+
+    def all_visible(self):
+        r = self.d.x("xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name", "", check=False)
+        return [int(w) for w in r.stdout.split()]
+
+    def active(self):
+        r = self.d.x("xdotool", "getactivewindow", check=False)
+        return int(r.stdout) if r.returncode == 0 and r.stdout.strip() else None
+
+    def wait_active(self, wid):
+        wait_for(lambda: self.active() == wid, "window %d to be active" % wid)
+
+    def geometry(self, wid):
+        """(x, y, width, height) of the window's client area on the screen."""
+        out = self.d.x("xwininfo", "-id", str(wid)).stdout
+        g = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
+        return tuple(int(g[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+    def prop(self, wid, name):
+        return self.d.x("xprop", "-id", str(wid), name).stdout
+
+    # --- input -------------------------------------------------------------
+    def key(self, *keys):
+        for k in keys:
+            self.d.x("xdotool", "key", "--clearmodifiers", k)
+
+    def type(self, text):
+        self.d.x("xdotool", "type", "--delay", "15", text)
+
+    def click(self, x, y, button=1, repeat=1):
+        self.d.x("xdotool", "mousemove", "--sync", str(x), str(y))
+        self.d.x("xdotool", "click", "--repeat", str(repeat), "--delay", "80", str(button))
+
+    # --- what the user sees ------------------------------------------------
+    def screenshot(self, name):
+        path = os.path.join(self.folder, name + ".png")
+        self.d.x("import", "-window", "root", path)
+        return path
+
+    def crop(self, shot, x, y, w, h, name):
+        path = os.path.join(self.folder, name + ".png")
+        self.d.x("convert", shot, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", path)
+        return path
+
+    def exit_code(self, timeout=DEFAULT_TIMEOUT):
+        return self.proc.wait(timeout)
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
