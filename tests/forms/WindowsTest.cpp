@@ -47,6 +47,7 @@ class WindowsTest : public QObject {
   void errorBoxAndCarryingOn();
   void exitEndsTheProgram();
   void standardIconsLookAsTheStyleDrawsThem();
+  void groupBoxFrameShowsAroundThePanels();
 };
 
 void WindowsTest::startsWithTheInputRowOnly() {
@@ -371,6 +372,19 @@ void WindowsTest::standardIconsLookAsTheStyleDrawsThem() {
         QVERIFY2(painted(mine, side, mode) == painted(theirs, side, mode), qPrintable(what));
       }
   }
+}
+
+void WindowsTest::groupBoxFrameShowsAroundThePanels() {
+  Program p;
+  fmMain->SetClientHeight(200);
+  const QImage box = fmMain->GB1->grab().toImage();
+  const int background = box.pixelColor(box.width() / 2, 1).lightness();
+  // The frame's left line runs beside the panels; the caption starts well
+  // inside the box, so nothing but the frame is drawn in its first columns.
+  QVERIFY2(box.pixelColor(0, 40).lightness() < background - 20, "no frame beside the panels");
+  for (int y = 0; y < 15; ++y)
+    for (int x = 1; x < 6; ++x)
+      QVERIFY2(box.pixelColor(x, y).lightness() > 100, qPrintable(QString("caption at %1,%2").arg(x).arg(y)));
 }
 
 QTEST_MAIN(WindowsTest)
