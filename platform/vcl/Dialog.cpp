@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QTimer>
 #include <algorithm>
 
 namespace vcl {
@@ -73,12 +72,15 @@ ModalResult TDialog::ShowModal() {
 // the program waits on it, so it must stay where the user can see it.
 void TDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && isVisible() && (windowState() & Qt::WindowMinimized))
-    QTimer::singleShot(0, this, [this] {
-      setWindowState(windowState() & ~Qt::WindowMinimized);
-      raise();
-      activateWindow();
-    });
+  if (event->type() != QEvent::WindowStateChange || !isVisible() || !(windowState() & Qt::WindowMinimized)) return;
+  // Once the window manager has finished minimising it.
+  QMetaObject::invokeMethod(this, "RestoreFromMinimised", Qt::QueuedConnection);
+}
+
+void TDialog::RestoreFromMinimised() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  raise();
+  activateWindow();
 }
 
 void TDialog::keyPressEvent(QKeyEvent* event) {

@@ -43,6 +43,8 @@ class TDialog : public QDialog {
   void changeEvent(QEvent* event) override;
 
  private:
+  Q_INVOKABLE void RestoreFromMinimised();
+
   TButton* cancel_ = nullptr;
   bool placed_ = false;
   QPointer<QWidget> lastFocus_;
