@@ -25,7 +25,7 @@ test-sanitize: deps build-sanitize
 FUZZ_BUILD   ?= fuzz-build
 FUZZ_SECONDS ?= 90
 fuzz: deps
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIX_FUZZ=ON \
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIX_FUZZ=ON -DPIX_WERROR=ON \
 	  -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ_BUILD) -j$(JOBS)
 	mkdir -p $(FUZZ_BUILD)/corpus
@@ -40,11 +40,11 @@ deps:
 	@scripts/install-deps
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIX_WERROR=ON
 	cmake --build $(BUILD) -j$(JOBS)
 
 build-sanitize:
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPIX_SANITIZE=ON
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPIX_SANITIZE=ON -DPIX_WERROR=ON
 	cmake --build $(SAN_BUILD) -j$(JOBS)
 
 clean:

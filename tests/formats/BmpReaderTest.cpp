@@ -14,6 +14,14 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Appends `more` to `b`. (GCC 12 at -O3 warns on a vector's insert at the end
+// of these small buffers, wrongly: -Warray-bounds inside memmove.)
+void Append(Bytes& b, const Bytes& more) {
+  const std::size_t at = b.size();
+  b.resize(at + more.size());
+  std::copy(more.begin(), more.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 // A file header and 40-byte information header for the given layout.
 Bytes Headers(std::int32_t w, std::int32_t h, std::uint16_t bpp, std::uint32_t compression, std::uint32_t colors,
               std::size_t dataBytes) {
@@ -39,7 +47,7 @@ Bytes TwentyFourBit(bool topDown) {
   const Bytes top = {0x11, 0x22, 0x33, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0};  // B G R per pixel, 3 bytes padding
   const Bytes bottom = {0, 0xFF, 0, 0xF8, 0xFC, 0xF8, 0x10, 0x20, 0x30, 0, 0, 0};
   for (const Bytes* row : topDown ? std::vector{&top, &bottom} : std::vector{&bottom, &top})
-    b.insert(b.end(), row->begin(), row->end());
+    Append(b, *row);
   return b;
 }
 
@@ -50,7 +58,7 @@ Bytes RunLength8() {
   Bytes b = Headers(4, 2, 8, 1, 2, data.size());
   b[54] = 0x10;      // entry 0: blue 0x10
   b[58 + 2] = 0xEE;  // entry 1: red 0xEE
-  b.insert(b.end(), data.begin(), data.end());
+  Append(b, data);
   return b;
 }
 
@@ -115,7 +123,7 @@ Bytes RunLength8Of(const Bytes& data) {
   b[54] = 0x10;      // entry 0: blue 0x10
   b[58 + 2] = 0xEE;  // entry 1: red 0xEE
   b[62 + 1] = 0x77;  // entry 2: green 0x77
-  b.insert(b.end(), data.begin(), data.end());
+  Append(b, data);
   return b;
 }
 

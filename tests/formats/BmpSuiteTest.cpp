@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QImage>
 #include <filesystem>
 #include <fstream>
@@ -54,7 +56,13 @@ std::optional<int> Difference(const formats::MemorySurface& s, const QImage& ref
 
 void Check(const Case& c) {
   const fs::path file = kSuite / c.file;
-  if (!fs::exists(file)) GTEST_SKIP() << "BMP test suite not found at " << kSuite;
+  if (!fs::exists(file)) {
+    // CI has the suite: there a missing one must not pass as 91 skips.
+    if (const char* ci = std::getenv("CI"); ci != nullptr && *ci != '\0')
+      FAIL() << "BMP test suite not found at " << kSuite << " (CI is set, so it must be there)";
+    GTEST_SKIP() << "BMP test suite not found: put its g/, q/, b/ and ref/ folders in " << kSuite
+                 << " (or configure with -DPIX_BMPSUITE_DIR=...)";
+  }
   const std::vector<std::uint8_t> bytes = Load(file);
   try {
     const formats::MemorySurface s = formats::ReadBMP(bytes.data(), bytes.size());
