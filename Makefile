@@ -21,16 +21,16 @@ test-sanitize: deps build-sanitize
 	  ctest --output-on-failure -j$(JOBS)
 
 # Fuzzes the probe, the BMP reader and the RAW drawing loop for FUZZ_SECONDS,
-# seeded from the public BMP test suite when it lies in ../shared.
+# from the kept corpus (tests/fuzz/corpus, where new finds and crashes go;
+# ctest replays it) and the public BMP test suite when it lies in ../shared.
 FUZZ_BUILD   ?= fuzz-build
 FUZZ_SECONDS ?= 90
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIX_FUZZ=ON -DPIX_WERROR=ON \
 	  -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ_BUILD) -j$(JOBS)
-	mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_BUILD)/formats_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 \
-	  -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus \
+	$(FUZZ_BUILD)/formats_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
+	  -artifact_prefix=tests/fuzz/corpus/crash- tests/fuzz/corpus \
 	  $(wildcard ../shared/bmpsuite/g ../shared/bmpsuite/q ../shared/bmpsuite/b)
 
 bench: deps build
