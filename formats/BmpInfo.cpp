@@ -15,8 +15,8 @@ constexpr std::size_t kFileHeader = 14;
 // Compression codes of the information header.
 constexpr std::uint32_t kRGB = 0, kRLE8 = 1, kRLE4 = 2, kBitFieldsCode = 3, kJpegOrRLE24 = 4, kAlphaBitFields = 6;
 
-void Require(bool ok) {
-  if (!ok) throw InvalidGraphic();
+void Require(bool ok, const char* reason) {
+  if (!ok) throw InvalidGraphic(reason);
 }
 
 bool KnownHeaderSize(std::uint32_t n) {
@@ -29,10 +29,10 @@ bool KnownHeaderSize(std::uint32_t n) {
 // A mask must be one run of bits inside the pixel.
 BitChannel ChannelOf(std::uint32_t mask, std::uint32_t bitCount) {
   if (mask == 0) return {};
-  Require(bitCount == 32 || mask >> bitCount == 0);
+  Require(bitCount == 32 || mask >> bitCount == 0, "mask wider than the pixel");
   const auto shift = static_cast<std::uint32_t>(std::countr_zero(mask));
   const auto bits = static_cast<std::uint32_t>(std::popcount(mask));
-  Require(bits == 32 || (mask >> shift) == (std::uint32_t{1} << bits) - 1);
+  Require(bits == 32 || (mask >> shift) == (std::uint32_t{1} << bits) - 1, "mask not one run of bits");
   return {shift, bits};
 }
 
@@ -43,9 +43,11 @@ struct Masks {
 }  // namespace
 
 BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t size) {
-  Require(size >= kFileHeader + 4 && data[0] == 'B' && data[1] == 'M');
+  Require(size >= 2 && data[0] == 'B' && data[1] == 'M', "signature");
+  Require(size >= kFileHeader + 4, "header cut short");
   const std::uint32_t headerSize = LoadLE32(data + 14);
-  Require(KnownHeaderSize(headerSize) && kFileHeader + headerSize <= size);
+  Require(KnownHeaderSize(headerSize), "header size");
+  Require(kFileHeader + headerSize <= size, "header cut short");
   const std::uint8_t* h = data + kFileHeader;
 
   BmpInfo info;
@@ -66,39 +68,42 @@ BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t size) {
       colorsUsed = LoadLE32(h + 32);
     }
   }
-  Require(info.width > 0 && height != 0 && planes == 1);
+  Require(info.width > 0 && height != 0, "width or height");
+  Require(planes == 1, "planes");
   info.topDown = height < 0;
-  Require(height > std::numeric_limits<std::int32_t>::min());
+  Require(height > std::numeric_limits<std::int32_t>::min(), "width or height");
   info.height = static_cast<std::int32_t>(info.topDown ? -height : height);
   // The picture must fit the byte counts the converter's own files allow.
   try {
     BMPFileSize(info.width, info.height);
   } catch (const rtl::Error&) {
-    throw InvalidGraphic();
+    throw InvalidGraphic("too large");
   }
 
   const std::uint32_t bpp = info.bitCount;
-  Require(bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32);
   // The 16- and 64-byte kinds number their compressions their own way.
   const bool twoPart = headerSize == 16 || headerSize == 64;
   std::size_t maskBytes = 0;  // bit fields stored between a 40-byte header and the palette
   switch (compression) {
     case kRGB: info.encoding = BmpEncoding::kPlain; break;
-    case kRLE8: Require(bpp == 8); info.encoding = BmpEncoding::kRLE8; break;
-    case kRLE4: Require(bpp == 4); info.encoding = BmpEncoding::kRLE4; break;
+    case kRLE8: Require(bpp == 8, "compression for the bit count"); info.encoding = BmpEncoding::kRLE8; break;
+    case kRLE4: Require(bpp == 4, "compression for the bit count"); info.encoding = BmpEncoding::kRLE4; break;
     case kBitFieldsCode:
     case kAlphaBitFields:
-      Require(!twoPart && (bpp == 16 || bpp == 32));  // two-part code 3 is Huffman
+      Require(!twoPart, "compression not read");  // two-part code 3 is Huffman
+      Require(bpp == 16 || bpp == 32, "compression for the bit count");
       info.encoding = BmpEncoding::kBitFields;
       if (headerSize == 40) maskBytes = compression == kBitFieldsCode ? 12 : 16;
       break;
-    case kJpegOrRLE24: Require(twoPart && bpp == 24); info.encoding = BmpEncoding::kRLE24; break;
-    default: Require(false);  // JPEG, PNG and anything unknown
+    case kJpegOrRLE24: Require(twoPart, "compression not read"); Require(bpp == 24, "compression for the bit count"); info.encoding = BmpEncoding::kRLE24; break;
+    default: Require(false, "compression not read");  // JPEG, PNG and anything unknown
   }
-  Require(!(IsRLE(info.encoding) && info.topDown));
+  // After the compression: an embedded JPEG or PNG has no bit count of its own.
+  Require(bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32, "bit count");
+  Require(!(IsRLE(info.encoding) && info.topDown), "top-down RLE");
 
   const std::size_t headersEnd = kFileHeader + headerSize;
-  Require(headersEnd + maskBytes <= size);
+  Require(headersEnd + maskBytes <= size, "header cut short");
   Masks masks = bpp == 16 ? Masks{0x7C00, 0x03E0, 0x001F} : Masks{0xFF0000, 0xFF00, 0xFF};
   if (info.encoding == BmpEncoding::kBitFields) {
     const std::uint8_t* m = headerSize == 40 ? data + headersEnd : h + 40;
@@ -109,12 +114,12 @@ BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t size) {
     info.green = ChannelOf(masks.green, bpp);
     info.blue = ChannelOf(masks.blue, bpp);
     const std::uint32_t r = masks.red, g = masks.green, b = masks.blue;
-    Require((r & g) == 0 && (r & b) == 0 && (g & b) == 0);
+    Require((r & g) == 0 && (r & b) == 0 && (g & b) == 0, "masks overlap");
   }
 
   const std::uint64_t offBits = LoadLE32(data + 10);
   const std::size_t paletteStart = headersEnd + maskBytes;
-  Require(offBits >= paletteStart && offBits <= size);
+  Require(offBits >= paletteStart && offBits <= size, "pixel data offset");
   info.dataOffset = static_cast<std::size_t>(offBits);
 
   const std::size_t entryBytes = headerSize == 12 ? 3 : 4;
@@ -124,10 +129,10 @@ BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t size) {
     // pixel data (short palettes are seen in old files).
     entries = std::min<std::uint64_t>(std::uint64_t{1} << bpp, (offBits - paletteStart) / entryBytes);
   }
-  Require(paletteStart + entries * entryBytes <= size);
+  Require(paletteStart + entries * entryBytes <= size, "palette size");
   if (bpp <= 8) {
     entries = std::min<std::uint64_t>(entries, std::uint64_t{1} << bpp);
-    Require(entries > 0);
+    Require(entries > 0, "no palette");
     info.palette.reserve(static_cast<std::size_t>(entries));
     for (std::uint64_t i = 0; i < entries; ++i) {
       const std::uint8_t* e = data + paletteStart + i * entryBytes;

@@ -13,12 +13,12 @@ constexpr std::uint32_t kCoreHeaderSize = 12;
 }  // namespace
 
 PictureDims ProbeBMPSize(const std::uint8_t* data, std::size_t size) {
-  if (size < kBMPProbeBytes) throw InvalidGraphic();
+  if (size < kBMPProbeBytes) throw InvalidGraphic("header cut short");
   if (LoadLE32(data + kInfoSizeOffset) == kCoreHeaderSize)
     return {LoadLE16(data + kWidthOffset), LoadLE16(data + kWidthOffset + 2)};
   PictureDims dims{LoadLE32s(data + kWidthOffset), LoadLE32s(data + kWidthOffset + 4)};
   if (dims.height < 0) {
-    if (dims.height == std::numeric_limits<std::int32_t>::min()) throw InvalidGraphic();
+    if (dims.height == std::numeric_limits<std::int32_t>::min()) throw InvalidGraphic("width or height");
     dims.height = -dims.height;
   }
   return dims;

@@ -1,5 +1,7 @@
 #pragma once
-// The picture loader's failures, with the loader's own messages.
+// The picture loader's failures, with the loader's own messages. Each also
+// names the check that refused the file: never shown, it lets a test tell
+// one refusal from another where the user sees the same message.
 
 #include "platform/rtl/Errors.h"
 
@@ -8,13 +10,21 @@ namespace formats {
 // The file is not a BMP picture the loader can read.
 class InvalidGraphic : public rtl::Error {
  public:
-  InvalidGraphic() : rtl::Error("Bitmap image is not valid") {}
+  explicit InvalidGraphic(const char* reason) : rtl::Error("Bitmap image is not valid"), reason_(reason) {}
+  const char* Reason() const noexcept { return reason_; }
+
+ private:
+  const char* reason_;
 };
 
 // The pixel data ends before the picture is complete.
 class StreamReadError : public rtl::Error {
  public:
-  StreamReadError() : rtl::Error("Stream read error") {}
+  explicit StreamReadError(const char* reason) : rtl::Error("Stream read error"), reason_(reason) {}
+  const char* Reason() const noexcept { return reason_; }
+
+ private:
+  const char* reason_;
 };
 
 }  // namespace formats

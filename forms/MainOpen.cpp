@@ -63,7 +63,7 @@ void TfmMain::Open1Click() {
   if (type == kBMP) {
     // Without its signature the header's fields mean nothing: no size is
     // read from them.
-    if (!formats::HasBMPSignature(file.Data(), file.Size())) throw formats::InvalidGraphic();
+    if (!formats::HasBMPSignature(file.Data(), file.Size())) throw formats::InvalidGraphic("signature");
     if (file.Size() < formats::kBMPProbeBytes)
       throw rtl::Error("The file holds " + std::to_string(file.Size()) + " bytes, too few for a BMP picture's header");
     const formats::PictureDims dims = formats::ProbeBMPSize(file.Data(), file.Size());

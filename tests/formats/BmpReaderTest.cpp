@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "formats/BmpProbe.h"
 #include "formats/BmpWriter.h"
 #include "formats/PictureErrors.h"
@@ -62,6 +65,18 @@ Bytes RunLength8() {
   return b;
 }
 
+// The check that refuses `file`, or nullptr when it decodes.
+const char* RefusalOf(const Bytes& file) {
+  try {
+    formats::ReadBMP(file.data(), file.size());
+  } catch (const formats::InvalidGraphic& e) {
+    return e.Reason();
+  } catch (const formats::StreamReadError& e) {
+    return e.Reason();
+  }
+  return nullptr;
+}
+
 void ExpectPixels(const formats::MemorySurface& s, const std::vector<std::vector<formats::ColorValue>>& rows) {
   ASSERT_EQ(s.Height(), static_cast<std::int32_t>(rows.size()));
   for (std::size_t y = 0; y < rows.size(); ++y) {
@@ -113,7 +128,7 @@ TEST(BmpReader, SizesBeyondAnyByteCountAreNotValid) {
   for (auto c : cases) {
     formats::StoreLE32(&c.file[18], static_cast<std::uint32_t>(c.width));
     formats::StoreLE32(&c.file[22], static_cast<std::uint32_t>(c.height));
-    EXPECT_THROW(formats::ReadBMP(c.file.data(), c.file.size()), formats::InvalidGraphic) << c.what;
+    EXPECT_STREQ(RefusalOf(c.file), "too large") << c.what;
   }
 }
 
@@ -150,42 +165,58 @@ TEST(BmpReader, RunLengthPixelsPastTheRowEndAreDropped) {
   }
   // A pixel past the last row is still not valid.
   const Bytes over = RunLength8Of({3, 1, 0, 0, 3, 1, 0, 0, 1, 1, 0, 1});
-  EXPECT_THROW(formats::ReadBMP(over.data(), over.size()), formats::InvalidGraphic);
+  EXPECT_STREQ(RefusalOf(over), "run past the last row");
 }
 
 TEST(BmpReader, IndexOutsideThePaletteIsNotValid) {
   Bytes file = RunLength8();
   file[54 + 8 + 1] = 2;  // the first run now names entry 2 of two
-  EXPECT_THROW(formats::ReadBMP(file.data(), file.size()), formats::InvalidGraphic);
+  EXPECT_STREQ(RefusalOf(file), "index outside the palette");
 }
 
+// Every cut of a small file is refused by the check that should see it
+// first, or, when only row padding is missing, decodes whole.
 TEST(BmpReader, EveryTruncationThatCutsAPixelIsRefused) {
   const formats::MemorySurface picture = AsymmetricPicture();
+  using Reasons = std::vector<std::pair<std::size_t, const char*>>;  // (cuts shorter than this, reason)
   struct Fixture {
     const char* what;
     Bytes file;
     std::size_t pixelsEnd;  // past the last pixel byte; only row padding follows
+    Reasons reasons;
   };
   const Bytes ours = Written([&](rtl::File& f) { formats::SaveAsBMP(3, 2, picture, f); });
+  const Reasons plain = {{2, "signature"}, {54, "header cut short"}, {SIZE_MAX, "pixel data cut short"}};
   const Fixture fixtures[] = {
-      {"32-bit", ours, ours.size()},
-      {"24-bit", TwentyFourBit(false), 54 + 12 + 9},
-      {"RLE8", RunLength8(), RunLength8().size()},
+      {"32-bit", ours, ours.size(), plain},
+      {"24-bit", TwentyFourBit(false), 54 + 12 + 9, plain},
+      {"RLE8", RunLength8(), RunLength8().size(),
+       {{2, "signature"},
+        {54, "header cut short"},
+        {62, "pixel data offset"},
+        {68, "stream ends before the picture"},
+        {70, "stream cut short"},  // inside the delta's two bytes
+        {SIZE_MAX, "stream ends before the picture"}}},
   };
   for (const Fixture& f : fixtures) {
     const formats::MemorySurface whole = formats::ReadBMP(f.file.data(), f.file.size());
     for (std::size_t n = 0; n < f.file.size(); ++n) {
       const Bytes cut(f.file.begin(), f.file.begin() + static_cast<std::ptrdiff_t>(n));  // exactly n bytes
+      const char* expected = std::find_if(f.reasons.begin(), f.reasons.end(), [n](const auto& r) { return n < r.first; })->second;
+      const char* reason = nullptr;
       try {
         const formats::MemorySurface s = formats::ReadBMP(cut.data(), cut.size());
         EXPECT_GE(n, f.pixelsEnd) << f.what << " cut to " << n << " bytes was decoded";
         for (std::int32_t y = 0; y < whole.Height(); ++y)
           for (std::int32_t x = 0; x < whole.Width(); ++x) EXPECT_EQ(s.Pixel(x, y), whole.Pixel(x, y));
-      } catch (const formats::InvalidGraphic&) {
-        EXPECT_LT(n, f.pixelsEnd) << f.what;
-      } catch (const formats::StreamReadError&) {
-        EXPECT_LT(n, f.pixelsEnd) << f.what;
+        continue;
+      } catch (const formats::InvalidGraphic& e) {
+        reason = e.Reason();
+      } catch (const formats::StreamReadError& e) {
+        reason = e.Reason();
       }
+      EXPECT_LT(n, f.pixelsEnd) << f.what;
+      EXPECT_STREQ(reason, expected) << f.what << " cut to " << n << " bytes";
     }
   }
 }

@@ -30,6 +30,7 @@ struct Case {
   Outcome outcome;
   const char* reference;  // for kDecodes; nullptr: any picture of the probed size
   int tolerance;          // largest channel difference the reference's rounding allows
+  const char* reason = nullptr;  // for a refusal: the check that refuses it
 };
 
 std::vector<std::uint8_t> Load(const fs::path& p) {
@@ -54,6 +55,13 @@ std::optional<int> Difference(const formats::MemorySurface& s, const QImage& ref
   return worst;
 }
 
+// A refusal must come from the check the table names, not from any later
+// one that happens to refuse the same file.
+void ExpectReason(const Case& c, const char* reason) {
+  ASSERT_NE(c.reason, nullptr) << c.file << " refused by \"" << reason << "\", which the table does not name";
+  EXPECT_STREQ(reason, c.reason) << c.file;
+}
+
 void Check(const Case& c) {
   const fs::path file = kSuite / c.file;
   if (!fs::exists(file)) {
@@ -75,10 +83,12 @@ void Check(const Case& c) {
     const std::optional<int> diff = Difference(s, ref.convertToFormat(QImage::Format_ARGB32));
     ASSERT_TRUE(diff.has_value()) << c.file << ": size differs from " << c.reference;
     EXPECT_LE(*diff, c.tolerance) << c.file << " against " << c.reference;
-  } catch (const formats::InvalidGraphic&) {
-    EXPECT_EQ(c.outcome, Outcome::kInvalid) << c.file << " refused as not valid";
-  } catch (const formats::StreamReadError&) {
-    EXPECT_EQ(c.outcome, Outcome::kShort) << c.file << " refused as cut short";
+  } catch (const formats::InvalidGraphic& e) {
+    EXPECT_EQ(c.outcome, Outcome::kInvalid) << c.file << " refused as not valid: " << e.Reason();
+    ExpectReason(c, e.Reason());
+  } catch (const formats::StreamReadError& e) {
+    EXPECT_EQ(c.outcome, Outcome::kShort) << c.file << " refused as cut short: " << e.Reason();
+    ExpectReason(c, e.Reason());
   }
 }
 
@@ -125,7 +135,7 @@ const Case kQuestionable[] = {
     {"q/pal8os2v2-sz.bmp", D, "pal8.png", 0},
     {"q/pal8os2v2-40sz.bmp", D, "pal8.png", 0},
     {"q/rgb24rle24.bmp", D, "pal8.png", 0},
-    {"q/pal1huffmsb.bmp", I, nullptr, 0},
+    {"q/pal1huffmsb.bmp", I, nullptr, 0, "compression not read"},
     {"q/rgb16faketrns.bmp", D, "rgb16.png", 0},
     {"q/rgb16-231.bmp", D, "rgb16-231.png", 0},
     {"q/rgb16-3103.bmp", D, "rgb16-3103.png", 0},
@@ -136,8 +146,8 @@ const Case kQuestionable[] = {
     {"q/rgb24prof.bmp", D, "rgb24.png", 0},
     {"q/rgb24prof2.bmp", D, nullptr, 0},
     {"q/rgb24lprof.bmp", D, "rgb24.png", 0},
-    {"q/rgb24jpeg.bmp", I, nullptr, 0},
-    {"q/rgb24png.bmp", I, nullptr, 0},
+    {"q/rgb24jpeg.bmp", I, nullptr, 0, "compression not read"},
+    {"q/rgb24png.bmp", I, nullptr, 0, "compression not read"},
     {"q/rgb32h52.bmp", D, "rgb24.png", 0},
     {"q/rgb32-xbgr.bmp", D, "rgb24.png", 0},
     {"q/rgb32fakealpha.bmp", D, "rgb24.png", 0},
@@ -150,31 +160,31 @@ const Case kQuestionable[] = {
     {"q/rgba32-61754.bmp", D, "rgba32-61754.png", 0},
     {"q/rgba32abf.bmp", D, "rgba32.png", 0},
     {"q/rgba32h56.bmp", D, "rgba32.png", 0},
-    {"q/rgba64.bmp", I, nullptr, 0},
-    {"x/ba-bm.bmp", I, nullptr, 0},
+    {"q/rgba64.bmp", I, nullptr, 0, "bit count"},
+    {"x/ba-bm.bmp", I, nullptr, 0, "signature"},
 };
 
 const Case kBad[] = {
-    {"b/badbitcount.bmp", I, nullptr, 0},
+    {"b/badbitcount.bmp", I, nullptr, 0, "bit count"},
     {"b/badbitssize.bmp", D, "pal1.png", 0},  // a field the reader does not use is wrong
     {"b/baddens1.bmp", D, "pal1.png", 0},  // a field the reader does not use is wrong
     {"b/baddens2.bmp", D, "pal1.png", 0},  // a field the reader does not use is wrong
     {"b/badfilesize.bmp", D, "pal1.png", 0},  // a field the reader does not use is wrong
-    {"b/badheadersize.bmp", I, nullptr, 0},
-    {"b/badpalettesize.bmp", I, nullptr, 0},
-    {"b/badplanes.bmp", I, nullptr, 0},
-    {"b/badrle4.bmp", I, nullptr, 0},
-    {"b/badrle4bis.bmp", I, nullptr, 0},
-    {"b/badrle4ter.bmp", I, nullptr, 0},
-    {"b/badrle.bmp", I, nullptr, 0},
-    {"b/badrlebis.bmp", I, nullptr, 0},
-    {"b/badrleter.bmp", I, nullptr, 0},
-    {"b/badwidth.bmp", I, nullptr, 0},
-    {"b/pal8badindex.bmp", I, nullptr, 0},
-    {"b/reallybig.bmp", I, nullptr, 0},
+    {"b/badheadersize.bmp", I, nullptr, 0, "header size"},
+    {"b/badpalettesize.bmp", I, nullptr, 0, "palette size"},
+    {"b/badplanes.bmp", I, nullptr, 0, "planes"},
+    {"b/badrle4.bmp", I, nullptr, 0, "delta outside the picture"},
+    {"b/badrle4bis.bmp", I, nullptr, 0, "delta outside the picture"},
+    {"b/badrle4ter.bmp", I, nullptr, 0, "delta outside the picture"},
+    {"b/badrle.bmp", I, nullptr, 0, "delta outside the picture"},
+    {"b/badrlebis.bmp", I, nullptr, 0, "delta outside the picture"},
+    {"b/badrleter.bmp", I, nullptr, 0, "delta outside the picture"},
+    {"b/badwidth.bmp", I, nullptr, 0, "width or height"},
+    {"b/pal8badindex.bmp", I, nullptr, 0, "index outside the palette"},
+    {"b/reallybig.bmp", I, nullptr, 0, "too large"},
     {"b/rgb16-880.bmp", D, "rgb16-880.png", 0},
-    {"b/rletopdown.bmp", I, nullptr, 0},
-    {"b/shortfile.bmp", S, nullptr, 0},
+    {"b/rletopdown.bmp", I, nullptr, 0, "top-down RLE"},
+    {"b/shortfile.bmp", S, nullptr, 0, "pixel data cut short"},
 };
 
 std::string Name(const ::testing::TestParamInfo<Case>& info) {
