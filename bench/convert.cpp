@@ -24,6 +24,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/vcl/FileDialogParts.h"
 #include "forms/Forms.h"
 #include "forms/Main.h"
 #include "forms/RAWBounds.h"
@@ -59,10 +60,8 @@ class Answerer : public QObject {
  private:
   void Answer(QWidget* w) {
     if (auto* d = qobject_cast<QFileDialog*>(w)) {
-      d->findChild<QLineEdit*>("fileNameEdit")->setText(chosenPath);
-      auto* buttons = d->findChild<QDialogButtonBox*>("buttonBox");
-      QPushButton* ok = buttons->button(QDialogButtonBox::Open);
-      (ok != nullptr ? ok : buttons->button(QDialogButtonBox::Save))->click();
+      vcl::FileNameBox(*d)->setText(chosenPath);
+      vcl::AcceptButton(*d)->click();
     } else if (w == fmRAWBounds) {
       fmRAWBounds->SpinEdit1->Edit()->setText(width_);
       fmRAWBounds->SpinEdit2->Edit()->setText(height_);

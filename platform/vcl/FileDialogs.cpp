@@ -1,5 +1,7 @@
 #include "platform/vcl/FileDialogs.h"
 
+#include "platform/vcl/FileDialogParts.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
@@ -94,9 +96,6 @@ void HideSuggestions(QFileDialog& dialog) {
     if (QAbstractItemView* popup = completer->popup(); popup != nullptr && popup->isVisible()) popup->hide();
 }
 
-// The box the user types a name into. Qt's dialog names it, and keeps it
-// when a name is selected with an empty one.
-QLineEdit* NameBox(QFileDialog& dialog) { return dialog.findChild<QLineEdit*>("fileNameEdit"); }
 
 }  // namespace
 
@@ -112,10 +111,10 @@ bool TFileDialog::Execute(QWidget* owner) {
   const int entry = FilterIndex >= 1 && FilterIndex <= entries.size() ? FilterIndex - 1 : 0;
   if (!texts.isEmpty()) dialog.selectNameFilter(texts[entry]);
   ApplyPatterns(dialog, entries, entry);
-  QMetaObject::Connection typeChosen;
-  if (auto* types = dialog.findChild<QComboBox*>("fileTypeCombo"))
-    typeChosen = QObject::connect(types, &QComboBox::activated, &dialog,
-                                  [&dialog, &entries](int i) { ApplyPatterns(dialog, entries, i); });
+  const QMetaObject::Connection typeChosen =
+      QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &entries, &texts](const QString& text) {
+        ApplyPatterns(dialog, entries, static_cast<int>(texts.indexOf(text)));
+      });
 
   // Each dialog keeps its own name and folder, though one Qt dialog serves
   // both. A dialog with no folder of its own yet starts where the last file
@@ -124,7 +123,8 @@ bool TFileDialog::Execute(QWidget* owner) {
   if (FileName.contains('/')) dialog.setDirectory(proposed.absolutePath());
   else if (!lastFolder_.isEmpty()) dialog.setDirectory(lastFolder_);
   if (proposed.fileName().isEmpty()) {
-    if (QLineEdit* box = NameBox(dialog)) box->clear();
+    // selectFile() leaves the box as it was for an empty name.
+    if (QLineEdit* box = FileNameBox(dialog)) box->clear();
   } else {
     dialog.selectFile(proposed.fileName());
   }

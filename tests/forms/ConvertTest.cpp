@@ -15,6 +15,7 @@
 #include "formats/BmpWriter.h"
 #include "formats/ByteOrder.h"
 #include "formats/Raw.h"
+#include "platform/vcl/FileDialogParts.h"
 #include "tests/forms/Harness.h"
 
 namespace {
@@ -373,12 +374,14 @@ void ConvertTest::fileTypesFilterTheListing() {
     auto* d = qobject_cast<QFileDialog*>(w);
     QVERIFY(d != nullptr);
     auto* model = d->findChild<QFileSystemModel*>();
-    auto* types = d->findChild<QComboBox*>("fileTypeCombo");
+    QComboBox* types = vcl::FileTypeBox(*d);
     QVERIFY(model != nullptr && types != nullptr);
     shown[0] = model->nameFilters();  // the type box's entry, "BMP"
     for (int i : {1, 2, 3}) {
+      // As a user's choice: the index, then the entry's text.
       types->setCurrentIndex(i);
       emit types->activated(i);
+      emit types->textActivated(types->itemText(i));
       shown[i] = model->nameFilters();
     }
     d->reject();

@@ -1,5 +1,7 @@
 #include "tests/forms/Harness.h"
 
+#include "platform/vcl/FileDialogParts.h"
+
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -66,7 +68,7 @@ namespace {
 void Record(QFileDialog* d, FileDialogSeen* seen) {
   if (seen == nullptr) return;
   seen->filter = d->selectedNameFilter();
-  if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit")) seen->fileName = edit->text();
+  if (QLineEdit* edit = vcl::FileNameBox(*d)) seen->fileName = edit->text();
   seen->title = d->windowTitle();
 }
 }  // namespace
@@ -78,11 +80,11 @@ ModalScript& ModalScript::ChooseFile(const QString& path, FileDialogSeen* seen) 
     Record(d, seen);
     // The name typed over the proposal; nothing else stays selected.
     d->selectFile(path);
-    d->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+    QLineEdit* name = vcl::FileNameBox(*d);
+    QVERIFY(name != nullptr);
+    name->setText(path);
     // The dialog's Open or Save button, as a user clicks it.
-    auto* buttons = d->findChild<QDialogButtonBox*>("buttonBox");
-    QPushButton* accept = buttons->button(QDialogButtonBox::Open);
-    if (accept == nullptr) accept = buttons->button(QDialogButtonBox::Save);
+    QPushButton* accept = vcl::AcceptButton(*d);
     QVERIFY(accept != nullptr);
     accept->click();
   });

@@ -16,6 +16,7 @@
 #include <QUrlQuery>
 
 #include "platform/vcl/Application.h"
+#include "platform/vcl/FileDialogParts.h"
 #include "platform/rtl/Errors.h"
 #include "platform/vcl/SpinEdit.h"
 #include "platform/vcl/StandardIcons.h"
@@ -48,6 +49,7 @@ class WindowsTest : public QObject {
   void exitEndsTheProgram();
   void standardIconsLookAsTheStyleDrawsThem();
   void groupBoxFrameShowsAroundThePanels();
+  void fileDialogPartsAreFound();
 };
 
 void WindowsTest::startsWithTheInputRowOnly() {
@@ -385,6 +387,24 @@ void WindowsTest::groupBoxFrameShowsAroundThePanels() {
   for (int y = 0; y < 15; ++y)
     for (int x = 1; x < 6; ++x)
       QVERIFY2(box.pixelColor(x, y).lightness() > 100, qPrintable(QString("caption at %1,%2").arg(x).arg(y)));
+}
+
+// The parts of Qt's file dialog reached by their object names: a Qt that
+// renames one fails here, by name, rather than somewhere far off.
+void WindowsTest::fileDialogPartsAreFound() {
+  const auto missing = [](const char* what, const char* name) {
+    return QString("Qt's file dialog has no %1 named \"%2\": rename it in platform/vcl/FileDialogParts.h")
+        .arg(what, name)
+        .toUtf8();
+  };
+  for (const auto mode : {QFileDialog::AcceptOpen, QFileDialog::AcceptSave}) {
+    QFileDialog d;
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setAcceptMode(mode);
+    QVERIFY2(vcl::FileNameBox(d) != nullptr, missing("QLineEdit", vcl::kFileNameBoxName).constData());
+    QVERIFY2(vcl::AcceptButton(d) != nullptr, missing("QDialogButtonBox", vcl::kDialogButtonsName).constData());
+    QVERIFY2(vcl::FileTypeBox(d) != nullptr, missing("QComboBox", vcl::kFileTypeBoxName).constData());
+  }
 }
 
 QTEST_MAIN(WindowsTest)

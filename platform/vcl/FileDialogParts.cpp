@@ -1,0 +1,16 @@
+#include "platform/vcl/FileDialogParts.h"
+
+namespace vcl {
+
+QLineEdit* FileNameBox(const QFileDialog& dialog) { return dialog.findChild<QLineEdit*>(kFileNameBoxName); }
+
+QPushButton* AcceptButton(const QFileDialog& dialog) {
+  auto* buttons = dialog.findChild<QDialogButtonBox*>(kDialogButtonsName);
+  if (buttons == nullptr) return nullptr;
+  QPushButton* open = buttons->button(QDialogButtonBox::Open);
+  return open != nullptr ? open : buttons->button(QDialogButtonBox::Save);
+}
+
+QComboBox* FileTypeBox(const QFileDialog& dialog) { return dialog.findChild<QComboBox*>(kFileTypeBoxName); }
+
+}  // namespace vcl

@@ -1,0 +1,26 @@
+#pragma once
+// The parts of Qt's own file dialog that its public interface does not
+// reach, found by the object names Qt gives them. They are named here and
+// nowhere else, and a test fails with the name when a Qt version renames one.
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace vcl {
+
+// The object names, for the test that checks them.
+inline constexpr const char* kFileNameBoxName = "fileNameEdit";
+inline constexpr const char* kDialogButtonsName = "buttonBox";
+inline constexpr const char* kFileTypeBoxName = "fileTypeCombo";
+
+// The box the user types a file name into.
+QLineEdit* FileNameBox(const QFileDialog& dialog);
+// The Open or Save button, whichever the dialog shows.
+QPushButton* AcceptButton(const QFileDialog& dialog);
+// The list of file types.
+QComboBox* FileTypeBox(const QFileDialog& dialog);
+
+}  // namespace vcl
