@@ -33,8 +33,11 @@ class Desktop:
             self.display = ":" + f.readline().strip()
         self.env = {k: v for k, v in os.environ.items() if not k.startswith("QT_") and k != "WAYLAND_DISPLAY"}
         self.env["DISPLAY"] = self.display
-        self.env.setdefault("XDG_RUNTIME_DIR", tempfile.mkdtemp(prefix="pixolet-xdg-"))
         self.home = tempfile.mkdtemp(prefix="pixolet-home-")
+        if "XDG_RUNTIME_DIR" not in self.env:
+            runtime = os.path.join(self.home, "runtime")
+            os.mkdir(runtime, 0o700)
+            self.env["XDG_RUNTIME_DIR"] = runtime
         self.env["HOME"] = self.home  # no settings of the user's own
         self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(lambda: self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).returncode == 0

@@ -11,48 +11,11 @@
 #include "formats/BmpProbe.h"
 #include "formats/BmpWriter.h"
 #include "formats/PictureErrors.h"
+#include "tests/formats/BmpFixtures.h"
 #include "tests/formats/Fixtures.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// Appends `more` to `b`. (GCC 12 at -O3 warns on a vector's insert at the end
-// of these small buffers, wrongly: -Warray-bounds inside memmove.)
-void Append(Bytes& b, const Bytes& more) {
-  const std::size_t at = b.size();
-  b.resize(at + more.size());
-  std::copy(more.begin(), more.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
-// A file header and 40-byte information header for the given layout.
-Bytes Headers(std::int32_t w, std::int32_t h, std::uint16_t bpp, std::uint32_t compression, std::uint32_t colors,
-              std::size_t dataBytes) {
-  const std::size_t offset = 54 + 4 * std::size_t{colors};
-  Bytes b(offset);
-  b[0] = 'B';
-  b[1] = 'M';
-  formats::StoreLE32(&b[2], static_cast<std::uint32_t>(offset + dataBytes));
-  formats::StoreLE32(&b[10], static_cast<std::uint32_t>(offset));
-  formats::StoreLE32(&b[14], 40);
-  formats::StoreLE32(&b[18], static_cast<std::uint32_t>(w));
-  formats::StoreLE32(&b[22], static_cast<std::uint32_t>(h));
-  formats::StoreLE16(&b[26], 1);
-  formats::StoreLE16(&b[28], bpp);
-  formats::StoreLE32(&b[30], compression);
-  formats::StoreLE32(&b[46], colors);
-  return b;
-}
-
-// 3 x 2, 24 bits, rows padded to 12 bytes; `topDown` stores the top row first.
-Bytes TwentyFourBit(bool topDown) {
-  Bytes b = Headers(3, topDown ? -2 : 2, 24, 0, 0, 24);
-  const Bytes top = {0x11, 0x22, 0x33, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0};  // B G R per pixel, 3 bytes padding
-  const Bytes bottom = {0, 0xFF, 0, 0xF8, 0xFC, 0xF8, 0x10, 0x20, 0x30, 0, 0, 0};
-  for (const Bytes* row : topDown ? std::vector{&top, &bottom} : std::vector{&bottom, &top})
-    Append(b, *row);
-  return b;
-}
 
 // 4 x 2 RLE8 with a two-entry palette: a run, end of line, a delta that
 // skips the top row's first pixel, a run, end of bitmap.
@@ -95,7 +58,7 @@ TEST(BmpReader, ReadsTheFilesTheConverterWrites) {
 
 TEST(BmpReader, ReadsPaddedRowsInBothOrders) {
   for (bool topDown : {false, true}) {
-    const Bytes file = TwentyFourBit(topDown);
+    const Bytes file = TwentyFourBitBmp(topDown);
     const formats::MemorySurface s = formats::ReadBMP(file.data(), file.size());
     ExpectPixels(s, {{0x00112233, 0x000000FF, 0x00FF0000}, {0x0000FF00, 0x00F8FCF8, 0x00102030}});
     EXPECT_EQ(formats::ProbeBMPSize(file.data(), file.size()), (formats::PictureDims{3, 2})) << topDown;
@@ -121,8 +84,8 @@ TEST(BmpReader, SizesBeyondAnyByteCountAreNotValid) {
   } cases[] = {
       {"RLE8", RunLength8(), kMax, kMax},
       {"RLE8 top-down", RunLength8(), kMax, -kMax},
-      {"24-bit", TwentyFourBit(false), kMax, kMax},
-      {"24-bit top-down", TwentyFourBit(false), kMax, -kMax},
+      {"24-bit", TwentyFourBitBmp(false), kMax, kMax},
+      {"24-bit top-down", TwentyFourBitBmp(false), kMax, -kMax},
       {"RLE8 wide", RunLength8(), kMax, 2},
   };
   for (auto c : cases) {
@@ -189,7 +152,7 @@ TEST(BmpReader, EveryTruncationThatCutsAPixelIsRefused) {
   const Reasons plain = {{2, "signature"}, {54, "header cut short"}, {SIZE_MAX, "pixel data cut short"}};
   const Fixture fixtures[] = {
       {"32-bit", ours, ours.size(), plain},
-      {"24-bit", TwentyFourBit(false), 54 + 12 + 9, plain},
+      {"24-bit", TwentyFourBitBmp(false), 54 + 12 + 9, plain},
       {"RLE8", RunLength8(), RunLength8().size(),
        {{2, "signature"},
         {54, "header cut short"},

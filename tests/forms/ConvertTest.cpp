@@ -11,41 +11,33 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "formats/BmpWriter.h"
 #include "formats/ByteOrder.h"
 #include "formats/Raw.h"
 #include "platform/vcl/FileDialogParts.h"
+#include "tests/TempDir.h"
+#include "tests/formats/BmpFixtures.h"
 #include "tests/forms/Harness.h"
 
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// A RAW picture whose words all differ, so a moved pixel shows.
+// A RAW picture whose words all differ (up to 65,536 pixels), so a moved
+// pixel shows: an odd multiplier permutes the 16-bit words.
 std::string RawPicture(int w, int h) {
   std::string bytes(static_cast<std::size_t>(2 * w * h), '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 37 + i / 512) & 0xFF);
+  for (std::size_t i = 0; i < bytes.size() / 2; ++i)
+    formats::StoreBE16(reinterpret_cast<std::uint8_t*>(&bytes[2 * i]), static_cast<std::uint16_t>(i * 40503u));
   return bytes;
 }
 
-// A 3 x 2 bottom-up 24-bit BMP with padded rows.
-std::string TwentyFourBitBmp() {
-  std::string b(54, '\0');
-  auto* p = reinterpret_cast<std::uint8_t*>(b.data());
-  p[0] = 'B';
-  p[1] = 'M';
-  formats::StoreLE32(p + 2, 54 + 24);
-  formats::StoreLE32(p + 10, 54);
-  formats::StoreLE32(p + 14, 40);
-  formats::StoreLE32(p + 18, 3);
-  formats::StoreLE32(p + 22, 2);
-  formats::StoreLE16(p + 26, 1);
-  formats::StoreLE16(p + 28, 24);
-  // Bottom row, then top row; B, G, R per pixel, 3 bytes of padding.
-  b += std::string("\x00\xFF\x00\xF8\xFC\xF8\x10\x20\x30\x00\x00\x00", 12);
-  b += std::string("\x11\x22\x33\x07\x03\xFF\xFF\x00\x00\x00\x00\x00", 12);
-  return b;
+// The reader tests' 3 x 2 bottom-up 24-bit BMP with padded rows.
+std::string SmallBmp() {
+  const Bytes b = TwentyFourBitBmp();
+  return {b.begin(), b.end()};
 }
 
 // What an open must leave alone when it fails.
@@ -71,8 +63,11 @@ struct Shown {
 class ConvertTest : public QObject {
   Q_OBJECT
  private slots:
-  void init() { folder_ = TempFolder(); }
-  void cleanup() { std::filesystem::remove_all(folder_); }
+  void init() {
+    dir_ = std::make_unique<TempDir>();
+    folder_ = dir_->Path().string();
+  }
+  void cleanup() { dir_.reset(); }
 
   void rawToBmpAndBackAsInTheRoadOfOneConversion();
   void twentyFourBitBmpToRaw();
@@ -90,19 +85,22 @@ class ConvertTest : public QObject {
 
  private:
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-  void Open(const std::string& file, const char* w = nullptr, const char* h = nullptr) {
+  // Each returns whether every dialog came and was answered; callers check
+  // it with QVERIFY, which ends the test itself on a failure.
+  [[nodiscard]] bool Open(const std::string& file, const char* w = nullptr, const char* h = nullptr) {
     ModalScript script;
     script.ChooseFile(Q(file));
     if (w != nullptr) script.EnterSize(w, h);
     fmMain->Button1->click();
-    QCOMPARE(script.Pending(), 0u);
+    return script.Pending() == 0 && !QTest::currentTestFailed();
   }
-  void Save(const std::string& file, FileDialogSeen* seen = nullptr) {
+  [[nodiscard]] bool Save(const std::string& file, FileDialogSeen* seen = nullptr) {
     ModalScript script;
     script.ChooseFile(Q(file), seen);
     fmMain->Button2->click();
-    QCOMPARE(script.Pending(), 0u);
+    return script.Pending() == 0 && !QTest::currentTestFailed();
   }
+  std::unique_ptr<TempDir> dir_;
   std::string folder_;
 };
 
@@ -110,7 +108,7 @@ void ConvertTest::rawToBmpAndBackAsInTheRoadOfOneConversion() {
   Program p;
   const std::string raw = RawPicture(176, 220);
   WriteFile(Path("logo.raw"), raw);
-  Open(Path("logo.raw"), "176", "220");
+  QVERIFY(Open(Path("logo.raw"), "176", "220"));
   QCOMPARE(fmMain->ClientHeight(), 220 + 138);
   QCOMPARE(fmMain->Image->geometry(), QRect(177, 3, 176, 220));
   QCOMPARE(fmMain->Button2->text(), QString("Save as BMP"));
@@ -118,16 +116,16 @@ void ConvertTest::rawToBmpAndBackAsInTheRoadOfOneConversion() {
   QCOMPARE(fmMain->Edit1->text(), Q(Path("logo.raw")));
 
   FileDialogSeen seen;
-  Save(Path("logo.bmp"), &seen);
+  QVERIFY(Save(Path("logo.bmp"), &seen));
   QCOMPARE(seen.fileName, QString("logo.BMP"));
   QCOMPARE(seen.filter, QString("BMP files (*.bmp)"));
   const std::string bmp = ReadFile(Path("logo.bmp"));
   QCOMPARE(bmp.size(), std::size_t{54 + 4 * 176 * 220});
 
-  Open(Path("logo.bmp"));
+  QVERIFY(Open(Path("logo.bmp")));
   QCOMPARE(fmMain->Button2->text(), QString("Save as RAW"));
   QCOMPARE(fmMain->CB1->currentIndex(), 0);
-  Save(Path("back.raw"), &seen);
+  QVERIFY(Save(Path("back.raw"), &seen));
   QCOMPARE(seen.fileName, QString("logo.RAW"));
   QCOMPARE(seen.filter, QString("Pixolet fils (*.raw)"));
   QVERIFY(ReadFile(Path("back.raw")) == raw);
@@ -135,38 +133,33 @@ void ConvertTest::rawToBmpAndBackAsInTheRoadOfOneConversion() {
 
 void ConvertTest::twentyFourBitBmpToRaw() {
   Program p;
-  WriteFile(Path("small.BMP"), TwentyFourBitBmp());
-  Open(Path("small.BMP"));
+  WriteFile(Path("small.BMP"), SmallBmp());
+  QVERIFY(Open(Path("small.BMP")));
   QCOMPARE(ImgWidth, 3);
   QCOMPARE(ImgHeight, 2);
-  Save(Path("small.raw"));
+  QVERIFY(Save(Path("small.raw")));
   const std::string raw = ReadFile(Path("small.raw"));
   QCOMPARE(raw.size(), std::size_t{12});
-  // Each word is the truncation of its pixel, top row first.
-  const formats::ColorValue expected[] = {formats::MakeColor(0x33, 0x22, 0x11), formats::MakeColor(0xFF, 0x03, 0x07),
-                                          formats::MakeColor(0, 0, 0xFF),       formats::MakeColor(0, 0xFF, 0),
-                                          formats::MakeColor(0xF8, 0xFC, 0xF8), formats::MakeColor(0x30, 0x20, 0x10)};
-  for (int i = 0; i < 6; ++i) {
-    const auto word = formats::LoadBE16(reinterpret_cast<const std::uint8_t*>(raw.data()) + 2 * i);
-    QCOMPARE(word, formats::EncodeRAW(expected[i]));
-  }
+  // Each word is the truncation of its pixel, top row first, worked out by
+  // hand: (0x33, 0x22, 0x11) keeps 6, 8, 2 of its red, green and blue bits.
+  QCOMPARE(QByteArray::fromStdString(raw).toHex(' '), QByteArray("31 02 f8 00 00 1f 07 e0 ff ff 31 02"));
 }
 
 void ConvertTest::targetFollowsTheOpenedTypeAlone() {
   Program p;
-  WriteFile(Path("small.bmp"), TwentyFourBitBmp());
-  Open(Path("small.bmp"));
+  WriteFile(Path("small.bmp"), SmallBmp());
+  QVERIFY(Open(Path("small.bmp")));
   // A name typed with .bmp still gets RAW data.
-  Save(Path("typed.bmp"));
+  QVERIFY(Save(Path("typed.bmp")));
   QCOMPARE(ReadFile(Path("typed.bmp")).size(), std::size_t{12});
 }
 
 void ConvertTest::saveReplacesWithoutQuestionAndCancelCreatesNothing() {
   Program p;
   WriteFile(Path("in.raw"), RawPicture(4, 3));
-  Open(Path("in.raw"), "4", "3");
+  QVERIFY(Open(Path("in.raw"), "4", "3"));
   WriteFile(Path("old.bmp"), std::string(1000, 'x'));
-  Save(Path("old.bmp"));  // the script would fail on a question box
+  QVERIFY(Save(Path("old.bmp")));  // the script would fail on a question box
   QCOMPARE(ReadFile(Path("old.bmp")).size(), std::size_t{54 + 48});
 
   ModalScript script;
@@ -180,8 +173,8 @@ void ConvertTest::readOnlyInputConverts() {
   Program p;
   WriteFile(Path("ro.raw"), RawPicture(2, 2));
   ::chmod(Path("ro.raw").c_str(), 0444);
-  Open(Path("ro.raw"), "2", "2");
-  Save(Path("ro.bmp"));
+  QVERIFY(Open(Path("ro.raw"), "2", "2"));
+  QVERIFY(Save(Path("ro.bmp")));
   QCOMPARE(ReadFile(Path("ro.bmp")).size(), std::size_t{54 + 16});
 }
 
@@ -189,7 +182,7 @@ void ConvertTest::bufferReplacedOnlyAfterTheNewFileIsRead() {
   Program p;
   WriteFile(Path("a.raw"), RawPicture(2, 2));
   WriteFile(Path("b.raw"), RawPicture(3, 3));
-  Open(Path("a.raw"), "2", "2");
+  QVERIFY(Open(Path("a.raw"), "2", "2"));
   const std::uint8_t* first = FileBuf.Data();
   QVERIFY(fmMain->BufferHeld());
   QCOMPARE(FileBufSize, 8);
@@ -201,7 +194,7 @@ void ConvertTest::bufferReplacedOnlyAfterTheNewFileIsRead() {
   QCOMPARE(FileBuf.Data(), first);
   QCOMPARE(FileBufSize, 8);
 
-  Open(Path("b.raw"), "3", "3");
+  QVERIFY(Open(Path("b.raw"), "3", "3"));
   QCOMPARE(FileBufSize, 18);
   QVERIFY(std::memcmp(FileBuf.Data(), RawPicture(3, 3).data(), 18) == 0);
 }
@@ -238,7 +231,7 @@ void ConvertTest::refusalsKeepTheState_data() {
   QTest::newRow("headerless DIB") << "dib.bmp" << dib << "" << "" << "Bitmap image is not valid.";
   QTest::newRow("short, not a BMP") << "s2.bmp" << small << "" << "" << "Bitmap image is not valid.";
   // Sizes whose byte count overflows 64 bits once multiplied out.
-  QByteArray huge = QByteArray::fromStdString(TwentyFourBitBmp());
+  QByteArray huge = QByteArray::fromStdString(SmallBmp());
   formats::StoreLE32(reinterpret_cast<std::uint8_t*>(huge.data()) + 18, 2147483647);
   formats::StoreLE32(reinterpret_cast<std::uint8_t*>(huge.data()) + 22, 2147483647);
   QTest::newRow("huge BMP") << "huge.bmp" << huge << "" << ""
@@ -247,7 +240,7 @@ void ConvertTest::refusalsKeepTheState_data() {
   QTest::newRow("huge RAW") << "huge.raw" << small << "2147483647" << "2147483647"
                             << "A 2147483647 x 2147483647 picture is too large: it needs 9223372028264841218 bytes, "
                                "more than 2147483647.";
-  QByteArray cut = QByteArray::fromStdString(TwentyFourBitBmp()).left(60);
+  QByteArray cut = QByteArray::fromStdString(SmallBmp()).left(60);
   QTest::newRow("pixels cut short") << "c.bmp" << cut << "" << "" << "Stream read error.";
 }
 
@@ -259,7 +252,7 @@ void ConvertTest::refusalsKeepTheState() {
   QFETCH(QString, message);
   Program p;
   WriteFile(Path("good.raw"), RawPicture(5, 4));
-  Open(Path("good.raw"), "5", "4");
+  QVERIFY(Open(Path("good.raw"), "5", "4"));
   const Shown before = Shown::Now();
 
   WriteFile(Path(name.toStdString()), content.toStdString());
@@ -275,14 +268,14 @@ void ConvertTest::refusalsKeepTheState() {
   QCOMPARE(fmMain->Edit1->text(), Q(Path(name.toStdString())));
 
   // A save now writes the picture on show, with its own size.
-  Save(Path("after.bmp"));
+  QVERIFY(Save(Path("after.bmp")));
   QCOMPARE(ReadFile(Path("after.bmp")).size(), std::size_t{54 + 4 * 5 * 4});
 }
 
 void ConvertTest::failedSavesLeaveNoHalfFile() {
   Program p;
   WriteFile(Path("in.raw"), RawPicture(64, 64));
-  Open(Path("in.raw"), "64", "64");
+  QVERIFY(Open(Path("in.raw"), "64", "64"));
   const std::string old = "old content";
   WriteFile(Path("keep.bmp"), old);
 
@@ -311,7 +304,7 @@ void ConvertTest::failedSavesLeaveNoHalfFile() {
 void ConvertTest::namedPipesAreRefusedWithoutWaiting() {
   Program p;
   WriteFile(Path("good.raw"), RawPicture(5, 4));
-  Open(Path("good.raw"), "5", "4");
+  QVERIFY(Open(Path("good.raw"), "5", "4"));
   const Shown before = Shown::Now();
   QCOMPARE(::mkfifo(Path("pipe.raw").c_str(), 0644), 0);
   QCOMPARE(::mkfifo(Path("pipe.bmp").c_str(), 0644), 0);
@@ -338,7 +331,7 @@ void ConvertTest::namedPipesAreRefusedWithoutWaiting() {
 void ConvertTest::saveBeforeAnyOpen() {
   Program p;
   FileDialogSeen seen;
-  Save(Path("empty.bmp"), &seen);
+  QVERIFY(Save(Path("empty.bmp"), &seen));
   QCOMPARE(seen.fileName, QString(".BMP"));
   const std::string bmp = ReadFile(Path("empty.bmp"));
   QCOMPARE(bmp.size(), std::size_t{54});
@@ -351,7 +344,7 @@ void ConvertTest::pictureTallerThanTheScreen() {
   const int tall = screen + 500;
   const std::string raw = RawPicture(8, tall);
   WriteFile(Path("tall.raw"), raw);
-  Open(Path("tall.raw"), "8", QByteArray::number(tall).constData());
+  QVERIFY(Open(Path("tall.raw"), "8", QByteArray::number(tall).constData()));
   QCOMPARE(ImgHeight, tall);
   // The window fits the screen, and the save button stays inside it.
   QVERIFY(fmMain->screen()->availableVirtualGeometry().contains(fmMain->frameGeometry()));
@@ -360,9 +353,9 @@ void ConvertTest::pictureTallerThanTheScreen() {
   QVERIFY(fmMain->rect().contains(button));
   // The picture keeps its size, centred in what the window shows of it.
   QCOMPARE(fmMain->Image->geometry(), QRect((fmMain->GB1->width() - 8) / 2, (fmMain->Panel2->height() - tall) / 2, 8, tall));
-  Save(Path("tall.bmp"));
-  Open(Path("tall.bmp"));
-  Save(Path("back.raw"));
+  QVERIFY(Save(Path("tall.bmp")));
+  QVERIFY(Open(Path("tall.bmp")));
+  QVERIFY(Save(Path("back.raw")));
   QVERIFY(ReadFile(Path("back.raw")) == raw);
 }
 

@@ -123,12 +123,6 @@ ModalScript& ModalScript::AcknowledgeMessage(MessageSeen* seen) {
   });
 }
 
-std::string TempFolder() {
-  std::string templ = (std::filesystem::temp_directory_path() / "pixolet-forms-XXXXXX").string();
-  if (::mkdtemp(templ.data()) == nullptr) std::abort();
-  return templ;
-}
-
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }

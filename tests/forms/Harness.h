@@ -70,7 +70,6 @@ class ModalScript : public QObject {
   std::deque<std::function<void(QWidget*)>> steps_;
 };
 
-std::string TempFolder();
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);

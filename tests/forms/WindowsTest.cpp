@@ -20,6 +20,7 @@
 #include "platform/rtl/Errors.h"
 #include "platform/vcl/SpinEdit.h"
 #include "platform/vcl/StandardIcons.h"
+#include "tests/TempDir.h"
 #include "tests/forms/Harness.h"
 
 // Catches what the About box hands to the desktop.
@@ -113,7 +114,8 @@ void WindowsTest::menuAndShortcut() {
 
 void WindowsTest::resizingFollowsTheAnchors() {
   Program p;
-  const std::string folder = TempFolder();
+  const TempDir dir;  // removed with what the test wrote in it
+  const std::string folder = dir.Path().string();
   WriteFile(folder + "/logo.raw", std::string(176 * 220 * 2, '\x55'));
   ModalScript script;
   script.ChooseFile(QString::fromStdString(folder + "/logo.raw")).EnterSize("176", "220");
@@ -322,7 +324,8 @@ void WindowsTest::errorBoxAndCarryingOn() {
   QCOMPARE(seen.buttonText, QString("OK"));
 
   // A failing command leaves the program running: the next one works.
-  const std::string folder = TempFolder();
+  const TempDir dir;  // removed with what the test wrote in it
+  const std::string folder = dir.Path().string();
   script.ChooseFile(QString::fromStdString(folder + "/missing.bmp")).AcknowledgeMessage(&seen);
   fmMain->Button1->click();
   QCOMPARE(seen.text, QString("File not found."));
@@ -334,7 +337,8 @@ void WindowsTest::errorBoxAndCarryingOn() {
 
 void WindowsTest::exitEndsTheProgram() {
   Program p;
-  const std::string folder = TempFolder();
+  const TempDir dir;  // removed with what the test wrote in it
+  const std::string folder = dir.Path().string();
   WriteFile(folder + "/a.raw", "abcd");
   ModalScript script;
   script.ChooseFile(QString::fromStdString(folder + "/a.raw")).EnterSize("2", "1");
