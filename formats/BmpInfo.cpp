@@ -3,14 +3,13 @@
 #include <bit>
 #include <limits>
 
-#include "formats/BmpWriter.h"
+#include "formats/BmpHeader.h"
 #include "formats/ByteOrder.h"
 #include "formats/PictureErrors.h"
+#include "formats/PictureSize.h"
 
 namespace formats {
 namespace {
-
-constexpr std::size_t kFileHeader = 14;
 
 // Compression codes of the information header.
 constexpr std::uint32_t kRGB = 0, kRLE8 = 1, kRLE4 = 2, kBitFieldsCode = 3, kJpegOrRLE24 = 4, kAlphaBitFields = 6;
@@ -44,28 +43,27 @@ struct Masks {
 
 BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t size) {
   Require(size >= 2 && data[0] == 'B' && data[1] == 'M', "signature");
-  Require(size >= kFileHeader + 4, "header cut short");
-  const std::uint32_t headerSize = LoadLE32(data + 14);
+  Require(size >= bmp::kInfoSize + 4, "header cut short");
+  const std::uint32_t headerSize = LoadLE32(data + bmp::kInfoSize);
   Require(KnownHeaderSize(headerSize), "header size");
-  Require(kFileHeader + headerSize <= size, "header cut short");
-  const std::uint8_t* h = data + kFileHeader;
+  Require(bmp::kFileHeaderSize + headerSize <= size, "header cut short");
 
   BmpInfo info;
   std::uint32_t planes, compression = kRGB, colorsUsed = 0;
   std::int64_t height;
-  if (headerSize == 12) {
-    info.width = LoadLE16(h + 4);
-    height = LoadLE16(h + 6);
-    planes = LoadLE16(h + 8);
-    info.bitCount = LoadLE16(h + 10);
+  if (headerSize == bmp::kCoreInfoSize) {
+    info.width = LoadLE16(data + bmp::kCoreWidth);
+    height = LoadLE16(data + bmp::kCoreHeight);
+    planes = LoadLE16(data + bmp::kCorePlanes);
+    info.bitCount = LoadLE16(data + bmp::kCoreBitCount);
   } else {
-    info.width = LoadLE32s(h + 4);
-    height = LoadLE32s(h + 8);
-    planes = LoadLE16(h + 12);
-    info.bitCount = LoadLE16(h + 14);
+    info.width = LoadLE32s(data + bmp::kWidth);
+    height = LoadLE32s(data + bmp::kHeight);
+    planes = LoadLE16(data + bmp::kPlanes);
+    info.bitCount = LoadLE16(data + bmp::kBitCount);
     if (headerSize >= 40) {
-      compression = LoadLE32(h + 16);
-      colorsUsed = LoadLE32(h + 32);
+      compression = LoadLE32(data + bmp::kCompression);
+      colorsUsed = LoadLE32(data + bmp::kClrUsed);
     }
   }
   Require(info.width > 0 && height != 0, "width or height");
@@ -102,12 +100,14 @@ BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t size) {
   Require(bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32, "bit count");
   Require(!(IsRLE(info.encoding) && info.topDown), "top-down RLE");
 
-  const std::size_t headersEnd = kFileHeader + headerSize;
+  const std::size_t headersEnd = bmp::kFileHeaderSize + headerSize;
   Require(headersEnd + maskBytes <= size, "header cut short");
   Masks masks = bpp == 16 ? Masks{0x7C00, 0x03E0, 0x001F} : Masks{0xFF0000, 0xFF00, 0xFF};
   if (info.encoding == BmpEncoding::kBitFields) {
-    const std::uint8_t* m = headerSize == 40 ? data + headersEnd : h + 40;
-    masks = {LoadLE32(m), LoadLE32(m + 4), LoadLE32(m + 8)};
+    // After a 40-byte header the masks follow it; the longer kinds hold them.
+    const std::size_t at = headerSize == 40 ? headersEnd : bmp::kRedMask;
+    masks = {LoadLE32(data + at), LoadLE32(data + at + (bmp::kGreenMask - bmp::kRedMask)),
+             LoadLE32(data + at + (bmp::kBlueMask - bmp::kRedMask))};
   }
   if (bpp >= 16) {
     info.red = ChannelOf(masks.red, bpp);
@@ -117,12 +117,12 @@ BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t size) {
     Require((r & g) == 0 && (r & b) == 0 && (g & b) == 0, "masks overlap");
   }
 
-  const std::uint64_t offBits = LoadLE32(data + 10);
+  const std::uint64_t offBits = LoadLE32(data + bmp::kOffBits);
   const std::size_t paletteStart = headersEnd + maskBytes;
   Require(offBits >= paletteStart && offBits <= size, "pixel data offset");
   info.dataOffset = static_cast<std::size_t>(offBits);
 
-  const std::size_t entryBytes = headerSize == 12 ? 3 : 4;
+  const std::size_t entryBytes = headerSize == bmp::kCoreInfoSize ? 3 : 4;
   std::uint64_t entries = colorsUsed;
   if (entries == 0 && bpp <= 8) {
     // No count given: the full palette, or as much of it as lies before the

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/BmpHeader.h"
 #include "formats/ByteOrder.h"
 #include "formats/ColorValue.h"
 #include "formats/PictureSize.h"
@@ -16,16 +17,10 @@
 
 namespace formats {
 
-constexpr std::int32_t kBMPHeaderSize = 54;
+constexpr std::int32_t kBMPHeaderSize = static_cast<std::int32_t>(bmp::kInfoHeaderEnd);
 constexpr std::uint32_t kBMPPixelsPerMetre = 2834;  // 72 dots per inch
 
 using BMPHeader = std::array<std::uint8_t, kBMPHeaderSize>;
-
-// The file size 54 + 4 * W * H; raises PictureSizeError for a negative size or
-// one that does not fit a signed 32-bit count.
-inline std::int32_t BMPFileSize(std::int32_t width, std::int32_t height) {
-  return CheckedPictureBytes(width, height, 4, kBMPHeaderSize);
-}
 
 // The header of a W x H 32-bit BMP whose file is `fileSize` bytes long.
 BMPHeader BuildBMPHeader(std::int32_t width, std::int32_t height, std::int32_t fileSize);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "formats/BmpHeader.h"
 #include "platform/rtl/Errors.h"
 
 namespace formats {
@@ -17,5 +18,13 @@ class PictureSizeError : public rtl::Error {
 // PictureSizeError when a size is negative or the count exceeds 2147483647.
 std::int32_t CheckedPictureBytes(std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel,
                                  std::int32_t header);
+
+// The size 54 + 4 * W * H of the 32-bit BMP file the converter writes;
+// raises PictureSizeError for a negative size or one that does not fit a
+// signed 32-bit count.
+inline std::int32_t BMPFileSize(std::int32_t width, std::int32_t height) {
+  constexpr std::int32_t kPixelBytes = 4;
+  return CheckedPictureBytes(width, height, kPixelBytes, static_cast<std::int32_t>(bmp::kInfoHeaderEnd));
+}
 
 }  // namespace formats

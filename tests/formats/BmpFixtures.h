@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/BmpHeader.h"
 #include "formats/ByteOrder.h"
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Palette entry i (blue, green, red, 0) of a file with a 40-byte header.
+constexpr std::size_t PaletteEntry(std::size_t i) { return formats::bmp::kInfoHeaderEnd + 4 * i; }
 
 // Appends `more` to `b`. (GCC 12 at -O3 warns on a vector's insert at the end
 // of these small buffers, wrongly: -Warray-bounds inside memmove.)
@@ -22,19 +26,19 @@ inline void Append(Bytes& b, const Bytes& more) {
 // A file header and 40-byte information header for the given layout.
 inline Bytes Headers(std::int32_t w, std::int32_t h, std::uint16_t bpp, std::uint32_t compression, std::uint32_t colors,
               std::size_t dataBytes) {
-  const std::size_t offset = 54 + 4 * std::size_t{colors};
+  const std::size_t offset = formats::bmp::kInfoHeaderEnd + 4 * std::size_t{colors};
   Bytes b(offset);
-  b[0] = 'B';
-  b[1] = 'M';
-  formats::StoreLE32(&b[2], static_cast<std::uint32_t>(offset + dataBytes));
-  formats::StoreLE32(&b[10], static_cast<std::uint32_t>(offset));
-  formats::StoreLE32(&b[14], 40);
-  formats::StoreLE32(&b[18], static_cast<std::uint32_t>(w));
-  formats::StoreLE32(&b[22], static_cast<std::uint32_t>(h));
-  formats::StoreLE16(&b[26], 1);
-  formats::StoreLE16(&b[28], bpp);
-  formats::StoreLE32(&b[30], compression);
-  formats::StoreLE32(&b[46], colors);
+  b[formats::bmp::kType] = 'B';
+  b[formats::bmp::kType + 1] = 'M';
+  formats::StoreLE32(&b[formats::bmp::kFileSize], static_cast<std::uint32_t>(offset + dataBytes));
+  formats::StoreLE32(&b[formats::bmp::kOffBits], static_cast<std::uint32_t>(offset));
+  formats::StoreLE32(&b[formats::bmp::kInfoSize], 40);
+  formats::StoreLE32(&b[formats::bmp::kWidth], static_cast<std::uint32_t>(w));
+  formats::StoreLE32(&b[formats::bmp::kHeight], static_cast<std::uint32_t>(h));
+  formats::StoreLE16(&b[formats::bmp::kPlanes], 1);
+  formats::StoreLE16(&b[formats::bmp::kBitCount], bpp);
+  formats::StoreLE32(&b[formats::bmp::kCompression], compression);
+  formats::StoreLE32(&b[formats::bmp::kClrUsed], colors);
   return b;
 }
 

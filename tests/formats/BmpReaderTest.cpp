@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "formats/BmpHeader.h"
 #include "formats/BmpProbe.h"
 #include "formats/BmpWriter.h"
 #include "formats/PictureErrors.h"
@@ -22,8 +23,8 @@ namespace {
 Bytes RunLength8() {
   const Bytes data = {4, 1, 0, 0, 0, 2, 1, 0, 3, 1, 0, 1};
   Bytes b = Headers(4, 2, 8, 1, 2, data.size());
-  b[54] = 0x10;      // entry 0: blue 0x10
-  b[58 + 2] = 0xEE;  // entry 1: red 0xEE
+  b[PaletteEntry(0)] = 0x10;      // entry 0: blue 0x10
+  b[PaletteEntry(1) + 2] = 0xEE;  // entry 1: red 0xEE
   Append(b, data);
   return b;
 }
@@ -89,8 +90,8 @@ TEST(BmpReader, SizesBeyondAnyByteCountAreNotValid) {
       {"RLE8 wide", RunLength8(), kMax, 2},
   };
   for (auto c : cases) {
-    formats::StoreLE32(&c.file[18], static_cast<std::uint32_t>(c.width));
-    formats::StoreLE32(&c.file[22], static_cast<std::uint32_t>(c.height));
+    formats::StoreLE32(&c.file[formats::bmp::kWidth], static_cast<std::uint32_t>(c.width));
+    formats::StoreLE32(&c.file[formats::bmp::kHeight], static_cast<std::uint32_t>(c.height));
     EXPECT_STREQ(RefusalOf(c.file), "too large") << c.what;
   }
 }
@@ -98,9 +99,9 @@ TEST(BmpReader, SizesBeyondAnyByteCountAreNotValid) {
 // RLE8 on a 3 x 2 picture with three palette entries, from the given stream.
 Bytes RunLength8Of(const Bytes& data) {
   Bytes b = Headers(3, 2, 8, 1, 3, data.size());
-  b[54] = 0x10;      // entry 0: blue 0x10
-  b[58 + 2] = 0xEE;  // entry 1: red 0xEE
-  b[62 + 1] = 0x77;  // entry 2: green 0x77
+  b[PaletteEntry(0)] = 0x10;      // entry 0: blue 0x10
+  b[PaletteEntry(1) + 2] = 0xEE;  // entry 1: red 0xEE
+  b[PaletteEntry(2) + 1] = 0x77;  // entry 2: green 0x77
   Append(b, data);
   return b;
 }
@@ -133,7 +134,7 @@ TEST(BmpReader, RunLengthPixelsPastTheRowEndAreDropped) {
 
 TEST(BmpReader, IndexOutsideThePaletteIsNotValid) {
   Bytes file = RunLength8();
-  file[54 + 8 + 1] = 2;  // the first run now names entry 2 of two
+  file[PaletteEntry(2) + 1] = 2;  // the stream, after two entries: the first run now names entry 2
   EXPECT_STREQ(RefusalOf(file), "index outside the palette");
 }
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "formats/BmpHeader.h"
 #include "formats/BmpWriter.h"
 #include "formats/ByteOrder.h"
 #include "formats/Raw.h"
@@ -220,20 +221,20 @@ void ConvertTest::refusalsKeepTheState_data() {
   QTest::newRow("too large") << "t.raw" << small << "40000" << "40000"
                              << "A 40000 x 40000 picture is too large: it needs 3200000000 bytes, more than 2147483647.";
   QByteArray notBmp(64, '\0');
-  notBmp[18] = 4;
-  notBmp[22] = 4;
+  notBmp[formats::bmp::kWidth] = 4;
+  notBmp[formats::bmp::kHeight] = 4;
   QTest::newRow("not a BMP") << "x.bmp" << notBmp << "" << "" << "Bitmap image is not valid.";
   // A headerless information block named .bmp: no size is read from it.
   QByteArray dib(64, '\0');
   formats::StoreLE32(reinterpret_cast<std::uint8_t*>(dib.data()), 40);
-  formats::StoreLE32(reinterpret_cast<std::uint8_t*>(dib.data()) + 18, 262144);
-  formats::StoreLE32(reinterpret_cast<std::uint8_t*>(dib.data()) + 22, 247726080);
+  formats::StoreLE32(reinterpret_cast<std::uint8_t*>(dib.data()) + formats::bmp::kWidth, 262144);
+  formats::StoreLE32(reinterpret_cast<std::uint8_t*>(dib.data()) + formats::bmp::kHeight, 247726080);
   QTest::newRow("headerless DIB") << "dib.bmp" << dib << "" << "" << "Bitmap image is not valid.";
   QTest::newRow("short, not a BMP") << "s2.bmp" << small << "" << "" << "Bitmap image is not valid.";
   // Sizes whose byte count overflows 64 bits once multiplied out.
   QByteArray huge = QByteArray::fromStdString(SmallBmp());
-  formats::StoreLE32(reinterpret_cast<std::uint8_t*>(huge.data()) + 18, 2147483647);
-  formats::StoreLE32(reinterpret_cast<std::uint8_t*>(huge.data()) + 22, 2147483647);
+  formats::StoreLE32(reinterpret_cast<std::uint8_t*>(huge.data()) + formats::bmp::kWidth, 2147483647);
+  formats::StoreLE32(reinterpret_cast<std::uint8_t*>(huge.data()) + formats::bmp::kHeight, 2147483647);
   QTest::newRow("huge BMP") << "huge.bmp" << huge << "" << ""
                             << "A 2147483647 x 2147483647 picture is too large: it needs 18446744056529682490 bytes, "
                                "more than 2147483647.";
