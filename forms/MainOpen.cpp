@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "conversion/Conversion.h"
 #include "forms/Main.h"
 #include "forms/RAWBounds.h"
 #include "formats/BmpProbe.h"
@@ -21,25 +22,10 @@
 
 namespace {
 
-constexpr int kBMP = 0;
-constexpr int kRAW = 1;
+constexpr int kBMP = static_cast<int>(conversion::PictureType::kBMP);
+constexpr int kRAW = static_cast<int>(conversion::PictureType::kRAW);
 // Below the picture: the group box's caption row and borders, and Panel1.
 constexpr int kClientBesidesPicture = 138;
-
-// The whole file; its size is checked to fit a signed 32-bit count.
-rtl::HeapBlock ReadWhole(const std::string& path) {
-  rtl::File in = rtl::File::OpenRead(path);
-  const std::int64_t size = in.Size();
-  const std::string name = rtl::FileNamePart(path);
-  if (size == 0) throw rtl::Error("The file " + name + " is empty");
-  if (size > std::numeric_limits<std::int32_t>::max())
-    throw rtl::Error("The file " + name + " holds " + std::to_string(size) +
-                     " bytes, more than the converter can open (2147483647)");
-  rtl::HeapBlock bytes(static_cast<std::size_t>(size));
-  in.BlockRead(bytes.Data(), bytes.Size());
-  in.Close();
-  return bytes;
-}
 
 }  // namespace
 
@@ -52,31 +38,22 @@ void TfmMain::Open1Click() {
   // The type comes from the extension alone, in any letter case.
   const QString ext = QString::fromStdString(rtl::FileExtension(path)).mid(1);
   const int type = ext.isEmpty() ? -1 : CB1->findText(ext, Qt::MatchFixedString);
-  if (type != kBMP && type != kRAW)
-    throw rtl::Error("The file " + rtl::FileNamePart(path) +
-                     " is neither a BMP nor a RAW picture: its name must end in .bmp or .raw");
+  if (type != kBMP && type != kRAW) conversion::RefuseName(path);
 
-  rtl::HeapBlock file = ReadWhole(path);
+  rtl::HeapBlock file = conversion::ReadWholeFile(path);
 
   std::int32_t width, height;
   std::unique_ptr<vcl::TBitmap> bitmap;
   if (type == kBMP) {
-    // Without its signature the header's fields mean nothing: no size is
-    // read from them.
-    if (!formats::HasBMPSignature(file.Data(), file.Size())) throw formats::InvalidGraphic("signature");
-    if (file.Size() < formats::kBMPProbeBytes)
-      throw rtl::Error("The file holds " + std::to_string(file.Size()) + " bytes, too few for a BMP picture's header");
-    const formats::PictureDims dims = formats::ProbeBMPSize(file.Data(), file.Size());
+    const formats::PictureDims dims = conversion::SizeOfBMP(file);
     width = dims.width;
     height = dims.height;
-    formats::BMPFileSize(width, height);  // a picture that can be saved again
     bitmap = vcl::LoadBitmap(path, file.Data(), file.Size());
   } else {
     fmRAWBounds->ShowModal();
     width = fmRAWBounds->SpinEdit1->Value();
     height = fmRAWBounds->SpinEdit2->Value();
-    formats::CheckRAWBlock(file.Size(), width, height, formats::RAWByteCount(width, height));
-    formats::BMPFileSize(width, height);
+    conversion::CheckRAWSize(file, width, height);
     bitmap = std::make_unique<vcl::TBitmap>(formats::MemorySurface::ForEveryPixelSet(width, height));
     vcl::TCanvas& canvas = bitmap->Canvas();
     canvas.Lock();

@@ -1,0 +1,72 @@
+#include "conversion/Conversion.h"
+
+#include <cctype>
+#include <limits>
+
+#include "formats/PictureErrors.h"
+#include "platform/rtl/Errors.h"
+#include "platform/rtl/File.h"
+#include "platform/rtl/FileNames.h"
+
+namespace conversion {
+
+const char* TypeName(PictureType type) { return type == PictureType::kBMP ? "BMP" : "RAW"; }
+
+std::optional<PictureType> TypeOfName(const std::string& path) {
+  std::string ext = rtl::FileExtension(path);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (ext == ".BMP") return PictureType::kBMP;
+  if (ext == ".RAW") return PictureType::kRAW;
+  return std::nullopt;
+}
+
+void RefuseName(const std::string& path) {
+  throw rtl::Error("The file " + rtl::FileNamePart(path) +
+                   " is neither a BMP nor a RAW picture: its name must end in .bmp or .raw");
+}
+
+std::string ProposedName(const std::string& input, PictureType target) {
+  return rtl::ReplaceExtension(rtl::FileNamePart(input), std::string(".") + TypeName(target));
+}
+
+rtl::HeapBlock ReadWholeFile(const std::string& path) {
+  rtl::File in = rtl::File::OpenRead(path);
+  const std::int64_t size = in.Size();
+  const std::string name = rtl::FileNamePart(path);
+  if (size == 0) throw rtl::Error("The file " + name + " is empty");
+  if (size > std::numeric_limits<std::int32_t>::max())
+    throw rtl::Error("The file " + name + " holds " + std::to_string(size) +
+                     " bytes, more than the converter can open (2147483647)");
+  rtl::HeapBlock bytes(static_cast<std::size_t>(size));
+  in.BlockRead(bytes.Data(), bytes.Size());
+  in.Close();
+  return bytes;
+}
+
+formats::PictureDims SizeOfBMP(const rtl::HeapBlock& file) {
+  // Without its signature the header's fields mean nothing: no size is
+  // read from them.
+  if (!formats::HasBMPSignature(file.Data(), file.Size())) throw formats::InvalidGraphic("signature");
+  if (file.Size() < formats::kBMPProbeBytes)
+    throw rtl::Error("The file holds " + std::to_string(file.Size()) + " bytes, too few for a BMP picture's header");
+  const formats::PictureDims dims = formats::ProbeBMPSize(file.Data(), file.Size());
+  formats::BMPFileSize(dims.width, dims.height);  // a picture that can be saved again
+  return dims;
+}
+
+void CheckRAWSize(const rtl::HeapBlock& file, std::int32_t width, std::int32_t height) {
+  formats::CheckRAWBlock(file.Size(), width, height, formats::RAWByteCount(width, height));
+  formats::BMPFileSize(width, height);
+}
+
+formats::MemorySurface DecodeRAW(const rtl::HeapBlock& file, std::int32_t width, std::int32_t height) {
+  formats::MemorySurface surface = formats::MemorySurface::ForEveryPixelSet(width, height);
+  formats::DrawRAW(file.Data(), file.Size(), width, height, surface);
+  return surface;
+}
+
+std::int32_t OutputBytes(PictureType target, std::int32_t width, std::int32_t height) {
+  return target == PictureType::kBMP ? formats::BMPFileSize(width, height) : formats::RAWByteCount(width, height);
+}
+
+}  // namespace conversion

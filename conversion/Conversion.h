@@ -1,0 +1,73 @@
+#pragma once
+// The steps of one conversion that need no window: read the whole file,
+// refuse it or learn its size, decode it, and write the other format through
+// the replacing save. The window's open and save commands and the
+// command-line converter run these same steps.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "formats/BmpProbe.h"
+#include "formats/BmpWriter.h"
+#include "formats/MemorySurface.h"
+#include "formats/Raw.h"
+#include "formats/Surface.h"
+#include "platform/rtl/HeapBlock.h"
+#include "platform/rtl/ReplacingFile.h"
+
+namespace conversion {
+
+// The type codes of the type list: BMP 0, RAW 1.
+enum class PictureType : int { kBMP = 0, kRAW = 1 };
+
+// The other type: what a picture of `type` is saved as.
+constexpr PictureType TargetOf(PictureType type) { return static_cast<PictureType>(static_cast<int>(type) ^ 1); }
+
+// "BMP" or "RAW".
+const char* TypeName(PictureType type);
+
+// The type a file name's extension names, in any letter case; nullopt for
+// any other name.
+std::optional<PictureType> TypeOfName(const std::string& path);
+
+// The refusal of a file whose name is neither .bmp nor .raw.
+[[noreturn]] void RefuseName(const std::string& path);
+
+// The name a saved picture of `input` gets: its name part with the
+// extension replaced by the target type's, in upper case ("logo.BMP").
+std::string ProposedName(const std::string& input, PictureType target);
+
+// The whole file; an empty one and one larger than a signed 32-bit count are
+// refused with a message naming it.
+rtl::HeapBlock ReadWholeFile(const std::string& path);
+
+// The size of the BMP picture in `file`, refused unless it starts as a BMP
+// file does and its size can be saved again.
+formats::PictureDims SizeOfBMP(const rtl::HeapBlock& file);
+
+// Refuses a RAW size that `file` cannot fill or that cannot be saved again.
+void CheckRAWSize(const rtl::HeapBlock& file, std::int32_t width, std::int32_t height);
+
+// The RAW picture in `file` (sized by CheckRAWSize) on a new surface.
+formats::MemorySurface DecodeRAW(const rtl::HeapBlock& file, std::int32_t width, std::int32_t height);
+
+// The byte count of a `target` file of a W x H picture; raises
+// PictureSizeError for sizes that cannot be written.
+std::int32_t OutputBytes(PictureType target, std::int32_t width, std::int32_t height);
+
+// Writes the W x H picture on `surface` as a `target` file at `path`: the
+// size is checked first, and the file appears or is replaced only whole.
+template <formats::PixelSurface S>
+void WritePicture(PictureType target, std::int32_t width, std::int32_t height, const S& surface,
+                  const std::string& path) {
+  const std::int32_t bytes = OutputBytes(target, width, height);
+  rtl::ReplacingFile out(path, static_cast<std::uint64_t>(bytes));
+  if (target == PictureType::kBMP)
+    formats::SaveAsBMP(width, height, surface, out.Out());
+  else
+    formats::SaveAsRAW(width, height, surface, out.Out());
+  out.Commit();
+}
+
+}  // namespace conversion
