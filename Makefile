@@ -52,5 +52,5 @@ clean:
 
 # clang-tidy over the program's sources, with the checks in .clang-tidy.
 tidy: build
-	ls formats/*.cpp platform/rtl/*.cpp platform/vcl/*.cpp forms/*.cpp PixoletConv.cpp | \
+	ls formats/*.cpp platform/rtl/*.cpp platform/vcl/*.cpp forms/*.cpp conversion/*.cpp cli/*.cpp PixoletConv.cpp pixolet-convert.cpp | \
 	  xargs -P$(JOBS) -n4 clang-tidy -p $(BUILD) --quiet

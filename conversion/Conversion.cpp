@@ -3,6 +3,7 @@
 #include <cctype>
 #include <limits>
 
+#include "formats/BmpReader.h"
 #include "formats/PictureErrors.h"
 #include "platform/rtl/Errors.h"
 #include "platform/rtl/File.h"
@@ -58,6 +59,8 @@ void CheckRAWSize(const rtl::HeapBlock& file, std::int32_t width, std::int32_t h
   formats::CheckRAWBlock(file.Size(), width, height, formats::RAWByteCount(width, height));
   formats::BMPFileSize(width, height);
 }
+
+formats::MemorySurface DecodeBMP(const rtl::HeapBlock& file) { return formats::ReadBMP(file.Data(), file.Size()); }
 
 formats::MemorySurface DecodeRAW(const rtl::HeapBlock& file, std::int32_t width, std::int32_t height) {
   formats::MemorySurface surface = formats::MemorySurface::ForEveryPixelSet(width, height);

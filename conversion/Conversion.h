@@ -49,6 +49,10 @@ formats::PictureDims SizeOfBMP(const rtl::HeapBlock& file);
 // Refuses a RAW size that `file` cannot fill or that cannot be saved again.
 void CheckRAWSize(const rtl::HeapBlock& file, std::int32_t width, std::int32_t height);
 
+// The BMP picture in `file` (sized by SizeOfBMP) on a new surface, as the
+// window's picture loader decodes it.
+formats::MemorySurface DecodeBMP(const rtl::HeapBlock& file);
+
 // The RAW picture in `file` (sized by CheckRAWSize) on a new surface.
 formats::MemorySurface DecodeRAW(const rtl::HeapBlock& file, std::int32_t width, std::int32_t height);
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "cli/Batch.h"
 #include "formats/BmpHeader.h"
 #include "formats/BmpWriter.h"
 #include "formats/ByteOrder.h"
@@ -83,6 +84,7 @@ class ConvertTest : public QObject {
   void saveBeforeAnyOpen();
   void pictureTallerThanTheScreen();
   void fileTypesFilterTheListing();
+  void commandLineWritesWhatTheWindowWrites();
 
  private:
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
@@ -387,6 +389,33 @@ void ConvertTest::fileTypesFilterTheListing() {
   QCOMPARE(shown[1], QStringList{"*.raw"});
   QCOMPARE(shown[2], (QStringList{"*.bmp", "*.raw"}));
   QCOMPARE(shown[3], QStringList{"*"});
+}
+
+// The command-line converter runs the window's own steps: its outputs are
+// the window's, byte for byte, both ways.
+void ConvertTest::commandLineWritesWhatTheWindowWrites() {
+  Program p;
+  WriteFile(Path("logo.raw"), RawPicture(31, 17));
+  WriteFile(Path("small.bmp"), SmallBmp());
+  QVERIFY(Open(Path("logo.raw"), "31", "17"));
+  QVERIFY(Save(Path("window.bmp")));
+  QVERIFY(Open(Path("small.bmp")));
+  QVERIFY(Save(Path("window.raw")));
+  QVERIFY(Open(Path("window.bmp")));
+  QVERIFY(Save(Path("window-back.raw")));
+
+  cli::Options options;
+  options.width = 31;
+  options.height = 17;
+  std::filesystem::create_directory(Path("tool"));
+  options.folder = Path("tool");
+  for (const char* input : {"logo.raw", "small.bmp", "window.bmp"}) {
+    const cli::Outcome o = cli::ConvertOne(Path(input), options);
+    QVERIFY2(o.error.empty(), o.error.c_str());
+  }
+  QVERIFY(ReadFile(Path("tool/logo.BMP")) == ReadFile(Path("window.bmp")));
+  QVERIFY(ReadFile(Path("tool/small.RAW")) == ReadFile(Path("window.raw")));
+  QVERIFY(ReadFile(Path("tool/window.RAW")) == ReadFile(Path("window-back.raw")));
 }
 
 QTEST_MAIN(ConvertTest)

@@ -1,0 +1,81 @@
+#include "cli/Options.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace cli {
+namespace {
+
+// A whole decimal number in the signed 32-bit range.
+std::optional<std::int32_t> Number(std::string_view text) {
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+const char* const kUsage =
+    "usage: pixolet-convert [-s WIDTHxHEIGHT] [-o OUTPUT | -d FOLDER] [-j N] [-q] FILE...\n"
+    "Converts each BMP FILE to a RAW file and each RAW FILE to a 32-bit BMP file,\n"
+    "named as FILE with the other type's extension, beside FILE or in FOLDER.\n"
+    "\n"
+    "  -s WIDTHxHEIGHT  the size of the RAW inputs, in pixels\n"
+    "  -o OUTPUT        the output file, for a single FILE\n"
+    "  -d FOLDER        the folder the outputs are written to\n"
+    "  -j N             convert on N threads (default: one per core)\n"
+    "  -q               print nothing but errors\n"
+    "  --help           print this help and exit\n"
+    "  --version        print the version and exit\n"
+    "\n"
+    "Exit status: 0 when every output was written, 1 when any failed, 2 for a usage error.\n";
+
+Options ParseOptions(int argc, const char* const* argv) {
+  Options o;
+  bool onlyFiles = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw UsageError{"option " + arg + " needs a value"};
+      return argv[++i];
+    };
+    if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
+      o.files.push_back(arg);
+    } else if (arg == "--") {
+      onlyFiles = true;
+    } else if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
+    } else if (arg == "-q") {
+      o.quiet = true;
+    } else if (arg == "-s") {
+      const std::string size = value();
+      const std::size_t x = size.find_first_of("xX");
+      const auto w = x == std::string::npos ? std::nullopt : Number(std::string_view(size).substr(0, x));
+      const auto h = x == std::string::npos ? std::nullopt : Number(std::string_view(size).substr(x + 1));
+      if (!w || !h) throw UsageError{"-s takes WIDTHxHEIGHT, such as 176x220, not " + size};
+      o.width = w;
+      o.height = h;
+    } else if (arg == "-o") {
+      o.output = value();
+    } else if (arg == "-d") {
+      o.folder = value();
+    } else if (arg == "-j") {
+      const std::string n = value();
+      const auto jobs = Number(n);
+      if (!jobs || *jobs < 1 || *jobs > 1024) throw UsageError{"-j takes a number of threads from 1 to 1024, not " + n};
+      o.jobs = static_cast<unsigned>(*jobs);
+    } else {
+      throw UsageError{"unknown option " + arg};
+    }
+  }
+  if (o.help || o.version) return o;
+  if (o.files.empty()) throw UsageError{"no FILE to convert"};
+  if (!o.output.empty() && !o.folder.empty()) throw UsageError{"-o and -d cannot be given together"};
+  if (!o.output.empty() && o.files.size() != 1) throw UsageError{"-o names the output of a single FILE"};
+  return o;
+}
+
+}  // namespace cli
