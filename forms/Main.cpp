@@ -29,6 +29,7 @@ constexpr QPoint kDesignedPosition{139, 221};
 
 TfmMain::TfmMain() {
   setupUi(this);
+  setAcceptDrops(true);  // a file dropped on the window opens
   setFont(vcl::DesignFont("MS Sans Serif", 11));
   Panel1->setFont(vcl::DesignFont("MS Sans Serif", 16, true));
 

@@ -47,6 +47,10 @@ class TfmMain : public QMainWindow, public Ui::TfmMain {
   void FormCreate();
   void Button2Click();
 
+  // The open command with `path` as the open dialog's answer, as when the
+  // file is named on the command line or dropped on the window.
+  void OpenNamed(const QString& path);
+
   // The height of the area below the menu bar; setting it lays the window's
   // controls out again at once. The window grows no taller than its screen
   // and moves up where it would end below it.
@@ -55,7 +59,16 @@ class TfmMain : public QMainWindow, public Ui::TfmMain {
 
   bool BufferHeld() const { return FBufAllocated; }
 
+ protected:
+  // One local file may be dropped, while no dialog is on show.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
  private:
+  Q_INVOKABLE void OpenDropped();
+  QString dropped_;
+  // The open command's steps after the dialog, for the path it holds.
+  void OpenChosen();
   void FreeBuf();
   void LayOut();
 

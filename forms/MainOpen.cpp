@@ -3,6 +3,7 @@
 // everything as it was, except the path in the input box.
 
 #include <QFile>
+#include <QFileInfo>
 #include <limits>
 #include <memory>
 #include <string>
@@ -32,6 +33,16 @@ constexpr int kClientBesidesPicture = 138;
 void TfmMain::Open1Click() {
   OpDia.FilterIndex = CB1->currentIndex() + 1;
   if (!OpDia.Execute(this)) return;
+  OpenChosen();
+}
+
+void TfmMain::OpenNamed(const QString& path) {
+  // The dialog keeps the path for its next showing, as if it had been chosen.
+  OpDia.FileName = QFileInfo(path).absoluteFilePath();
+  OpenChosen();
+}
+
+void TfmMain::OpenChosen() {
   Edit1->setText(OpDia.FileName);
   const std::string path = QFile::encodeName(OpDia.FileName).toStdString();
 

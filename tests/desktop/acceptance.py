@@ -249,6 +249,39 @@ class Acceptance(unittest.TestCase):
         self.assertIn("MAXIMIZED_VERT", p.prop(p.main, "_NET_WM_STATE"))
         self.assertIn("MAXIMIZED_HORZ", p.prop(p.main, "_NET_WM_STATE"))
 
+    def test_file_named_on_the_command_line(self):
+        raw = raw_picture(5, 3)
+        self.write("logo.raw", raw)
+        p = self.start("logo.raw")
+        d = p.window("Pixolet converter", besides=[p.main])  # the size dialog, as after the open dialog
+        p.wait_active(d)
+        p.key("Tab")
+        p.type("5")
+        p.key("Tab")
+        p.type("3")
+        p.key("Return")
+        p.gone(d)
+        p.wait_active(p.main)
+        self.save_typed("named.bmp")
+        self.file_is("named.bmp", bmp_of_raw(raw, 5, 3))
+        # The next open dialog starts with that path: Enter opens it again.
+        p.key("F3")
+        self.in_dialog("Open", "Return")
+        self.in_dialog("Pixolet converter", "Return")
+
+    def test_refused_file_named_on_the_command_line(self):
+        self.write("bad.bmp", b"not a picture")
+        p = self.start("bad.bmp")
+        self.in_dialog("Pixoletconv", "Return")
+        p.wait_active(p.main)
+
+    def test_command_line_without_display(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        for args, code, stream in ((["--help"], 0, "stdout"), (["--version"], 0, "stdout"), (["--frob"], 2, "stderr")):
+            r = subprocess.run([EXE, *args], env=env, capture_output=True, text=True, timeout=10)
+            self.assertEqual(r.returncode, code, args)
+            self.assertIn("PixoletConv" if args == ["--version"] else "usage: PixoletConv", getattr(r, stream), args)
+
     def test_fixed_dialogs_cannot_be_lost(self):
         self.write("logo.raw", raw_picture(4, 4))
         p = self.start()

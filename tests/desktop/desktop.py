@@ -40,9 +40,12 @@ class Desktop:
             self.env["XDG_RUNTIME_DIR"] = runtime
         self.env["HOME"] = self.home  # no settings of the user's own
         self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).returncode == 0
-                 and "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).stdout,
-                 "openbox to manage the screen")
+        try:
+            wait_for(lambda: "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).stdout,
+                     "openbox to manage the screen", timeout=30)
+        except BaseException:
+            self.close()
+            raise
 
     def x(self, *args, check=True):
         return run(*args, check=check, env=self.env)
@@ -50,7 +53,11 @@ class Desktop:
     def close(self):
         for p in (self.wm, self.xvfb):
             p.terminate()
-            p.wait(5)
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
         shutil.rmtree(self.home, ignore_errors=True)
 
 
@@ -72,8 +79,13 @@ class Program:
         self.folder = folder
         self.proc = subprocess.Popen([exe, *args], cwd=folder, env=desktop.env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.PIPE)
-        self.main = self.window("Pixolet converter")
-        self.wait_active(self.main)
+        # The main window shares its title with the size dialog, which a file
+        # named on the command line may bring up first; dialogs say they are.
+        self.main = wait_for(lambda: next((w for w in self.windows("Pixolet converter")
+                                           if "DIALOG" not in self.prop(w, "_NET_WM_WINDOW_TYPE")), None),
+                             "the main window")
+        if not args:  # a file named opens at once, with its dialogs over the window
+            self.wait_active(self.main)
 
     # --- windows -----------------------------------------------------------
     def windows(self, name):

@@ -2,6 +2,10 @@
 // answers them, and every refusal and failure shown with the state kept.
 
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QScreen>
@@ -85,6 +89,7 @@ class ConvertTest : public QObject {
   void pictureTallerThanTheScreen();
   void fileTypesFilterTheListing();
   void commandLineWritesWhatTheWindowWrites();
+  void droppedFileOpens();
 
  private:
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
@@ -416,6 +421,57 @@ void ConvertTest::commandLineWritesWhatTheWindowWrites() {
   QVERIFY(ReadFile(Path("tool/logo.BMP")) == ReadFile(Path("window.bmp")));
   QVERIFY(ReadFile(Path("tool/small.RAW")) == ReadFile(Path("window.raw")));
   QVERIFY(ReadFile(Path("tool/window.RAW")) == ReadFile(Path("window-back.raw")));
+}
+
+namespace {
+
+// Whether the main window takes a drag of `urls`.
+bool TakesDrag(const QList<QUrl>& urls, QMimeData& data) {
+  data.setUrls(urls);
+  QDragEnterEvent enter(QPoint(100, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(fmMain, &enter);
+  return enter.isAccepted();
+}
+
+}  // namespace
+
+void ConvertTest::droppedFileOpens() {
+  Program p;
+  const std::string raw = RawPicture(3, 2);
+  WriteFile(Path("drop.raw"), raw);
+  WriteFile(Path("other.raw"), raw);
+  const QUrl file = QUrl::fromLocalFile(Q(Path("drop.raw")));
+  QMimeData data;
+  QVERIFY(!TakesDrag({file, QUrl::fromLocalFile(Q(Path("other.raw")))}, data));
+  QVERIFY(!TakesDrag({QUrl("https://example.org/drop.raw")}, data));
+  QVERIFY(TakesDrag({file}, data));
+
+  // While a dialog is on show, no drag is taken.
+  bool takenUnderDialog = true;
+  ModalScript under;
+  under.Then([&](QWidget* w) {
+    QMimeData inner;
+    takenUnderDialog = TakesDrag({file}, inner);
+    qobject_cast<QDialog*>(w)->reject();
+  });
+  fmMain->Button1->click();
+  QCOMPARE(under.Pending(), 0u);
+  QVERIFY(!takenUnderDialog);
+
+  // The drop opens the file as the open dialog's answer would.
+  ModalScript script;
+  script.EnterSize("3", "2");
+  data.setUrls({file});
+  QDropEvent drop(QPointF(100, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(fmMain, &drop);
+  QVERIFY(drop.isAccepted());
+  QTRY_COMPARE(ImgWidth, 3);
+  QCOMPARE(script.Pending(), 0u);
+  QCOMPARE(fmMain->Edit1->text(), Q(Path("drop.raw")));
+  QVERIFY(Save(Path("dropped.bmp")));
+  QVERIFY(Open(Path("dropped.bmp")));
+  QVERIFY(Save(Path("back.raw")));
+  QVERIFY(ReadFile(Path("back.raw")) == raw);
 }
 
 QTEST_MAIN(ConvertTest)
