@@ -3,7 +3,7 @@ BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test test-sanitize fuzz bench tidy deps build build-sanitize clean
+.PHONY: run test test-sanitize fuzz bench tidy deps build build-sanitize clean deb
 
 run: deps build
 	@scripts/run-program $(BUILD)
@@ -32,6 +32,10 @@ fuzz: deps
 	$(FUZZ_BUILD)/formats_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
 	  -artifact_prefix=tests/fuzz/corpus/crash- tests/fuzz/corpus \
 	  $(wildcard ../shared/bmpsuite/g ../shared/bmpsuite/q ../shared/bmpsuite/b)
+
+# A Debian package of the program (build/pixolet-converter_*.deb).
+deb: deps build
+	cd $(BUILD) && cpack -G DEB
 
 bench: deps build
 	$(BUILD)/bench/formats_bench

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QMetaObject>
 #include <QTimer>
 #include <QWindow>
@@ -85,6 +86,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  // The icon the desktop's menu shows, in the window's frame too.
+  QIcon icon;
+  for (int size : {16, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/icons/org.example.PixoletConverter-%1.png").arg(size));
+  QApplication::setWindowIcon(icon);
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.example.PixoletConverter"));
   vcl::TApplication application;
   CreateForms(application);
   if (!parser.positionalArguments().isEmpty()) OpenWhenShown(application, parser.positionalArguments().first());
