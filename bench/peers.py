@@ -5,7 +5,11 @@
   peers.py pil-bmp2raw IN OUT        any BMP to RAW, each channel truncated
   peers.py make-bmp24 OUT N          an N x N 24-bit BMP of random pixels
   peers.py sync-cost FILE            seconds to sync a fresh copy of FILE (median of 3)
+  peers.py pil-batch-raw2bmp DIR OUT W H   every DIR/*.raw to OUT/*.BMP in one process
+  peers.py pil-batch-bmp2raw DIR OUT       every DIR/*.bmp to OUT/*.RAW in one process
+  peers.py make-bmp24-set DIR N COUNT      COUNT N x N 24-bit BMPs of random pixels
 """
+import glob
 import os
 import statistics
 import sys
@@ -52,6 +56,19 @@ def sync_cost(src):
     print(f"{statistics.median(times):.3f}")
 
 
+def batch(src_dir, pattern, dst_dir, ext, convert):
+    for src in sorted(glob.glob(os.path.join(src_dir, pattern))):
+        stem = os.path.splitext(os.path.basename(src))[0]
+        convert(src, os.path.join(dst_dir, stem + ext))
+
+
+def make_bmp24_set(dst_dir, n, count):
+    rng = np.random.default_rng(n)
+    for i in range(count):
+        Image.fromarray(rng.integers(0, 256, (n, n, 3), dtype=np.uint8), "RGB").save(
+            os.path.join(dst_dir, "p%04d.bmp" % i), "BMP")
+
+
 if __name__ == "__main__":
     cmd, args = sys.argv[1], sys.argv[2:]
     if cmd == "pil-raw2bmp":
@@ -62,5 +79,12 @@ if __name__ == "__main__":
         make_bmp24(args[0], int(args[1]))
     elif cmd == "sync-cost":
         sync_cost(args[0])
+    elif cmd == "pil-batch-raw2bmp":
+        w, h = int(args[2]), int(args[3])
+        batch(args[0], "*.raw", args[1], ".BMP", lambda s, d: raw2bmp(s, d, w, h))
+    elif cmd == "pil-batch-bmp2raw":
+        batch(args[0], "*.bmp", args[1], ".RAW", bmp2raw)
+    elif cmd == "make-bmp24-set":
+        make_bmp24_set(args[0], int(args[1]), int(args[2]))
     else:
         sys.exit(__doc__)

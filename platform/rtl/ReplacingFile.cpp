@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "platform/rtl/Errors.h"
 #include "platform/rtl/FileNames.h"
@@ -38,31 +40,40 @@ bool FitsBeside(const std::string& folder, std::uint64_t bytes, const struct sta
   return bytes <= free || bytes > free + held;
 }
 
-// The process number in a content file's name for `name`, or -1 when
-// `entry` is not one.
-long SaverOf(const std::string& entry, const std::string& name) {
-  const std::string prefix = "." + name + ".";
+// The process number in the name of a content file this program's saves
+// make (".NAME.PID-N.part"), or -1 when `entry` is not one.
+long SaverOf(const std::string& entry) {
   const std::string suffix = ".part";
-  if (entry.size() <= prefix.size() + suffix.size() || entry.compare(0, prefix.size(), prefix) != 0 ||
+  if (entry.size() <= suffix.size() + 4 || entry[0] != '.' ||
       entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
     return -1;
-  const std::string middle = entry.substr(prefix.size(), entry.size() - prefix.size() - suffix.size());
+  const std::string stem = entry.substr(0, entry.size() - suffix.size());
+  const std::size_t dot = stem.rfind('.');
+  if (dot == 0 || dot == std::string::npos) return -1;
+  const std::string middle = stem.substr(dot + 1);
   const std::size_t dash = middle.find('-');
   if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size()) return -1;
   if (middle.find_first_not_of("0123456789") != dash || middle.find_first_not_of("0123456789", dash + 1) != std::string::npos)
     return -1;
-  char* end = nullptr;
-  const long pid = std::strtol(middle.c_str(), &end, 10);
+  const long pid = std::strtol(middle.c_str(), nullptr, 10);
   return pid > 0 ? pid : -1;
 }
 
-// Content files of earlier saves to the same target whose process has ended
+// Content files of earlier saves into `folder` whose process has ended
 // without finishing (killed between naming its content and the rename).
-void RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
+// Each folder is looked through once a run: a batch saving many files into
+// one folder would otherwise read it once for every file.
+void RemoveStaleTemporaries(const std::string& folder) {
+  static std::mutex lock;
+  static std::set<std::string> swept;
+  {
+    const std::lock_guard<std::mutex> guard(lock);
+    if (!swept.insert(folder).second) return;
+  }
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (!dir) return;
   while (const dirent* e = ::readdir(dir.get())) {
-    const long pid = SaverOf(e->d_name, name);
+    const long pid = SaverOf(e->d_name);
     if (pid <= 0 || pid == ::getpid()) continue;
     if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(dir.get()), e->d_name, 0);
   }
@@ -111,7 +122,7 @@ ReplacingFile::ReplacingFile(const std::string& target, std::uint64_t bytes) : t
 }
 
 void ReplacingFile::CreateBeside(unsigned mode) {
-  RemoveStaleTemporaries(folder_, FileNamePart(target_));
+  RemoveStaleTemporaries(folder_);
   if (std::optional<File> unnamed = File::CreateUnnamed(folder_, mode)) {
     out_ = std::move(*unnamed);
     unnamed_ = true;

@@ -233,15 +233,18 @@ TEST(ReplacingFile, KilledSaveLeavesNothingBehind) {
   EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t"});
   EXPECT_EQ(ReadBytes(dir / "t"), Bytes{1});
 
-  // A dead saver's file for "t" goes; a live saver's, and another target's, stay.
+  // Dead savers' files go, whatever target they were for; a live saver's
+  // and a file merely named alike stay.
   const std::string dead = rtl::TemporaryName(dir / "t", pid, 0);
+  const std::string other = rtl::TemporaryName(dir / "u", pid, 3);
   const std::string live = rtl::TemporaryName(dir / "t", 1, 0);
-  const std::string other = rtl::TemporaryName(dir / "u", pid, 0);
-  for (const std::string& f : {dead, live, other}) WriteBytes(f, {9});
+  const std::string alike = dir / ".notes.part";
+  for (const std::string& f : {dead, other, live, alike}) WriteBytes(f, {9});
   Replace(dir / "t", "new", false);
   EXPECT_FALSE(fs::exists(dead));
+  EXPECT_FALSE(fs::exists(other));
   EXPECT_TRUE(fs::exists(live));
-  EXPECT_TRUE(fs::exists(other));
+  EXPECT_TRUE(fs::exists(alike));
 }
 
 // When the save reports success the new content is on the disk: no extent
