@@ -8,16 +8,6 @@
 #include "platform/rtl/FileNames.h"
 
 namespace cli {
-namespace {
-
-// The window's rule: a message whose last character comes after "." in
-// character order gets a full stop.
-std::string WithFullStop(std::string message) {
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
-  return message;
-}
-
-}  // namespace
 
 std::string OutputPathFor(const std::string& input, const Options& options) {
   if (!options.output.empty()) return options.output;
@@ -49,9 +39,9 @@ Outcome ConvertOne(const std::string& input, const Options& options) {
     conversion::WritePicture(conversion::TargetOf(*type), picture.Width(), picture.Height(), picture, output);
     outcome.output = output;
   } catch (const rtl::Error& e) {
-    outcome.error = WithFullStop(e.Message());
+    outcome.error = rtl::WithFullStop(e.Message());
   } catch (const std::bad_alloc&) {
-    outcome.error = WithFullStop(rtl::OutOfMemory().Message());
+    outcome.error = rtl::WithFullStop(rtl::OutOfMemory().Message());
   }
   return outcome;
 }

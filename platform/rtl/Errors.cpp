@@ -2,6 +2,11 @@
 
 namespace rtl {
 
+std::string WithFullStop(std::string message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+  return message;
+}
+
 std::string IoError::MessageFor(int code) {
   switch (code) {
     case kFileNotFound: return "File not found";

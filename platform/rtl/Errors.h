@@ -38,6 +38,12 @@ class IoError : public Error {
   int code_;
 };
 
+// A message as the program shows it, in the error box and on the command
+// line: a full stop is added to a non-empty message whose last character
+// comes after '.' in character order (in UTF-8, any character beyond ASCII
+// does, as its last byte is above 0x7F).
+std::string WithFullStop(std::string message);
+
 class OutOfMemory : public Error {
  public:
   OutOfMemory() : Error("Out of memory") {}

@@ -21,8 +21,7 @@ QString TitleFromExecutable(const QString& path) {
 }
 
 QString WithFullStop(const QString& message) {
-  if (!message.isEmpty() && message.back().unicode() > u'.') return message + '.';
-  return message;
+  return QString::fromStdString(rtl::WithFullStop(message.toStdString()));
 }
 
 TApplication::TApplication() : title_(TitleFromExecutable(QCoreApplication::applicationFilePath())) {
