@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "formats/BmpHeader.h"
+#include "formats/BmpProbe.h"
 #include "formats/ByteOrder.h"
 #include "formats/PictureErrors.h"
 #include "formats/PictureSize.h"
@@ -42,7 +43,7 @@ struct Masks {
 }  // namespace
 
 BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t size) {
-  Require(size >= 2 && data[0] == 'B' && data[1] == 'M', "signature");
+  Require(HasBMPSignature(data, size), "signature");
   Require(size >= bmp::kInfoSize + 4, "header cut short");
   const std::uint32_t headerSize = LoadLE32(data + bmp::kInfoSize);
   Require(KnownHeaderSize(headerSize), "header size");
