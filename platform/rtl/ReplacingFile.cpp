@@ -112,9 +112,7 @@ ReplacingFile::ReplacingFile(const std::string& target, std::uint64_t bytes) : t
   // the process may not give it the owner, the target is written in place.
   const int fd = out_.Descriptor();
   if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
-    out_ = File();
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
-    temporary_.clear();
+    Discard();
     WriteInPlace();
     return;
   }
@@ -160,10 +158,14 @@ void ReplacingFile::LinkUnnamed() {
   }
 }
 
-ReplacingFile::~ReplacingFile() {
+void ReplacingFile::Discard() noexcept {
   out_ = File();  // closes the content first; an unnamed one vanishes with it
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+  unnamed_ = false;
 }
+
+ReplacingFile::~ReplacingFile() { Discard(); }
 
 void ReplacingFile::Commit() {
   // The content is on the disk before it takes the target's place, so that a

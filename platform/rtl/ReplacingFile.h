@@ -38,6 +38,8 @@ class ReplacingFile {
  private:
   void CreateBeside(unsigned mode);
   void WriteInPlace();
+  // Closes and removes the content written beside the target, if any.
+  void Discard() noexcept;
   void LinkUnnamed();
 
   std::string target_;
