@@ -21,6 +21,24 @@ constexpr std::uint32_t kHintFunctions = 1u << 0, kHintDecorations = 1u << 1;
 constexpr std::uint32_t kFuncMove = 1u << 2, kFuncClose = 1u << 5;
 constexpr std::uint32_t kDecorBorder = 1u << 1, kDecorTitle = 1u << 3, kDecorMenu = 1u << 4;
 
+// The property's atom, asked of the X server once a connection rather than at
+// every showing of a dialog (each asking is a round trip).
+constexpr xcb_atom_t kNoAtom = XCB_ATOM_NONE;
+
+xcb_atom_t MotifHintsAtom(xcb_connection_t* connection) {
+  static xcb_connection_t* askedOn = nullptr;
+  static xcb_atom_t atom = kNoAtom;
+  if (connection != askedOn) {
+    static const char kName[] = "_MOTIF_WM_HINTS";
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr);
+    atom = reply != nullptr ? reply->atom : kNoAtom;
+    std::free(reply);
+    askedOn = connection;
+  }
+  return atom;
+}
+
 }  // namespace
 
 void OfferCloseOnly(QWidget& window) {
@@ -29,16 +47,13 @@ void OfferCloseOnly(QWidget& window) {
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
   if (connection == nullptr) return;
-  const auto id = static_cast<xcb_window_t>(window.winId());
-  static const char kName[] = "_MOTIF_WM_HINTS";
-  xcb_intern_atom_reply_t* atom =
-      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr);
-  if (atom == nullptr) return;
+  const xcb_atom_t atom = MotifHintsAtom(connection);
+  if (atom == kNoAtom) return;
   const MotifHints hints{kHintFunctions | kHintDecorations, kFuncMove | kFuncClose,
                          kDecorBorder | kDecorTitle | kDecorMenu, 0, 0};
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom->atom, atom->atom, 32, 5, &hints);
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom, atom, 32, 5,
+                      &hints);
   xcb_flush(connection);
-  std::free(atom);
 }
 
 }  // namespace vcl
