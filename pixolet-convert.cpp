@@ -2,6 +2,7 @@
 // window. Each file is converted as the window's open and save commands
 // would convert it, with the same messages and the same replacing save.
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "cli/Batch.h"
 #include "cli/Options.h"
+#include "platform/rtl/HeapBlock.h"
 
 namespace {
 
@@ -24,9 +26,19 @@ void ShowProgress(std::size_t done, std::size_t total) {
   std::fflush(stderr);
 }
 
+// A batch takes and gives back blocks of the same few sizes for every file.
+// Kept in the heap rather than returned to the system each time, they are
+// not faulted in again for the next file, and the threads do not stop one
+// another to forget pages given back.
+void KeepBlocksForTheNextFile() {
+  mallopt(M_MMAP_THRESHOLD, rtl::HeapBlock::kMappedBytes);  // larger blocks are mapped on their own in any case
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepBlocksForTheNextFile();
   cli::Options options;
   try {
     options = cli::ParseOptions(argc, argv);

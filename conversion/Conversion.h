@@ -5,6 +5,7 @@
 // command-line converter run these same steps.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -60,18 +61,27 @@ formats::MemorySurface DecodeRAW(const rtl::HeapBlock& file, std::int32_t width,
 // PictureSizeError for sizes that cannot be written.
 std::int32_t OutputBytes(PictureType target, std::int32_t width, std::int32_t height);
 
-// Writes the W x H picture on `surface` as a `target` file at `path`: the
-// size is checked first, and the file appears or is replaced only whole.
+// Writes the W x H picture on `surface` as a `target` file for `path`: the
+// size is checked first, and the content is complete but not yet in the
+// target's place (Commit it, or finish it in a SaveGroup).
+template <formats::PixelSurface S>
+std::unique_ptr<rtl::ReplacingFile> WrittenPicture(PictureType target, std::int32_t width, std::int32_t height,
+                                                   const S& surface, const std::string& path) {
+  const std::int32_t bytes = OutputBytes(target, width, height);
+  auto out = std::make_unique<rtl::ReplacingFile>(path, static_cast<std::uint64_t>(bytes));
+  if (target == PictureType::kBMP)
+    formats::SaveAsBMP(width, height, surface, out->Out());
+  else
+    formats::SaveAsRAW(width, height, surface, out->Out());
+  return out;
+}
+
+// Writes the picture as WrittenPicture does and saves it: the file at `path`
+// appears or is replaced only whole.
 template <formats::PixelSurface S>
 void WritePicture(PictureType target, std::int32_t width, std::int32_t height, const S& surface,
                   const std::string& path) {
-  const std::int32_t bytes = OutputBytes(target, width, height);
-  rtl::ReplacingFile out(path, static_cast<std::uint64_t>(bytes));
-  if (target == PictureType::kBMP)
-    formats::SaveAsBMP(width, height, surface, out.Out());
-  else
-    formats::SaveAsRAW(width, height, surface, out.Out());
-  out.Commit();
+  WrittenPicture(target, width, height, surface, path)->Commit();
 }
 
 }  // namespace conversion

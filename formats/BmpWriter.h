@@ -41,8 +41,17 @@ void SaveAsBMP(std::int32_t width, std::int32_t height, const S& surface, rtl::F
   rtl::HeapBlock block(static_cast<std::size_t>(fileSize - kBMPHeaderSize));
   auto* pixels = reinterpret_cast<std::uint32_t*>(block.Data());  // heap blocks are aligned for any word
   const std::size_t rowWords = static_cast<std::size_t>(width);
+  bool fromRows = false;
+  if constexpr (RowSurface<S>) fromRows = RowsHold(surface, width, height);
   for (std::int32_t y = 0; y < height; ++y) {
     std::uint32_t* p = pixels + static_cast<std::size_t>(height - 1 - y) * rowWords;
+    if constexpr (RowSurface<S>) {
+      if (fromRows) {
+        const ColorValue* row = surface.Row(y);
+        for (std::int32_t x = 0; x < width; ++x) StoreLE32(p + x, BMPPixelWord(row[x]));
+        continue;
+      }
+    }
     for (std::int32_t x = 0; x < width; ++x) StoreLE32(p++, BMPPixelWord(surface.Pixel(x, y)));
   }
   out.BlockWrite(block.Data(), block.Size());

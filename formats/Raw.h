@@ -48,6 +48,15 @@ void DrawRAW(const std::uint8_t* data, std::size_t size, std::int32_t width, std
   const std::int32_t needed = RAWByteCount(width, height);
   CheckRAWBlock(size, width, height, needed);
   const std::uint8_t* p = data;
+  if constexpr (RowSurface<S>) {
+    if (RowsHold(surface, width, height)) {
+      for (std::int32_t y = 0; y < height; ++y) {
+        ColorValue* row = surface.Row(y);
+        for (std::int32_t x = 0; x < width; ++x, p += 2) row[x] = DecodeRAW(LoadBE16(p));
+      }
+      return;
+    }
+  }
   for (std::int32_t y = 0; y < height; ++y)
     for (std::int32_t x = 0; x < width; ++x, p += 2) surface.SetPixel(x, y, DecodeRAW(LoadBE16(p)));
 }
@@ -59,8 +68,18 @@ void SaveAsRAW(std::int32_t width, std::int32_t height, const S& surface, rtl::F
   const std::int32_t bytes = RAWByteCount(width, height);
   rtl::HeapBlock block(static_cast<std::size_t>(bytes));
   auto* p = reinterpret_cast<std::uint16_t*>(block.Data());  // heap blocks are aligned for any word
-  for (std::int32_t y = 0; y < height; ++y)
+  bool fromRows = false;
+  if constexpr (RowSurface<S>) fromRows = RowsHold(surface, width, height);
+  for (std::int32_t y = 0; y < height; ++y) {
+    if constexpr (RowSurface<S>) {
+      if (fromRows) {
+        const ColorValue* row = surface.Row(y);
+        for (std::int32_t x = 0; x < width; ++x) StoreBE16(p++, EncodeRAW(row[x]));
+        continue;
+      }
+    }
     for (std::int32_t x = 0; x < width; ++x) StoreBE16(p++, EncodeRAW(surface.Pixel(x, y)));
+  }
   out.BlockWrite(block.Data(), block.Size());
 }
 

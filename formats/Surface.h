@@ -17,6 +17,23 @@ concept PixelSurface = requires(S& s, const S& cs, std::int32_t x, std::int32_t 
   s.SetPixel(x, y, c);
 };
 
+// A surface that also lays its rows out in memory, one colour value per
+// pixel: the format loops read and write those rows directly once they have
+// checked that the picture fits the surface.
+template <class S>
+concept RowSurface = PixelSurface<S> && requires(S& s, const S& cs, std::int32_t y) {
+  { s.Row(y) } -> std::same_as<ColorValue*>;
+  { cs.Row(y) } -> std::same_as<const ColorValue*>;
+  { cs.Width() } -> std::same_as<std::int32_t>;
+  { cs.Height() } -> std::same_as<std::int32_t>;
+};
+
+// Whether a W x H picture lies inside `surface`'s rows.
+template <RowSurface S>
+bool RowsHold(const S& surface, std::int32_t width, std::int32_t height) {
+  return width >= 0 && height >= 0 && width <= surface.Width() && height <= surface.Height();
+}
+
 // A surface of any kind, reached through virtual calls.
 class Surface {
  public:

@@ -157,6 +157,46 @@ void File::Sync() {
   }
 }
 
+void File::StartWriteBack() noexcept {
+  // Only a hint: whatever it does not start, the later wait writes.
+  ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+void File::WaitWrittenBack() {
+  constexpr unsigned kAll = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+  while (::sync_file_range(fd_, 0, 0, kAll) != 0) {
+    if (errno == EINTR) continue;
+    // A pipe or a device has nothing to wait for.
+    if (errno == ESPIPE || errno == EINVAL) return;
+    Raise(errno, path_, true);
+  }
+}
+
+namespace {
+
+void SyncFileSystem(int fd, const std::string& path) {
+  while (::syncfs(fd) != 0) {
+    if (errno == EINTR) continue;
+    Raise(errno, path, true);
+  }
+}
+
+}  // namespace
+
+void SyncFileSystem(const File& file) { SyncFileSystem(file.Descriptor(), file.Path()); }
+
+void SyncFileSystemOf(const std::string& folder) {
+  const int fd = OpenRetrying(folder, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) Raise(errno, folder + "/", true);
+  try {
+    SyncFileSystem(fd, folder + "/");
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+}
+
 void SyncFolder(const std::string& folder) {
   const int fd = OpenRetrying(folder, O_RDONLY | O_DIRECTORY);
   if (fd < 0) return;

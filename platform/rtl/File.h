@@ -38,6 +38,13 @@ class File {
   void BlockWrite(const void* buffer, std::size_t count);
   // Waits until the content written so far is on the disk.
   void Sync();
+  // Starts writing the content to the disk without waiting for it, so that
+  // a later sync of many files waits less.
+  void StartWriteBack() noexcept;
+  // Waits until what StartWriteBack started is written, and reports a
+  // failure to write this file's content; nothing is flushed from the
+  // disk's own cache (SyncFileSystem does that).
+  void WaitWrittenBack();
   // Closes and reports a failure of the close itself; the destructor closes
   // quietly when a failure is already on its way.
   void Close();
@@ -54,6 +61,12 @@ class File {
 
 // The user's I/O code for a system error number raised on `path`.
 int IoCodeForErrno(int err, const std::string& path, bool creating);
+
+// Waits until everything written to the file system that holds `file`
+// (contents, names and the disk's own cache) is on the disk.
+void SyncFileSystem(const File& file);
+// The same for the file system that holds `folder`.
+void SyncFileSystemOf(const std::string& folder);
 
 // Waits until a folder's entries (a file renamed or linked into it) are on
 // the disk; a file system that cannot sync folders is taken as it is.

@@ -8,11 +8,6 @@
 #include "platform/rtl/Errors.h"
 
 namespace rtl {
-namespace {
-
-constexpr std::size_t kMapped = std::size_t{1} << 20;
-
-}  // namespace
 
 HeapBlock::HeapBlock(std::size_t size) : size_(size) {
   if (size == 0) return;
@@ -21,7 +16,7 @@ HeapBlock::HeapBlock(std::size_t size) : size_(size) {
   // machine, so that every claimed size can be tried.
   if (size > std::size_t{PIX_HEAP_LIMIT}) throw OutOfMemory();
 #endif
-  if (size < kMapped) {
+  if (size < kMappedBytes) {
     data_ = static_cast<std::uint8_t*>(std::malloc(size));
     if (data_ == nullptr) throw OutOfMemory();
     return;

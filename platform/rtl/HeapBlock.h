@@ -8,6 +8,10 @@ namespace rtl {
 
 class HeapBlock {
  public:
+  // Blocks of this size and larger are mapped on their own and given back
+  // whole when released; smaller ones come from malloc.
+  static constexpr std::size_t kMappedBytes = std::size_t{1} << 20;
+
   HeapBlock() = default;
   // Takes `size` bytes, uninitialised; a size of 0 takes no memory at all.
   // Raises OutOfMemory when the heap cannot give them.

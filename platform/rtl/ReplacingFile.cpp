@@ -171,6 +171,11 @@ void ReplacingFile::Commit() {
   // The content is on the disk before it takes the target's place, so that a
   // crash leaves either the old file or the new one whole.
   out_.Sync();
+  Publish();
+  if (!inPlace_) SyncFolder(folder_);
+}
+
+void ReplacingFile::Publish() {
   if (inPlace_) {
     out_.Close();
     return;
@@ -179,7 +184,6 @@ void ReplacingFile::Commit() {
   out_.Close();
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw IoError(IoCodeForErrno(errno, target_, true));
   temporary_.clear();
-  SyncFolder(folder_);
 }
 
 }  // namespace rtl

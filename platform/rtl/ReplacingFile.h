@@ -32,6 +32,11 @@ class ReplacingFile {
   rtl::File& Out() { return out_; }
   // Syncs and closes the content and puts it in the target's place.
   void Commit();
+  // Commit without its syncs, for saves finished together (SaveGroup): the
+  // content must be on the disk already, and the folder is synced after.
+  void Publish();
+  // The folder the target is in, which Publish changes.
+  const std::string& Folder() const noexcept { return folder_; }
   // Whether the target is written in place rather than replaced.
   bool InPlace() const noexcept { return inPlace_; }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "tests/formats/BmpFixtures.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Runs the built converter with `args` in `folder`; its exit status.
 int RunTool(const std::string& folder, const std::string& args) {
@@ -97,6 +100,37 @@ TEST(ConvertTool, BatchOfMixedFiles) {
   EXPECT_EQ(Text(dir / "out.txt"), "");
   EXPECT_EQ(RunTool(dir.Path(), "a.raw"), 1);
   EXPECT_EQ(Text(dir / "err.txt"), "a.raw: A RAW file does not hold its size: give it with -s WIDTHxHEIGHT.\n");
+}
+
+// Inputs and outputs crossing in one batch: each input is converted as it
+// was before the batch, and an output that two inputs would both write is
+// written from the first only.
+TEST(ConvertTool, BatchesThatNameTheirOwnFiles) {
+  TempDir dir;
+  fs::create_directory(dir / "one");
+  fs::create_directory(dir / "two");
+  fs::create_directory(dir / "out");
+  const Bytes raw = Raw(3 * 2);
+  WriteBytes(dir / "one/p.raw", raw);
+  WriteBytes(dir / "two/p.raw", Raw(3 * 2 + 1));
+  WriteBytes(dir / "x.BMP", TwentyFourBitBmp());
+  WriteBytes(dir / "x.RAW", raw);
+  ASSERT_EQ(RunTool(dir.Path(), "-q -o want.RAW x.BMP"), 0);
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 3x2 -o want.BMP x.RAW"), 0);
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    WriteBytes(dir / "x.BMP", TwentyFourBitBmp());
+    WriteBytes(dir / "x.RAW", raw);
+    EXPECT_EQ(RunTool(dir.Path(), std::string("-q -j ") + jobs + " -s 3x2 x.BMP x.RAW"), 0);
+    EXPECT_EQ(ReadBytes(dir / "x.RAW"), ReadBytes(dir / "want.RAW"));
+    EXPECT_EQ(ReadBytes(dir / "x.BMP"), ReadBytes(dir / "want.BMP"));
+
+    EXPECT_EQ(RunTool(dir.Path(), std::string("-q -j ") + jobs + " -s 3x2 -d out one/p.raw two/p.raw ./one/p.raw"), 1);
+    EXPECT_EQ(ReadBytes(dir / "out/p.BMP"), ReadBytes(dir / "want.BMP"));
+    EXPECT_EQ(Text(dir / "err.txt"),
+              "two/p.raw: The output out/p.BMP is also the output of one/p.raw: this file is not converted.\n"
+              "./one/p.raw: The output out/p.BMP is also the output of one/p.raw: this file is not converted.\n");
+  }
 }
 
 TEST(ConvertTool, HelpVersionAndUsageErrors) {

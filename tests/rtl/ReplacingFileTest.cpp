@@ -4,11 +4,7 @@
 
 #include "platform/rtl/ReplacingFile.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fiemap.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +20,7 @@
 #include "platform/rtl/Errors.h"
 #include "tests/TempDir.h"
 #include "tests/rtl/ChildProcess.h"
+#include "tests/rtl/DiskExtents.h"
 
 namespace {
 
@@ -253,19 +250,9 @@ TEST(ReplacingFile, ContentIsOnTheDiskWhenTheSaveEnds) {
   TempDir dir;
   WriteBytes(dir / "t", {1});
   Replace(dir / "t", std::string(4 << 20, 's'), false);
-  const int fd = ::open((dir / "t").c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  constexpr unsigned kExtents = 64;
-  std::vector<std::uint8_t> buf(sizeof(fiemap) + kExtents * sizeof(fiemap_extent));
-  auto* map = reinterpret_cast<fiemap*>(buf.data());
-  map->fm_length = FIEMAP_MAX_OFFSET;
-  map->fm_extent_count = kExtents;
-  const int rc = ::ioctl(fd, FS_IOC_FIEMAP, map);
-  ::close(fd);
-  if (rc != 0) GTEST_SKIP() << "the file system does not map extents";
-  ASSERT_GT(map->fm_mapped_extents, 0u);
-  for (unsigned i = 0; i < map->fm_mapped_extents; ++i)
-    EXPECT_EQ(map->fm_extents[i].fe_flags & (FIEMAP_EXTENT_UNWRITTEN | FIEMAP_EXTENT_DELALLOC), 0u) << "extent " << i;
+  const std::optional<unsigned> pending = ExtentsNotOnTheDisk(dir / "t");
+  if (!pending) GTEST_SKIP() << "the file system does not map extents";
+  EXPECT_EQ(*pending, 0u);
 }
 
 }  // namespace
