@@ -35,8 +35,15 @@ Options ParseOptions(int argc, const char* const* argv) {
   Options o;
   bool onlyFiles = false;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+    std::string arg = argv[i];
+    // A value may also be joined to its option, as in -j4 or -dout.
+    std::optional<std::string> joined;
+    if (!onlyFiles && arg.size() > 2 && arg[0] == '-' && std::strchr("sodj", arg[1]) != nullptr) {
+      joined = arg.substr(2);
+      arg.resize(2);
+    }
     const auto value = [&]() -> std::string {
+      if (joined) return *joined;
       if (i + 1 >= argc) throw UsageError{"option " + arg + " needs a value"};
       return argv[++i];
     };

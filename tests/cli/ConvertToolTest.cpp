@@ -46,6 +46,7 @@ TEST(ConvertTool, CommandLines) {
       {{"-d", "out", "-j", "2", "-q", "a.bmp", "b.raw"}, nullptr},
       {{"-o", "x.bmp", "a.raw"}, nullptr},
       {{"--", "-odd.bmp"}, nullptr},
+      {{"-j0", "a.raw"}, "-j takes a number of threads from 1 to 1024, not 0"},
       {{}, "no FILE to convert"},
       {{"-s", "176", "a.raw"}, "-s takes WIDTHxHEIGHT, such as 176x220, not 176"},
       {{"-s", "1x2x3", "a.raw"}, "-s takes WIDTHxHEIGHT, such as 176x220, not 1x2x3"},
@@ -69,6 +70,13 @@ TEST(ConvertTool, CommandLines) {
   const cli::Options o = cli::ParseOptions(4, sized);
   EXPECT_EQ(*o.width, -3);  // refused later, with the window's message
   EXPECT_EQ(*o.height, 40);
+  const char* joined[] = {"pixolet-convert", "-s176x220", "-j2", "-dout", "a.raw"};
+  const cli::Options j = cli::ParseOptions(5, joined);
+  EXPECT_EQ(*j.width, 176);
+  EXPECT_EQ(j.jobs, 2u);
+  EXPECT_EQ(j.folder, "out");
+  const char* joinedOutput[] = {"pixolet-convert", "-ofile", "a.raw"};
+  EXPECT_EQ(cli::ParseOptions(3, joinedOutput).output, "file");
 }
 
 // A folder of mixed files: each is converted or refused on its own, the
