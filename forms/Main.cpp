@@ -30,6 +30,7 @@ constexpr QPoint kDesignedPosition{139, 221};
 TfmMain::TfmMain() {
   setupUi(this);
   setAcceptDrops(true);  // a file dropped on the window opens
+  Edit1->installEventFilter(this);  // also when dropped on the input box
   setFont(vcl::DesignFont("MS Sans Serif", 11));
   Panel1->setFont(vcl::DesignFont("MS Sans Serif", 16, true));
 

@@ -63,6 +63,8 @@ class TfmMain : public QMainWindow, public Ui::TfmMain {
   // One local file may be dropped, while no dialog is on show.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // A file dragged over the input box is the window's drop, not the box's.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   Q_INVOKABLE void OpenDropped();

@@ -20,11 +20,34 @@ QString DroppedFile(const QMimeData* data) {
   return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
+bool TakesDrop(const QMimeData* data) {
+  return QApplication::activeModalWidget() == nullptr && !DroppedFile(data).isEmpty();
+}
+
 }  // namespace
 
 void TfmMain::dragEnterEvent(QDragEnterEvent* event) {
-  if (QApplication::activeModalWidget() == nullptr && !DroppedFile(event->mimeData()).isEmpty())
-    event->acceptProposedAction();
+  if (TakesDrop(event->mimeData())) event->acceptProposedAction();
+}
+
+// The input box takes drags of its own (text), and Qt gives a drag to the
+// widget under the pointer without asking the window: a file dragged there
+// would be refused, or its path typed into the box. Text is left to the box.
+bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched == Edit1 && (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)) {
+    auto* drag = static_cast<QDropEvent*>(event);  // enter and move events are drop events too
+    if (!DroppedFile(drag->mimeData()).isEmpty()) {
+      if (type == QEvent::Drop)
+        dropEvent(drag);
+      else if (TakesDrop(drag->mimeData()))
+        drag->acceptProposedAction();
+      else
+        drag->ignore();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TfmMain::dropEvent(QDropEvent* event) {

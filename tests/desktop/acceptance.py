@@ -2,7 +2,10 @@
 """Acceptance cases: every road a user takes through the converter, on a
 real X server with a window manager, by real keys and clicks alone.
 
-  acceptance.py PROGRAM [unittest options]
+  acceptance.py PROGRAM DRAG-SOURCE [unittest options]
+
+DRAG-SOURCE is a window that starts an X drag of the files it is given when
+the mouse button is pressed in it, as a file manager does.
 """
 import os
 import shutil
@@ -17,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, Program, wait_for  # noqa: E402
 
 EXE = None
+DRAG_SOURCE = None
 MENU_BAR = 18  # the menu bar's height above the client area, with the fonts installed
 
 
@@ -282,6 +286,59 @@ class Acceptance(unittest.TestCase):
             self.assertEqual(r.returncode, code, args)
             self.assertIn("PixoletConv" if args == ["--version"] else "usage: PixoletConv", getattr(r, stream), args)
 
+    def drag(self, files, to):
+        """Drags `files` from another program's window and drops them at `to`,
+        by the mouse alone."""
+        source = subprocess.Popen([DRAG_SOURCE, *(self.path(f) for f in files)], env=self.desktop.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            r = lambda: self.desktop.x("xdotool", "search", "--onlyvisible", "--pid", str(source.pid), "--name",
+                                       "^Drag source$", check=False).stdout.split()
+            wid = int(wait_for(r, "the drag source")[0])
+            sx, sy, sw, sh = self.p.geometry(wid)
+            x = self.desktop.x
+            x("xdotool", "mousemove", "--sync", str(sx + sw // 2), str(sy + sh // 2))
+            x("xdotool", "mousedown", "1")
+            time.sleep(0.3)
+            # In steps, as a hand moves it: the drag follows the pointer.
+            for i in range(1, 11):
+                x("xdotool", "mousemove", str(sx + sw // 2 + (to[0] - sx - sw // 2) * i // 10),
+                  str(sy + sh // 2 + (to[1] - sy - sh // 2) * i // 10))
+                time.sleep(0.05)
+            time.sleep(0.3)
+            x("xdotool", "mouseup", "1")
+            time.sleep(0.3)
+        finally:
+            source.terminate()
+            source.wait(5)
+
+    def test_file_dropped_on_the_window(self):
+        raw = raw_picture(6, 4)
+        self.write("logo.raw", raw)
+        self.write("other.raw", raw)
+        p = self.start()
+        cx, cy, cw, ch = self.client()
+        # Two files at once are not taken, on the window or its input box.
+        for to in ((cx + 30, cy + 10), (cx + cw // 2, cy + 38)):
+            self.drag(["logo.raw", "other.raw"], to)
+            time.sleep(0.5)
+            self.assertEqual(p.windows("Pixolet converter"), [p.main])
+        # One file opens as the open command opens it, the size dialog first,
+        # also when dropped on the input box.
+        self.drag(["logo.raw"], (cx + cw // 2, cy + 38))
+        d = p.window("Pixolet converter", besides=[p.main])
+        p.d.x("xdotool", "windowactivate", "--sync", str(d), check=False)
+        p.wait_active(d)
+        p.key("Tab")
+        p.type("6")
+        p.key("Tab")
+        p.type("4")
+        p.key("Return")
+        p.gone(d)
+        p.wait_active(p.main)
+        self.save_typed("dropped.bmp")
+        self.file_is("dropped.bmp", bmp_of_raw(raw, 6, 4))
+
     def test_fixed_dialogs_cannot_be_lost(self):
         self.write("logo.raw", raw_picture(4, 4))
         p = self.start()
@@ -304,4 +361,5 @@ class Acceptance(unittest.TestCase):
 
 if __name__ == "__main__":
     EXE = os.path.abspath(sys.argv.pop(1))
+    DRAG_SOURCE = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

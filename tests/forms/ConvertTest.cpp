@@ -424,10 +424,10 @@ void ConvertTest::commandLineWritesWhatTheWindowWrites() {
 namespace {
 
 // Whether the main window takes a drag of `urls`.
-bool TakesDrag(const QList<QUrl>& urls, QMimeData& data) {
+bool TakesDrag(const QList<QUrl>& urls, QMimeData& data, QWidget* target = fmMain) {
   data.setUrls(urls);
-  QDragEnterEvent enter(QPoint(100, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(fmMain, &enter);
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
   return enter.isAccepted();
 }
 
@@ -443,6 +443,14 @@ void ConvertTest::droppedFileOpens() {
   QVERIFY(!TakesDrag({file, QUrl::fromLocalFile(Q(Path("other.raw")))}, data));
   QVERIFY(!TakesDrag({QUrl("https://example.org/drop.raw")}, data));
   QVERIFY(TakesDrag({file}, data));
+  // Over the input box too; text dragged there stays the box's own.
+  QVERIFY(TakesDrag({file}, data, fmMain->Edit1));
+  QVERIFY(!TakesDrag({file, file}, data, fmMain->Edit1));
+  QMimeData text;
+  text.setText("typed");
+  QDragEnterEvent textEnter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(fmMain->Edit1, &textEnter);
+  QVERIFY(textEnter.isAccepted());
 
   // While a dialog is on show, no drag is taken.
   bool takenUnderDialog = true;
@@ -460,8 +468,8 @@ void ConvertTest::droppedFileOpens() {
   ModalScript script;
   script.EnterSize("3", "2");
   data.setUrls({file});
-  QDropEvent drop(QPointF(100, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(fmMain, &drop);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(fmMain->Edit1, &drop);
   QVERIFY(drop.isAccepted());
   QTRY_COMPARE(ImgWidth, 3);
   QCOMPARE(script.Pending(), 0u);
