@@ -55,6 +55,9 @@ clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
 
 # clang-tidy over the program's sources, with the checks in .clang-tidy.
+# clang-tidy reads the GCC build's commands, less the flags only GCC knows.
 tidy: build
+	mkdir -p $(BUILD)/tidy
+	sed 's/ -fvect-cost-model=dynamic//g' $(BUILD)/compile_commands.json > $(BUILD)/tidy/compile_commands.json
 	ls formats/*.cpp platform/rtl/*.cpp platform/vcl/*.cpp forms/*.cpp conversion/*.cpp cli/*.cpp PixoletConv.cpp pixolet-convert.cpp | \
-	  xargs -P$(JOBS) -n4 clang-tidy -p $(BUILD) --quiet
+	  xargs -P$(JOBS) -n4 clang-tidy -p $(BUILD)/tidy --quiet
