@@ -90,6 +90,7 @@ ReplacingFile::ReplacingFile(const std::string& target, std::uint64_t bytes) : t
   struct stat st {};
   if (::lstat(target.c_str(), &st) != 0) {  // a new file
     folder_ = FolderPart(target);
+    newTarget_ = true;
     CreateBeside(0666);
     return;
   }
@@ -142,19 +143,25 @@ void ReplacingFile::WriteInPlace() {
   inPlace_ = true;
 }
 
+bool ReplacingFile::LinkUnnamedAs(const std::string& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(out_.Descriptor());
+  int rc = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+  if (rc != 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0)  // no /proc: link the descriptor itself
+    rc = ::linkat(out_.Descriptor(), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+  if (rc == 0) return true;
+  if (errno == EEXIST) return false;
+  throw IoError(IoCodeForErrno(errno, target_, true));
+}
+
 // Gives the unnamed content a name beside the target, for the rename.
 void ReplacingFile::LinkUnnamed() {
-  const std::string self = "/proc/self/fd/" + std::to_string(out_.Descriptor());
   for (unsigned attempt = 0;; ++attempt) {
     const std::string candidate = TemporaryName(target_, ::getpid(), attempt);
-    int rc = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW);
-    if (rc != 0 && errno == ENOENT)  // no /proc: link the descriptor itself
-      rc = ::linkat(out_.Descriptor(), "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH);
-    if (rc == 0) {
+    if (LinkUnnamedAs(candidate)) {
       temporary_ = candidate;
       return;
     }
-    if (errno != EEXIST || attempt > kMaxAttempts) throw IoError(IoCodeForErrno(errno, target_, true));
+    if (attempt > kMaxAttempts) throw IoError(EEXIST);
   }
 }
 
@@ -177,6 +184,12 @@ void ReplacingFile::Commit() {
 
 void ReplacingFile::Publish() {
   if (inPlace_) {
+    out_.Close();
+    return;
+  }
+  // A new target takes the whole content under its own name in one step,
+  // unless a file has taken the name since: that one is replaced.
+  if (unnamed_ && newTarget_ && LinkUnnamedAs(target_)) {
     out_.Close();
     return;
   }

@@ -45,6 +45,8 @@ class ReplacingFile {
   void WriteInPlace();
   // Closes and removes the content written beside the target, if any.
   void Discard() noexcept;
+  // Gives the unnamed content the name `path`; false when a file has it.
+  bool LinkUnnamedAs(const std::string& path);
   void LinkUnnamed();
 
   std::string target_;
@@ -52,6 +54,7 @@ class ReplacingFile {
   std::string temporary_;  // the named file beside the target, while it exists
   bool inPlace_ = false;
   bool unnamed_ = false;  // the content has no name until Commit
+  bool newTarget_ = false;  // no file had the target's name when the save began
   rtl::File out_;
 };
 

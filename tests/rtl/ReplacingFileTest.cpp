@@ -81,6 +81,17 @@ TEST(ReplacingFile, ReplacesOnlyWhenWhole) {
   Replace(dir / "t.bin", "new", false);
   EXPECT_EQ(ReadBytes(dir / "t.bin"), (Bytes{'n', 'e', 'w'}));
   EXPECT_EQ(StatOf(dir / "t.bin").st_mode & 0777, 0640u) << "the replaced file keeps its permissions";
+
+  // A new file whose name another program takes during the save replaces
+  // that file, as the save of an existing one would.
+  {
+    rtl::ReplacingFile out(dir / "taken.bin", 4);
+    out.Out().BlockWrite("ours", 4);
+    WriteBytes(dir / "taken.bin", {9});
+    out.Commit();
+  }
+  EXPECT_EQ(ReadBytes(dir / "taken.bin"), (Bytes{'o', 'u', 'r', 's'}));
+  EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"t.bin", "taken.bin"}));
 }
 
 TEST(ReplacingFile, RefusesWhatADirectWriteWouldRefuse) {
