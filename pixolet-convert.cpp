@@ -27,12 +27,14 @@ void ShowProgress(std::size_t done, std::size_t total) {
 }
 
 // A batch takes and gives back blocks of the same few sizes for every file.
-// Kept in the heap rather than returned to the system each time, they are
-// not faulted in again for the next file, and the threads do not stop one
-// another to forget pages given back.
+// Kept rather than returned to the system each time, they are not faulted
+// in and zeroed again for the next file, and the threads do not stop one
+// another to forget pages given back. The process holds no more than its
+// largest conversion did.
 void KeepBlocksForTheNextFile() {
   mallopt(M_MMAP_THRESHOLD, rtl::HeapBlock::kMappedBytes);  // larger blocks are mapped on their own in any case
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  rtl::HeapBlock::KeepReleasedBlocks();
 }
 
 }  // namespace

@@ -2,12 +2,60 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <vector>
 #include <utility>
 
 #include "platform/rtl/Errors.h"
 
 namespace rtl {
+namespace {
+
+std::atomic<bool> keepReleased{false};
+
+// Large blocks a thread has released, kept for its next pictures.
+class KeptBlocks {
+ public:
+  ~KeptBlocks() {
+    for (const Kept& k : kept_) ::munmap(k.data, k.size);
+  }
+  // A kept block of at least `size` bytes and at most twice that, or null.
+  std::uint8_t* Take(std::size_t size, std::size_t& mapped) noexcept {
+    std::size_t best = kept_.size();
+    for (std::size_t i = 0; i < kept_.size(); ++i)
+      if (kept_[i].size >= size && kept_[i].size / 2 <= size && (best == kept_.size() || kept_[i].size < kept_[best].size))
+        best = i;
+    if (best == kept_.size()) return nullptr;
+    const Kept k = kept_[best];
+    kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(best));
+    mapped = k.size;
+    return k.data;
+  }
+  // Keeps the block, giving back the oldest one kept when there are enough.
+  void Keep(std::uint8_t* data, std::size_t size) noexcept {
+    if (kept_.size() == kMaxKept) {
+      ::munmap(kept_.front().data, kept_.front().size);
+      kept_.erase(kept_.begin());
+    }
+    kept_.push_back({data, size});
+  }
+
+ private:
+  // A conversion holds three blocks at once: the file, the picture, the output.
+  static constexpr std::size_t kMaxKept = 3;
+  struct Kept {
+    std::uint8_t* data;
+    std::size_t size;
+  };
+  std::vector<Kept> kept_;  // oldest first
+};
+
+thread_local KeptBlocks kept;
+
+}  // namespace
+
+void HeapBlock::KeepReleasedBlocks() noexcept { keepReleased = true; }
 
 HeapBlock::HeapBlock(std::size_t size) : size_(size) {
   if (size == 0) return;
@@ -28,6 +76,10 @@ HeapBlock::HeapBlock(std::size_t size) : size_(size) {
   // fault at a time. Huge pages are not asked for: with the page cache full
   // of pictures the kernel compacts memory to make each one, which cost
   // seconds where the conversion takes a fraction of one.
+  if (keepReleased) {
+    data_ = kept.Take(size, mapped_);
+    if (data_ != nullptr) return;
+  }
   void* area = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (area == MAP_FAILED) throw OutOfMemory();
   data_ = static_cast<std::uint8_t*>(area);
@@ -52,7 +104,9 @@ HeapBlock& HeapBlock::operator=(HeapBlock&& other) noexcept {
 HeapBlock::~HeapBlock() { Release(); }
 
 void HeapBlock::Release() noexcept {
-  if (mapped_ > 0)
+  if (mapped_ > 0 && keepReleased)
+    kept.Keep(data_, mapped_);
+  else if (mapped_ > 0)
     ::munmap(data_, mapped_);
   else
     std::free(data_);

@@ -12,6 +12,13 @@ class HeapBlock {
   // whole when released; smaller ones come from malloc.
   static constexpr std::size_t kMappedBytes = std::size_t{1} << 20;
 
+  // From now on, each thread keeps the last few large blocks it releases
+  // and hands them out again for blocks that fit them, instead of mapping
+  // fresh zeroed pages for every picture. For a batch, whose files take
+  // blocks of the same sizes one after another; the window gives its memory
+  // back instead.
+  static void KeepReleasedBlocks() noexcept;
+
   HeapBlock() = default;
   // Takes `size` bytes, uninitialised; a size of 0 takes no memory at all.
   // Raises OutOfMemory when the heap cannot give them.
