@@ -97,19 +97,25 @@ class Acceptance(unittest.TestCase):
         p.gone(d)
         return d
 
+    def answer_size(self, w, h):
+        """Types a RAW file's size into the size dialog, which must come up
+        with the keyboard, and presses Enter."""
+        p = self.p
+        d = p.window("Pixolet converter", besides=[p.main])
+        p.wait_active(d)
+        p.key("Tab")
+        p.type(str(w))
+        p.key("Tab")
+        p.type(str(h))
+        p.key("Return")
+        p.gone(d)
+        p.wait_active(p.main)
+
     def open_typed(self, name, size=None):
         self.p.key("F3")
         self.in_dialog("Open", "Return", text=name)
         if size is not None:
-            p = self.p
-            d = p.window("Pixolet converter", besides=[p.main])
-            p.wait_active(d)
-            p.key("Tab")
-            p.type(str(size[0]))
-            p.key("Tab")
-            p.type(str(size[1]))
-            p.key("Return")
-            p.gone(d)
+            self.answer_size(*size)
         self.p.wait_active(self.p.main)
 
     def save_typed(self, name):
@@ -257,15 +263,7 @@ class Acceptance(unittest.TestCase):
         raw = raw_picture(5, 3)
         self.write("logo.raw", raw)
         p = self.start("logo.raw")
-        d = p.window("Pixolet converter", besides=[p.main])  # the size dialog, as after the open dialog
-        p.wait_active(d)
-        p.key("Tab")
-        p.type("5")
-        p.key("Tab")
-        p.type("3")
-        p.key("Return")
-        p.gone(d)
-        p.wait_active(p.main)
+        self.answer_size(5, 3)  # the size dialog, as after the open dialog
         self.save_typed("named.bmp")
         self.file_is("named.bmp", bmp_of_raw(raw, 5, 3))
         # The next open dialog starts with that path: Enter opens it again.
@@ -326,16 +324,7 @@ class Acceptance(unittest.TestCase):
         # One file opens as the open command opens it, the size dialog first,
         # also when dropped on the input box.
         self.drag(["logo.raw"], (cx + cw // 2, cy + 38))
-        d = p.window("Pixolet converter", besides=[p.main])
-        p.d.x("xdotool", "windowactivate", "--sync", str(d), check=False)
-        p.wait_active(d)
-        p.key("Tab")
-        p.type("6")
-        p.key("Tab")
-        p.type("4")
-        p.key("Return")
-        p.gone(d)
-        p.wait_active(p.main)
+        self.answer_size(6, 4)
         self.save_typed("dropped.bmp")
         self.file_is("dropped.bmp", bmp_of_raw(raw, 6, 4))
 
