@@ -94,13 +94,14 @@ ReplacingFile::ReplacingFile(const std::string& target, std::uint64_t bytes) : t
     CreateBeside(0666);
     return;
   }
-  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  const bool link = S_ISLNK(st.st_mode);
+  if ((link && ::stat(target.c_str(), &st) != 0) || !S_ISREG(st.st_mode)) {
     // A link to a file not there yet is written through, which creates the
     // file it names; a device or a pipe is written as it is.
     WriteInPlace();
     return;
   }
-  target_ = Resolved(target);
+  if (link) target_ = Resolved(target);  // replaced is the file it names, not the link
   folder_ = FolderPart(target_);
   // The write must be allowed to the target itself, not only to its folder.
   if (::access(target_.c_str(), W_OK) != 0) throw IoError(IoCodeForErrno(errno, target_, true));
