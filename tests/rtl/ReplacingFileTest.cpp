@@ -36,12 +36,6 @@ void Replace(const std::string& target, const std::string& content, bool fail) {
   out.Commit();
 }
 
-std::set<std::string> Listing(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
-
 struct stat StatOf(const std::string& path) {
   struct stat st {};
   ::stat(path.c_str(), &st);

@@ -30,12 +30,6 @@ std::unique_ptr<rtl::ReplacingFile> Written(const std::string& target, const std
 
 Bytes BytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
-std::set<std::string> Listing(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
-
 TEST(SaveGroup, FinishesEverySaveWholeAndOnTheDisk) {
   TempDir dir;
   fs::create_directory(dir / "sub");
