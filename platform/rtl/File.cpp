@@ -181,28 +181,36 @@ void SyncFileSystem(int fd, const std::string& path) {
   }
 }
 
+// A folder opened only to sync it, closed on every path.
+class FolderDescriptor {
+ public:
+  explicit FolderDescriptor(const std::string& folder) : fd_(OpenRetrying(folder, O_RDONLY | O_DIRECTORY)) {}
+  ~FolderDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderDescriptor(const FolderDescriptor&) = delete;
+  FolderDescriptor& operator=(const FolderDescriptor&) = delete;
+  int Get() const noexcept { return fd_; }  // -1 with errno set when the open failed
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
 void SyncFileSystem(const File& file) { SyncFileSystem(file.Descriptor(), file.Path()); }
 
 void SyncFileSystemOf(const std::string& folder) {
-  const int fd = OpenRetrying(folder, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) Raise(errno, folder + "/", true);
-  try {
-    SyncFileSystem(fd, folder + "/");
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  ::close(fd);
+  const FolderDescriptor dir(folder);
+  if (dir.Get() < 0) Raise(errno, folder + "/", true);
+  SyncFileSystem(dir.Get(), folder + "/");
 }
 
 void SyncFolder(const std::string& folder) {
-  const int fd = OpenRetrying(folder, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  while (::fsync(fd) != 0 && errno == EINTR) {
+  const FolderDescriptor dir(folder);
+  if (dir.Get() < 0) return;
+  while (::fsync(dir.Get()) != 0 && errno == EINTR) {
   }
-  ::close(fd);
 }
 
 File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
