@@ -2,9 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
-#include <vector>
 #include <utility>
 
 #include "platform/rtl/Errors.h"
@@ -14,31 +15,33 @@ namespace {
 
 std::atomic<bool> keepReleased{false};
 
-// Large blocks a thread has released, kept for its next pictures.
+// Large blocks a thread has released, kept for its next pictures. A fixed
+// list: keeping a block happens on release, which must not fail.
 class KeptBlocks {
  public:
   ~KeptBlocks() {
-    for (const Kept& k : kept_) ::munmap(k.data, k.size);
+    for (std::size_t i = 0; i < count_; ++i) ::munmap(kept_[i].data, kept_[i].size);
   }
-  // A kept block of at least `size` bytes and at most twice that, or null.
+  // The smallest kept block of at least `size` bytes and at most twice
+  // that, or null.
   std::uint8_t* Take(std::size_t size, std::size_t& mapped) noexcept {
-    std::size_t best = kept_.size();
-    for (std::size_t i = 0; i < kept_.size(); ++i)
-      if (kept_[i].size >= size && kept_[i].size / 2 <= size && (best == kept_.size() || kept_[i].size < kept_[best].size))
+    std::size_t best = count_;
+    for (std::size_t i = 0; i < count_; ++i)
+      if (kept_[i].size >= size && kept_[i].size / 2 <= size && (best == count_ || kept_[i].size < kept_[best].size))
         best = i;
-    if (best == kept_.size()) return nullptr;
+    if (best == count_) return nullptr;
     const Kept k = kept_[best];
-    kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(best));
+    Remove(best);
     mapped = k.size;
     return k.data;
   }
   // Keeps the block, giving back the oldest one kept when there are enough.
   void Keep(std::uint8_t* data, std::size_t size) noexcept {
-    if (kept_.size() == kMaxKept) {
-      ::munmap(kept_.front().data, kept_.front().size);
-      kept_.erase(kept_.begin());
+    if (count_ == kMaxKept) {
+      ::munmap(kept_[0].data, kept_[0].size);
+      Remove(0);
     }
-    kept_.push_back({data, size});
+    kept_[count_++] = {data, size};
   }
 
  private:
@@ -48,7 +51,13 @@ class KeptBlocks {
     std::uint8_t* data;
     std::size_t size;
   };
-  std::vector<Kept> kept_;  // oldest first
+  void Remove(std::size_t i) noexcept {
+    std::copy(kept_.begin() + static_cast<std::ptrdiff_t>(i) + 1, kept_.begin() + static_cast<std::ptrdiff_t>(count_),
+              kept_.begin() + static_cast<std::ptrdiff_t>(i));
+    --count_;
+  }
+  std::array<Kept, kMaxKept> kept_{};  // oldest first
+  std::size_t count_ = 0;
 };
 
 thread_local KeptBlocks kept;
