@@ -11,15 +11,13 @@
 
 void TfmMain::Button2Click() {
   const int target = Button2->Tag;
-  const QString ext = "." + CB1->itemText(target);
-  SavDia.DefaultExt = ext;
-  SavDia.FileName = QString::fromStdString(
-      conversion::ProposedName(Edit1->text().toStdString(), static_cast<conversion::PictureType>(target)));
+  const auto type = static_cast<conversion::PictureType>(target);
+  SavDia.DefaultExt = "." + CB1->itemText(target);
+  SavDia.FileName = QString::fromStdString(conversion::ProposedName(Edit1->text().toStdString(), type));
   SavDia.FilterIndex = target + 1;
   if (!SavDia.Execute(this)) return;
 
   // Sizes that cannot be written are refused before the file is touched.
-  const auto type = static_cast<conversion::PictureType>(target);
   const std::string path = QFile::encodeName(SavDia.FileName).toStdString();
   if (vcl::TBitmap* bitmap = Image->Picture().Bitmap())
     conversion::WritePicture(type, ImgWidth, ImgHeight, bitmap->Canvas(), path);
