@@ -10,6 +10,7 @@
 
 #include "cli/Batch.h"
 #include "cli/Options.h"
+#include "cli/Printable.h"
 #include "platform/rtl/HeapBlock.h"
 
 namespace {
@@ -37,6 +38,12 @@ void KeepBlocksForTheNextFile() {
   rtl::HeapBlock::KeepReleasedBlocks();
 }
 
+// A command line that cannot be run: one line naming what is wrong.
+int UsageFailure(const cli::UsageError& e) {
+  std::fprintf(stderr, "pixolet-convert: %s (see pixolet-convert --help)\n", cli::Printable(e.what).c_str());
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,8 +52,7 @@ int main(int argc, char** argv) {
   try {
     options = cli::ParseOptions(argc, argv);
   } catch (const cli::UsageError& e) {
-    std::fprintf(stderr, "pixolet-convert: %s\n%s", e.what.c_str(), cli::kUsage);
-    return 2;
+    return UsageFailure(e);
   }
   if (options.help) {
     std::fputs(cli::kUsage, stdout);
@@ -57,15 +63,25 @@ int main(int argc, char** argv) {
     return 0;
   }
   const bool showProgress = !options.quiet && options.files.size() > 1 && ::isatty(STDERR_FILENO) == 1;
-  const std::vector<cli::Outcome> outcomes = cli::ConvertAll(options, showProgress ? ShowProgress : nullptr);
+  cli::BatchResult batch;
+  try {
+    batch = cli::ConvertAll(options, showProgress ? ShowProgress : nullptr);
+  } catch (const cli::UsageError& e) {
+    return UsageFailure(e);
+  }
+  if (batch.threadsMade < batch.threadsAsked)
+    std::fprintf(stderr, "pixolet-convert: the system let only %u of %u threads start; converted on %u\n",
+                 batch.threadsMade, batch.threadsAsked, batch.threadsMade);
   int status = 0;
-  for (const cli::Outcome& o : outcomes) {
+  for (const cli::Outcome& o : batch.outcomes) {
     if (!o.error.empty()) {
-      std::fprintf(stderr, "%s: %s\n", o.input.c_str(), o.error.c_str());
+      const std::string& about = o.about.empty() ? o.input : o.about;
+      std::fprintf(stderr, "%s: %s\n", cli::Printable(about).c_str(), cli::Printable(o.error).c_str());
       status = 1;
-    } else if (!options.quiet) {
-      std::printf("%s -> %s\n", o.input.c_str(), o.output.c_str());
+    } else if (!options.quiet && o.output != cli::kStandardStream) {
+      std::printf("%s -> %s\n", cli::Printable(o.input).c_str(), cli::Printable(o.output).c_str());
     }
   }
+  if (std::fflush(stdout) != 0) status = 1;
   return status;
 }

@@ -1,72 +1,91 @@
 #include "cli/Batch.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
-#include <map>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
+#include "cli/Plan.h"
 #include "conversion/Conversion.h"
 #include "platform/rtl/Errors.h"
+#include "platform/rtl/File.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/SaveGroup.h"
 
 namespace cli {
 namespace {
 
-// Converts one file as the window would open it and writes its output,
-// which is left in `saves` under `id`.
-void ConvertOne(std::size_t id, const Options& options, Outcome& outcome, rtl::SaveGroup& saves) {
+using conversion::PictureType;
+
+rtl::HeapBlock ReadInput(const std::string& input) {
+  if (input != kStandardStream) return conversion::ReadWholeFile(input);
+  rtl::File in = rtl::File::Standard(STDIN_FILENO, "standard input");
+  return conversion::ReadWholeStream(in);
+}
+
+// Converts one planned file as the window would open it and writes its
+// output: to standard output at once, or into `saves` under `id`.
+void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::SaveGroup& saves) {
+  Outcome& outcome = file.outcome;
+  bool writing = false;
   try {
-    const std::string& input = outcome.input;
-    const std::optional<conversion::PictureType> type = conversion::TypeOfName(input);
-    if (!type) conversion::RefuseName(input);
-    if (*type == conversion::PictureType::kRAW && !options.width)
-      throw rtl::Error("A RAW file does not hold its size: give it with -s WIDTHxHEIGHT");
-    const rtl::HeapBlock file = conversion::ReadWholeFile(input);
+    const rtl::HeapBlock bytes = ReadInput(outcome.input);
     formats::MemorySurface picture;
-    if (*type == conversion::PictureType::kBMP) {
-      conversion::SizeOfBMP(file);
-      picture = conversion::DecodeBMP(file);
+    if (file.type == PictureType::kBMP) {
+      conversion::SizeOfBMP(bytes);
+      picture = conversion::DecodeBMP(bytes);
     } else {
-      conversion::CheckRAWSize(file, *options.width, *options.height);
-      picture = conversion::DecodeRAW(file, *options.width, *options.height);
+      conversion::CheckRAWSize(bytes, *options.width, *options.height);
+      picture = conversion::DecodeRAW(bytes, *options.width, *options.height);
     }
     // The window saves the size the open learnt, which for a BMP is the
     // probed one: the same as the decoded picture's.
-    saves.Add(id, conversion::WrittenPicture(conversion::TargetOf(*type), picture.Width(), picture.Height(), picture,
-                                             outcome.output));
+    const PictureType target = conversion::TargetOf(file.type);
+    writing = true;
+    if (outcome.output == kStandardStream) {
+      rtl::File out = rtl::File::Standard(STDOUT_FILENO, "standard output");
+      conversion::WritePictureTo(target, picture.Width(), picture.Height(), picture, out);
+      out.Close();
+      return;
+    }
+    // A target written in place waits until every input of the group is
+    // read: it may be one of them.
+    saves.Add(id, conversion::WrittenPicture(target, picture.Width(), picture.Height(), picture, outcome.output, true));
   } catch (const rtl::Error& e) {
-    outcome.error = rtl::WithFullStop(e.Message());
+    outcome.error = rtl::WithFullStop(rtl::DetailedMessage(e));
+    if (writing) outcome.about = outcome.output;
   } catch (const std::bad_alloc&) {
     outcome.error = rtl::WithFullStop(rtl::OutOfMemory().Message());
   }
 }
 
-// Refuses every input after the first whose output has the same path, which
-// would otherwise replace that output without a word.
-void RefuseSharedOutputs(std::vector<Outcome>& outcomes) {
-  std::map<std::string, std::size_t> firstFor;
-  for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    const std::string key = std::filesystem::path(outcomes[i].output).lexically_normal().string();
-    const auto [first, added] = firstFor.emplace(key, i);
-    if (!added)
-      outcomes[i].error = "The output " + outcomes[i].output + " is also the output of " + outcomes[first->second].input +
-                          ": this file is not converted.";
+// Starts `work` on up to `count` threads besides the caller's, as many as
+// the system lets it make; returns them.
+std::vector<std::thread> StartThreads(unsigned count, const std::function<void()>& work) {
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < count; ++t) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // out of threads or memory for their stacks: the rest share the work
+    }
   }
+  return pool;
 }
 
 }  // namespace
 
-std::string OutputPathFor(const std::string& input, const Options& options) {
-  if (!options.output.empty()) return options.output;
-  const conversion::PictureType type = conversion::TypeOfName(input).value_or(conversion::PictureType::kBMP);
+std::string OutputPathFor(const std::string& input, PictureType type, const Options& options) {
+  if (options.output) return *options.output;
   const std::string name = conversion::ProposedName(input, conversion::TargetOf(type));
-  if (options.folder.empty()) return input.find('/') == std::string::npos ? name : rtl::FolderPart(input) + "/" + name;
-  return options.folder + "/" + name;
+  if (!options.folder) return input.find('/') == std::string::npos ? name : rtl::FolderPart(input) + "/" + name;
+  return *options.folder + "/" + name;
 }
 
 std::size_t SavesHeldOpen() {
@@ -81,36 +100,45 @@ std::size_t SavesHeldOpen() {
   return std::clamp<std::size_t>(limit.rlim_cur / 2, 1, 1 << 16);
 }
 
-std::vector<Outcome> ConvertAll(const Options& options, void (*progress)(std::size_t, std::size_t)) {
-  const std::size_t total = options.files.size();
-  std::vector<Outcome> outcomes(total);
-  for (std::size_t i = 0; i < total; ++i) outcomes[i] = {options.files[i], OutputPathFor(options.files[i], options), {}};
-  RefuseSharedOutputs(outcomes);
-
-  unsigned threads = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-  if (threads > total) threads = static_cast<unsigned>(total);
+BatchResult ConvertAll(const Options& options, void (*progress)(std::size_t, std::size_t)) {
   const std::size_t held = SavesHeldOpen();
-  std::atomic<std::size_t> done{0};
+  std::vector<PlannedFile> files = PlanBatch(options, held);
+  const std::size_t total = files.size();
+
+  BatchResult result;
+  result.threadsAsked = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+  result.threadsAsked = static_cast<unsigned>(std::min<std::size_t>(result.threadsAsked, total));
+  result.threadsMade = result.threadsAsked;
+  std::mutex progressLock;
+  std::size_t done = 0;
   rtl::SaveGroup saves;
   for (std::size_t begin = 0; begin < total; begin += held) {
     const std::size_t end = std::min(total, begin + held);
     std::atomic<std::size_t> next{begin};
-    const auto work = [&] {
+    const std::function<void()> work = [&] {
       for (std::size_t i; (i = next.fetch_add(1)) < end;) {
-        if (outcomes[i].error.empty()) ConvertOne(i, options, outcomes[i], saves);
-        const std::size_t n = done.fetch_add(1) + 1;
-        if (progress != nullptr) progress(n, total);
+        if (files[i].outcome.error.empty()) ConvertOne(i, options, files[i], saves);
+        const std::lock_guard<std::mutex> lock(progressLock);
+        ++done;
+        if (progress != nullptr) progress(done, total);
       }
     };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    std::vector<std::thread> pool = StartThreads(result.threadsAsked - 1, work);
+    result.threadsMade = std::min(result.threadsMade, static_cast<unsigned>(pool.size() + 1));
     work();
     for (std::thread& t : pool) t.join();
-    for (const rtl::SaveGroup::Failure& f : saves.Commit()) outcomes[f.id].error = rtl::WithFullStop(f.message);
+    for (const rtl::SaveGroup::Failure& f : saves.Commit()) {
+      Outcome& o = files[f.id].outcome;
+      o.about = o.output;
+      o.written = f.replaced;
+      o.error = rtl::WithFullStop(f.replaced ? "written, but not known to be on the disk: " + f.message : f.message);
+    }
   }
-  for (Outcome& o : outcomes)
-    if (!o.error.empty()) o.output.clear();
-  return outcomes;
+  for (PlannedFile& f : files) {
+    if (!f.outcome.error.empty() && !f.outcome.written) f.outcome.output.clear();
+    result.outcomes.push_back(std::move(f.outcome));
+  }
+  return result;
 }
 
 }  // namespace cli

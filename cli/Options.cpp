@@ -1,5 +1,6 @@
 #include "cli/Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -18,12 +19,14 @@ std::optional<std::int32_t> Number(std::string_view text) {
 
 const char* const kUsage =
     "usage: pixolet-convert [-s WIDTHxHEIGHT] [-o OUTPUT | -d FOLDER] [-j N] [-q] FILE...\n"
+    "       pixolet-convert --from bmp|raw [-s WIDTHxHEIGHT] -o OUTPUT -\n"
     "Converts each BMP FILE to a RAW file and each RAW FILE to a 32-bit BMP file,\n"
     "named as FILE with the other type's extension, beside FILE or in FOLDER.\n"
     "\n"
     "  -s WIDTHxHEIGHT  the size of the RAW inputs, in pixels\n"
-    "  -o OUTPUT        the output file, for a single FILE\n"
+    "  -o OUTPUT        the output file, for a single FILE; - for standard output\n"
     "  -d FOLDER        the folder the outputs are written to\n"
+    "  --from TYPE      the type of standard input (bmp or raw), read when FILE is -\n"
     "  -j N             convert on N threads (default: one per core)\n"
     "  -q               print nothing but errors\n"
     "  --help           print this help and exit\n"
@@ -63,12 +66,21 @@ Options ParseOptions(int argc, const char* const* argv) {
       const auto w = x == std::string::npos ? std::nullopt : Number(std::string_view(size).substr(0, x));
       const auto h = x == std::string::npos ? std::nullopt : Number(std::string_view(size).substr(x + 1));
       if (!w || !h) throw UsageError{"-s takes WIDTHxHEIGHT, such as 176x220, not " + size};
+      // A picture with no pixels cannot be written so that it reads back.
+      if (*w < 1 || *h < 1) throw UsageError{"-s takes a width and a height of at least 1, not " + size};
       o.width = w;
       o.height = h;
     } else if (arg == "-o") {
       o.output = value();
+      if (o.output->empty()) throw UsageError{"-o needs a file name, not an empty one"};
     } else if (arg == "-d") {
       o.folder = value();
+      if (o.folder->empty()) throw UsageError{"-d needs a folder, not an empty name"};
+    } else if (arg == "--from" || arg.rfind("--from=", 0) == 0) {
+      const std::string type = arg == "--from" ? value() : arg.substr(7);
+      const auto named = conversion::TypeOfName("." + type);
+      if (!named || type.find('.') != std::string::npos) throw UsageError{"--from takes bmp or raw, not " + type};
+      o.from = named;
     } else if (arg == "-j") {
       const std::string n = value();
       const auto jobs = Number(n);
@@ -80,8 +92,13 @@ Options ParseOptions(int argc, const char* const* argv) {
   }
   if (o.help || o.version) return o;
   if (o.files.empty()) throw UsageError{"no FILE to convert"};
-  if (!o.output.empty() && !o.folder.empty()) throw UsageError{"-o and -d cannot be given together"};
-  if (!o.output.empty() && o.files.size() != 1) throw UsageError{"-o names the output of a single FILE"};
+  if (o.output && o.folder) throw UsageError{"-o and -d cannot be given together"};
+  if (o.output && o.files.size() != 1) throw UsageError{"-o names the output of a single FILE"};
+  const bool standardInput = std::find(o.files.begin(), o.files.end(), kStandardStream) != o.files.end();
+  if (standardInput && !o.output)
+    throw UsageError{"standard input (-) has no name to name its output by: give it with -o OUTPUT"};
+  if (standardInput && !o.from) throw UsageError{"standard input (-) needs its type: give it with --from bmp or --from raw"};
+  if (o.from && !standardInput) throw UsageError{"--from names the type of standard input, but no FILE is -"};
   return o;
 }
 

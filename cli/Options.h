@@ -6,19 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "conversion/Conversion.h"
+
 namespace cli {
 
+// The name that stands for standard input (as a FILE) or output (as -o).
+inline constexpr const char* kStandardStream = "-";
+
 struct Options {
-  std::optional<std::int32_t> width, height;  // -s WIDTHxHEIGHT, for RAW inputs
-  std::string output;                         // -o: the one input's output file
-  std::string folder;                         // -d: where the outputs go
-  unsigned jobs = 0;                          // -j: threads; 0 for one per core
-  bool quiet = false;                         // -q
+  std::optional<std::int32_t> width, height;       // -s WIDTHxHEIGHT, for RAW inputs; both at least 1
+  std::optional<std::string> output;               // -o: the one input's output file, or "-"
+  std::optional<std::string> folder;               // -d: where the outputs go
+  std::optional<conversion::PictureType> from;     // --from: the type of standard input
+  unsigned jobs = 0;                               // -j: threads; 0 for one per core
+  bool quiet = false;                              // -q
   bool help = false, version = false;
   std::vector<std::string> files;
 };
 
-// Raised for a command line that cannot be run; its text says why.
+// Raised for a command line that cannot be run; its text says why, naming
+// the option or the file at fault, on one line.
 struct UsageError {
   std::string what;
 };

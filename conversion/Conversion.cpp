@@ -1,6 +1,9 @@
 #include "conversion/Conversion.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <vector>
 #include <limits>
 
 #include "formats/BmpReader.h"
@@ -42,6 +45,24 @@ rtl::HeapBlock ReadWholeFile(const std::string& path) {
   in.BlockRead(bytes.Data(), bytes.Size());
   in.Close();
   return bytes;
+}
+
+rtl::HeapBlock ReadWholeStream(rtl::File& stream) {
+  constexpr std::size_t kLimit = std::numeric_limits<std::int32_t>::max();
+  std::vector<std::uint8_t> bytes;
+  std::size_t got = 0;
+  do {
+    bytes.resize(std::max<std::size_t>(got * 2, 1 << 16));
+    got += stream.ReadUpTo(bytes.data() + got, bytes.size() - got);
+  } while (got == bytes.size() && got <= kLimit);
+  const std::string& name = stream.Path();
+  if (got == 0) throw rtl::Error("The " + name + " is empty");
+  if (got > kLimit)
+    throw rtl::Error("The " + name + " holds more than " + std::to_string(kLimit) +
+                     " bytes, more than the converter can open");
+  rtl::HeapBlock block(got);
+  std::memcpy(block.Data(), bytes.data(), got);
+  return block;
 }
 
 formats::PictureDims SizeOfBMP(const rtl::HeapBlock& file) {

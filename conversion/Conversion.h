@@ -43,6 +43,10 @@ std::string ProposedName(const std::string& input, PictureType target);
 // refused with a message naming it.
 rtl::HeapBlock ReadWholeFile(const std::string& path);
 
+// Everything `stream` (a pipe, say) gives until its end, refused as
+// ReadWholeFile refuses a file.
+rtl::HeapBlock ReadWholeStream(rtl::File& stream);
+
 // The size of the BMP picture in `file`, refused unless it starts as a BMP
 // file does and its size can be saved again.
 formats::PictureDims SizeOfBMP(const rtl::HeapBlock& file);
@@ -61,18 +65,28 @@ formats::MemorySurface DecodeRAW(const rtl::HeapBlock& file, std::int32_t width,
 // PictureSizeError for sizes that cannot be written.
 std::int32_t OutputBytes(PictureType target, std::int32_t width, std::int32_t height);
 
+// Writes the W x H picture on `surface` as a `target` file to `out`, at its
+// current position; the size is checked first.
+template <formats::PixelSurface S>
+void WritePictureTo(PictureType target, std::int32_t width, std::int32_t height, const S& surface, rtl::File& out) {
+  OutputBytes(target, width, height);
+  if (target == PictureType::kBMP)
+    formats::SaveAsBMP(width, height, surface, out);
+  else
+    formats::SaveAsRAW(width, height, surface, out);
+}
+
 // Writes the W x H picture on `surface` as a `target` file for `path`: the
 // size is checked first, and the content is complete but not yet in the
-// target's place (Commit it, or finish it in a SaveGroup).
+// target's place (Commit it, or finish it in a SaveGroup). With
+// `holdInPlaceWrites`, a target written in place is not touched before then.
 template <formats::PixelSurface S>
 std::unique_ptr<rtl::ReplacingFile> WrittenPicture(PictureType target, std::int32_t width, std::int32_t height,
-                                                   const S& surface, const std::string& path) {
+                                                   const S& surface, const std::string& path,
+                                                   bool holdInPlaceWrites = false) {
   const std::int32_t bytes = OutputBytes(target, width, height);
-  auto out = std::make_unique<rtl::ReplacingFile>(path, static_cast<std::uint64_t>(bytes));
-  if (target == PictureType::kBMP)
-    formats::SaveAsBMP(width, height, surface, out->Out());
-  else
-    formats::SaveAsRAW(width, height, surface, out->Out());
+  auto out = std::make_unique<rtl::ReplacingFile>(path, static_cast<std::uint64_t>(bytes), holdInPlaceWrites);
+  WritePictureTo(target, width, height, surface, out->Out());
   return out;
 }
 

@@ -19,7 +19,12 @@ class Error : public std::exception {
 
 // The I/O codes shown to the user; codes below 100 are the conditions a call
 // was refused for, 100 and 101 belong to the run-time layer itself.
+// kSystemError is a failure none of them names: its message is "I/O error N"
+// with the system's error number N, which is kept apart from these codes
+// (EIO is 5 and ENETUNREACH 101, but neither is a denied access or a full
+// disk).
 enum IoCode : int {
+  kSystemError = -1,
   kFileNotFound = 2,
   kInvalidFilename = 3,
   kTooManyOpenFiles = 4,
@@ -30,13 +35,23 @@ enum IoCode : int {
 
 class IoError : public Error {
  public:
-  explicit IoError(int code) : Error(MessageFor(code)), code_(code) {}
+  // `code` is one of IoCode; `systemError` the errno the system gave, 0
+  // when the failure is the program's own finding (a short read or write).
+  explicit IoError(int code, int systemError = 0)
+      : Error(MessageFor(code, systemError)), code_(code), systemError_(systemError) {}
   int Code() const noexcept { return code_; }
-  static std::string MessageFor(int code);
+  int SystemError() const noexcept { return systemError_; }
+  static std::string MessageFor(int code, int systemError);
 
  private:
   int code_;
+  int systemError_;
 };
+
+// The message for a reader who has no error box to look the number up in
+// (the command line): an I/O error that no code names is followed by the
+// system's own words for it, "I/O error 5 (Input/output error)".
+std::string DetailedMessage(const Error& error);
 
 // A message as the program shows it, in the error box and on the command
 // line: a full stop is added to a non-empty message whose last character

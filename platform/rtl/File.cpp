@@ -1,12 +1,14 @@
 #include "platform/rtl/File.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <mutex>
 
 #include "platform/rtl/Errors.h"
@@ -39,9 +41,7 @@ void IgnoreFileSizeSignal() {
   std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
 }
 
-[[noreturn]] void Raise(int err, const std::string& path, bool creating) {
-  throw IoError(IoCodeForErrno(err, path, creating));
-}
+[[noreturn]] void Raise(int err, const std::string& path, bool creating) { RaiseIoError(err, path, creating); }
 
 // What a path that is not a regular file holds, for the message that refuses it.
 const char* KindOf(mode_t mode) {
@@ -86,9 +86,17 @@ int IoCodeForErrno(int err, const std::string& path, bool creating) {
     case EFBIG:
       return kDiskFull;
     default:
-      return err;
+      return kSystemError;
   }
 }
+
+void RaiseIoError(int err, const std::string& path, bool creating) {
+  throw IoError(IoCodeForErrno(err, path, creating), err);
+}
+
+// Asked at every save: a process may lose /proc (a new mount namespace)
+// while it runs.
+bool CanNameUnnamedFiles() { return ::access("/proc/self/fd", F_OK) == 0; }
 
 // Opening does not wait (a named pipe with no writer would block it for
 // ever), and only a regular file is read: a pipe, a socket or a device has no
@@ -104,7 +112,7 @@ File File::OpenRead(const std::string& path) {
   File file(fd, path);
   struct stat st {};
   if (::fstat(fd, &st) != 0) Raise(errno, path, false);
-  if (S_ISDIR(st.st_mode)) throw IoError(kAccessDenied);
+  if (S_ISDIR(st.st_mode)) throw IoError(kAccessDenied, EISDIR);
   if (!S_ISREG(st.st_mode)) RaiseNotAFile(path, st.st_mode);
   ClearNonBlocking(fd);
   return file;
@@ -139,6 +147,7 @@ std::optional<File> File::CreateExclusive(const std::string& path, unsigned mode
 
 std::optional<File> File::CreateUnnamed(const std::string& folder, unsigned mode) {
   IgnoreFileSizeSignal();
+  if (!CanNameUnnamedFiles()) return std::nullopt;
   const int fd = OpenRetrying(folder, O_WRONLY | O_TMPFILE, static_cast<mode_t>(mode & 0777));
   if (fd < 0) {
     // Kernels and file systems without unnamed files say so in these ways.
@@ -146,6 +155,18 @@ std::optional<File> File::CreateUnnamed(const std::string& folder, unsigned mode
     Raise(errno, folder + "/", true);
   }
   return File(fd, folder + "/");
+}
+
+File File::CreateInMemory(const std::string& name) {
+  const int fd = ::memfd_create("pixolet-content", MFD_CLOEXEC);
+  if (fd < 0) Raise(errno, name, true);
+  return File(fd, name);
+}
+
+File File::Standard(int fd, const std::string& name) {
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (copy < 0) Raise(errno, name, false);
+  return File(copy, name);
 }
 
 void File::Sync() {
@@ -208,8 +229,12 @@ void SyncFileSystemOf(const std::string& folder) {
 
 void SyncFolder(const std::string& folder) {
   const FolderDescriptor dir(folder);
-  if (dir.Get() < 0) return;
-  while (::fsync(dir.Get()) != 0 && errno == EINTR) {
+  if (dir.Get() < 0) Raise(errno, folder + "/", true);
+  while (::fsync(dir.Get()) != 0) {
+    if (errno == EINTR) continue;
+    // File systems that cannot sync a folder say so in these ways.
+    if (errno == EINVAL || errno == EROFS || errno == EBADF) return;
+    Raise(errno, folder + "/", true);
   }
 }
 
@@ -247,6 +272,28 @@ void File::BlockRead(void* buffer, std::size_t count) {
     p += n;
     count -= static_cast<std::size_t>(n);
   }
+}
+
+std::size_t File::ReadUpTo(void* buffer, std::size_t count) {
+  auto* p = static_cast<std::uint8_t*>(buffer);
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t n = ::read(fd_, p + got, std::min(count - got, kMaxTransfer));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Raise(errno, path_, false);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
+void File::CopyFrom(File& source) {
+  if (::lseek(source.fd_, 0, SEEK_SET) < 0) Raise(errno, source.path_, false);
+  constexpr std::size_t kChunk = 1 << 20;
+  const std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[kChunk]);
+  while (const std::size_t n = source.ReadUpTo(chunk.get(), kChunk)) BlockWrite(chunk.get(), n);
 }
 
 void File::BlockWrite(const void* buffer, std::size_t count) {

@@ -20,8 +20,15 @@ class File {
   static std::optional<File> CreateExclusive(const std::string& path, unsigned mode);
   // Creates a file without a name in `folder`, with no more than `mode`'s
   // permissions: it vanishes with its descriptor unless linked into place.
-  // nullopt where the file system cannot create one.
+  // nullopt where the file system cannot create one, or where the process
+  // could not give it a name afterwards (see CanNameUnnamedFiles).
   static std::optional<File> CreateUnnamed(const std::string& folder, unsigned mode);
+  // A file held in memory alone, for content that must wait before it is
+  // written to its place; `name` is what messages call it.
+  static File CreateInMemory(const std::string& name);
+  // A second descriptor for standard input or output (0 or 1), which
+  // messages call `name`.
+  static File Standard(int fd, const std::string& name);
 
   File() = default;  // no file open
 
@@ -34,6 +41,11 @@ class File {
   std::int64_t Size() const;
   // Reads exactly `count` bytes; a file that ends first gives code 100.
   void BlockRead(void* buffer, std::size_t count);
+  // Reads up to `count` bytes, fewer only at the end; 0 at the end.
+  std::size_t ReadUpTo(void* buffer, std::size_t count);
+  // Writes the whole content of `source`, from its start, at the current
+  // position.
+  void CopyFrom(File& source);
   // Writes exactly `count` bytes; bytes that cannot be placed give code 101.
   void BlockWrite(const void* buffer, std::size_t count);
   // Waits until the content written so far is on the disk.
@@ -61,6 +73,13 @@ class File {
 
 // The user's I/O code for a system error number raised on `path`.
 int IoCodeForErrno(int err, const std::string& path, bool creating);
+// Raises the IoError for a system error number raised on `path`.
+[[noreturn]] void RaiseIoError(int err, const std::string& path, bool creating);
+
+// Whether a file made by CreateUnnamed can later be given a name: that takes
+// /proc/self/fd, as linking the descriptor itself needs a privilege that
+// users lack.
+bool CanNameUnnamedFiles();
 
 // Waits until everything written to the file system that holds `file`
 // (contents, names and the disk's own cache) is on the disk.
@@ -69,7 +88,8 @@ void SyncFileSystem(const File& file);
 void SyncFileSystemOf(const std::string& folder);
 
 // Waits until a folder's entries (a file renamed or linked into it) are on
-// the disk; a file system that cannot sync folders is taken as it is.
+// the disk, and raises the failure to write them; a file system that cannot
+// sync folders is taken as it is.
 void SyncFolder(const std::string& folder);
 
 }  // namespace rtl

@@ -3,10 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
+#include <sys/random.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -29,40 +33,74 @@ std::string Resolved(const std::string& path) {
   return path;
 }
 
-// Whether `bytes` of new content fit the disk beside the target, or fit only
-// once the target's own blocks are given up. A content that fits nowhere is
-// still written beside: its "Disk full" then leaves the target as it was.
-bool FitsBeside(const std::string& folder, std::uint64_t bytes, const struct stat& target) {
-  struct statvfs fs {};
-  if (::statvfs(folder.c_str(), &fs) != 0) return true;
-  const std::uint64_t free = std::uint64_t{fs.f_bavail} * fs.f_frsize;
-  const std::uint64_t held = std::uint64_t(target.st_blocks) * 512;
-  return bytes <= free || bytes > free + held;
+// The extended attribute that marks a content file of this program's; its
+// value names the saving process and its process-number space.
+constexpr const char* kMark = "user.pixolet-converter.saver";
+
+// This process's process-number space ("pid:[N]"): a process number means
+// something only within it. Empty where /proc cannot tell, in which case
+// nothing is marked or swept.
+const std::string& PidSpace() {
+  static const std::string space = [] {
+    char ns[64];
+    const ssize_t n = ::readlink("/proc/self/ns/pid", ns, sizeof ns);
+    return n > 0 ? std::string(ns, static_cast<std::size_t>(n)) : std::string();
+  }();
+  return space;
 }
 
-// The process number in the name of a content file this program's saves
-// make (".NAME.PID-N.part"), or -1 when `entry` is not one.
-long SaverOf(const std::string& entry) {
+// Whether `entry` is named as this program's content files are
+// (".NAME.<16 hex digits>.part").
+bool NamedAsContent(const std::string& entry) {
+  constexpr std::size_t kHex = 16;
   const std::string suffix = ".part";
-  if (entry.size() <= suffix.size() + 4 || entry[0] != '.' ||
+  if (entry.size() < 1 + 1 + 1 + kHex + suffix.size() || entry[0] != '.' ||
       entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
-    return -1;
-  const std::string stem = entry.substr(0, entry.size() - suffix.size());
-  const std::size_t dot = stem.rfind('.');
-  if (dot == 0 || dot == std::string::npos) return -1;
-  const std::string middle = stem.substr(dot + 1);
-  const std::size_t dash = middle.find('-');
-  if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size()) return -1;
-  if (middle.find_first_not_of("0123456789") != dash || middle.find_first_not_of("0123456789", dash + 1) != std::string::npos)
-    return -1;
-  const long pid = std::strtol(middle.c_str(), nullptr, 10);
+    return false;
+  const std::size_t dot = entry.size() - suffix.size() - kHex - 1;
+  if (entry[dot] != '.') return false;
+  const std::string digits = entry.substr(dot + 1, kHex);
+  return digits.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// The process that marked the file at `path` as its content, when that
+// process ran in this process-number space; -1 otherwise.
+long MarkedSaver(const std::string& path) {
+  char value[128];
+  const ssize_t n = ::lgetxattr(path.c_str(), kMark, value, sizeof value - 1);
+  if (n <= 0) return -1;
+  const std::string mark(value, static_cast<std::size_t>(n));
+  const std::size_t at = mark.find('@');
+  if (at == 0 || at == std::string::npos || mark.find_first_not_of("0123456789") != at) return -1;
+  if (PidSpace().empty() || mark.substr(at + 1) != PidSpace()) return -1;
+  const long pid = std::strtol(mark.c_str(), nullptr, 10);
   return pid > 0 ? pid : -1;
 }
 
-// Content files of earlier saves into `folder` whose process has ended
-// without finishing (killed between naming its content and the rename).
-// Each folder is looked through once a run: a batch saving many files into
-// one folder would otherwise read it once for every file.
+}  // namespace
+
+std::string TemporaryName(const std::string& target) {
+  std::uint64_t token = 0;
+  if (::getrandom(&token, sizeof token, 0) != sizeof token) {
+    // Unpredictable enough where the kernel's generator is not there.
+    static std::atomic<std::uint64_t> counter{0};
+    token = (std::uint64_t(::getpid()) << 32) ^ std::uint64_t(::clock()) ^ (counter.fetch_add(1) * 0x9e3779b97f4a7c15);
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(token));
+  return FolderPart(target) + "/." + FileNamePart(target) + "." + hex + ".part";
+}
+
+bool MarkAsContentOfThisProcess(const File& file) {
+  if (PidSpace().empty()) return false;
+  const std::string mark = std::to_string(::getpid()) + "@" + PidSpace();
+  return ::fsetxattr(file.Descriptor(), kMark, mark.data(), mark.size(), 0) == 0;
+}
+
+// Content files left by saves that were killed between naming their
+// content and the rename. Each folder is looked through once a run: a batch
+// saving many files into one folder would otherwise read it once for every
+// file.
 void RemoveStaleTemporaries(const std::string& folder) {
   static std::mutex lock;
   static std::set<std::string> swept;
@@ -73,20 +111,15 @@ void RemoveStaleTemporaries(const std::string& folder) {
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (!dir) return;
   while (const dirent* e = ::readdir(dir.get())) {
-    const long pid = SaverOf(e->d_name);
+    if (!NamedAsContent(e->d_name)) continue;
+    const long pid = MarkedSaver(folder + "/" + e->d_name);
     if (pid <= 0 || pid == ::getpid()) continue;
     if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(dir.get()), e->d_name, 0);
   }
 }
 
-}  // namespace
-
-std::string TemporaryName(const std::string& target, long pid, unsigned attempt) {
-  return FolderPart(target) + "/." + FileNamePart(target) + "." + std::to_string(pid) + "-" +
-         std::to_string(attempt) + ".part";
-}
-
-ReplacingFile::ReplacingFile(const std::string& target, std::uint64_t bytes) : target_(target) {
+ReplacingFile::ReplacingFile(const std::string& target, std::uint64_t /*bytes*/, bool holdInPlaceWrites)
+    : target_(target), held_(holdInPlaceWrites) {
   struct stat st {};
   if (::lstat(target.c_str(), &st) != 0) {  // a new file
     folder_ = FolderPart(target);
@@ -104,8 +137,8 @@ ReplacingFile::ReplacingFile(const std::string& target, std::uint64_t bytes) : t
   if (link) target_ = Resolved(target);  // replaced is the file it names, not the link
   folder_ = FolderPart(target_);
   // The write must be allowed to the target itself, not only to its folder.
-  if (::access(target_.c_str(), W_OK) != 0) throw IoError(IoCodeForErrno(errno, target_, true));
-  if (st.st_nlink > 1 || ::access(folder_.c_str(), W_OK | X_OK) != 0 || !FitsBeside(folder_, bytes, st)) {
+  if (::access(target_.c_str(), W_OK) != 0) RaiseIoError(errno, target_, true);
+  if (st.st_nlink > 1 || ::access(folder_.c_str(), W_OK | X_OK) != 0) {
     WriteInPlace();
     return;
   }
@@ -129,40 +162,53 @@ void ReplacingFile::CreateBeside(unsigned mode) {
     return;
   }
   for (unsigned attempt = 0;; ++attempt) {
-    const std::string candidate = TemporaryName(target_, ::getpid(), attempt);
+    const std::string candidate = TemporaryName(target_);
     if (std::optional<File> created = File::CreateExclusive(candidate, mode)) {
       out_ = std::move(*created);
       temporary_ = candidate;
+      MarkAsContentOfThisProcess(out_);
       return;
     }
-    if (attempt > kMaxAttempts) throw IoError(EEXIST);
+    if (attempt > kMaxAttempts) throw IoError(kSystemError, EEXIST);
   }
 }
 
 void ReplacingFile::WriteInPlace() {
-  out_ = File::Create(target_);
   inPlace_ = true;
+  if (held_) {
+    out_ = File::CreateInMemory(target_);
+    return;
+  }
+  out_ = File::Create(target_);
+}
+
+void ReplacingFile::WriteHeldContent() {
+  File target = File::Create(target_);
+  target.CopyFrom(out_);
+  target.Sync();
+  target.Close();
+  out_ = File();
 }
 
 bool ReplacingFile::LinkUnnamedAs(const std::string& path) {
   const std::string self = "/proc/self/fd/" + std::to_string(out_.Descriptor());
-  int rc = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
-  if (rc != 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0)  // no /proc: link the descriptor itself
-    rc = ::linkat(out_.Descriptor(), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+  const int rc = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
   if (rc == 0) return true;
   if (errno == EEXIST) return false;
-  throw IoError(IoCodeForErrno(errno, target_, true));
+  RaiseIoError(errno, target_, true);
 }
 
 // Gives the unnamed content a name beside the target, for the rename.
+// Marked first, so that the name never stands without the mark.
 void ReplacingFile::LinkUnnamed() {
+  MarkAsContentOfThisProcess(out_);
   for (unsigned attempt = 0;; ++attempt) {
-    const std::string candidate = TemporaryName(target_, ::getpid(), attempt);
+    const std::string candidate = TemporaryName(target_);
     if (LinkUnnamedAs(candidate)) {
       temporary_ = candidate;
       return;
     }
-    if (attempt > kMaxAttempts) throw IoError(EEXIST);
+    if (attempt > kMaxAttempts) throw IoError(kSystemError, EEXIST);
   }
 }
 
@@ -185,7 +231,10 @@ void ReplacingFile::Commit() {
 
 void ReplacingFile::Publish() {
   if (inPlace_) {
-    out_.Close();
+    if (held_)
+      WriteHeldContent();
+    else
+      out_.Close();
     return;
   }
   // A new target takes the whole content under its own name in one step,
@@ -196,7 +245,7 @@ void ReplacingFile::Publish() {
   }
   if (unnamed_) LinkUnnamed();
   out_.Close();
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw IoError(IoCodeForErrno(errno, target_, true));
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) RaiseIoError(errno, target_, true);
   temporary_.clear();
 }
 

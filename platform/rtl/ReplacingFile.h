@@ -9,8 +9,16 @@
 // emptied and written in place instead, as a direct write would do: a file
 // with other hard links, one whose owner or group the process cannot give a
 // new file, one in a folder the process may not write to, a link to a file
-// that does not exist yet, a file that is not a regular one (a device), and a
-// content that fits the disk only in the target's own place.
+// that does not exist yet, and a file that is not a regular one (a device).
+// A content that does not fit the disk beside the target fails with "Disk
+// full" and leaves the target whole: the old content is never given up to
+// make room.
+//
+// A content file beside the target has no name until it is complete where
+// the system allows (/proc mounted); otherwise, and for the moment between
+// naming it and the rename, it has an unpredictable hidden name and carries
+// a mark of this program's, by which a later save tells a content file left
+// by a killed save from any other file.
 
 #include <cstdint>
 #include <string>
@@ -23,8 +31,10 @@ class ReplacingFile {
  public:
   // Checks that the target may be written (raising the I/O error a direct
   // write would give) and creates the file the content goes to. `bytes` is
-  // the size the content will have.
-  ReplacingFile(const std::string& target, std::uint64_t bytes);
+  // the size the content will have. With `holdInPlaceWrites`, a target that
+  // is written in place is left untouched until Publish (the content waits
+  // in memory), so that a batch can read it first.
+  ReplacingFile(const std::string& target, std::uint64_t bytes, bool holdInPlaceWrites = false);
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -48,6 +58,8 @@ class ReplacingFile {
   // Gives the unnamed content the name `path`; false when a file has it.
   bool LinkUnnamedAs(const std::string& path);
   void LinkUnnamed();
+  // Writes the content held in memory into the target itself.
+  void WriteHeldContent();
 
   std::string target_;
   std::string folder_;
@@ -55,11 +67,20 @@ class ReplacingFile {
   bool inPlace_ = false;
   bool unnamed_ = false;  // the content has no name until Commit
   bool newTarget_ = false;  // no file had the target's name when the save began
+  bool held_ = false;       // an in-place content waiting in memory for Publish
   rtl::File out_;
 };
 
-// The name a replacing save gives its content file beside `target` while it
-// is written; `pid` is the saving process.
-std::string TemporaryName(const std::string& target, long pid, unsigned attempt);
+// A name for a content file beside `target` while it is written: hidden,
+// and different at every call.
+std::string TemporaryName(const std::string& target);
+
+// Marks `file` as a content file of this process's, for the sweep of a
+// later save; false where the file system keeps no marks.
+bool MarkAsContentOfThisProcess(const File& file);
+
+// Removes the content files in `folder` that carry this program's mark and
+// whose process has ended; any other file stays. Done once a folder a run.
+void RemoveStaleTemporaries(const std::string& folder);
 
 }  // namespace rtl

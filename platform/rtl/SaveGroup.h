@@ -8,9 +8,11 @@
 // disk.
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "platform/rtl/ReplacingFile.h"
@@ -22,6 +24,9 @@ class SaveGroup {
   struct Failure {
     std::size_t id;
     std::string message;  // the error's message, as the save would raise it
+    // The target already holds the new content, but the last sync failed:
+    // it is not known to be on the disk. Otherwise the target is as it was.
+    bool replaced = false;
   };
 
   // Takes a content whose writing is complete, under the caller's `id`.
@@ -30,14 +35,24 @@ class SaveGroup {
 
   // Finishes every save added, replacing the targets in the order of their
   // ids (a later id wins a target named twice), and returns those that
-  // failed. The group is empty afterwards.
+  // failed, in the order of their ids. The group is empty afterwards.
   std::vector<Failure> Commit();
 
  private:
   struct Entry {
     std::size_t id;
     std::unique_ptr<ReplacingFile> file;
+    dev_t device = 0;  // the file system the content is on
   };
+  // Every content, with what it needs on its file system, onto the disk;
+  // a content that did not get there fails with its target as it was.
+  void SyncContents(std::vector<Entry>& entries, std::vector<Failure>& failures);
+  // Each content still on its way in its target's place.
+  void NameContents(std::vector<Entry>& entries, std::vector<Failure>& failures);
+  // The new names onto the disk; a failure here leaves the targets
+  // replaced but not known to be on the disk.
+  void SyncNames(std::vector<Entry>& entries, std::vector<Failure>& failures);
+
   std::mutex lock_;
   std::vector<Entry> entries_;
 };

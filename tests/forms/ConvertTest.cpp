@@ -415,7 +415,7 @@ void ConvertTest::commandLineWritesWhatTheWindowWrites() {
   std::filesystem::create_directory(Path("tool"));
   options.folder = Path("tool");
   for (const char* input : {"logo.raw", "small.bmp", "window.bmp"}) options.files.push_back(Path(input));
-  for (const cli::Outcome& o : cli::ConvertAll(options, nullptr)) QVERIFY2(o.error.empty(), o.error.c_str());
+  for (const cli::Outcome& o : cli::ConvertAll(options, nullptr).outcomes) QVERIFY2(o.error.empty(), o.error.c_str());
   QVERIFY(ReadFile(Path("tool/logo.BMP")) == ReadFile(Path("window.bmp")));
   QVERIFY(ReadFile(Path("tool/small.RAW")) == ReadFile(Path("window.raw")));
   QVERIFY(ReadFile(Path("tool/window.RAW")) == ReadFile(Path("window-back.raw")));

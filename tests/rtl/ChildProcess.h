@@ -13,6 +13,7 @@
 
 constexpr int kNoError = 0;
 constexpr int kOtherError = 254;
+constexpr int kSystemErrorStatus = 255;  // rtl::kSystemError as the child's exit status
 
 // The IoError code that `action` raises, kNoError when it raises none.
 inline int CodeOf(const std::function<void()>& action) {

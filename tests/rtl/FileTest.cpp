@@ -86,7 +86,7 @@ TEST(File, EachFailureGivesItsCode) {
        [&] { rtl::File::Create("/dev/full").BlockWrite(buf.data(), buf.size()); }, rtl::kDiskFull},
       {"file-size limit", [] { Limit(RLIMIT_FSIZE, 10); },
        [&] { rtl::File::Create(dir / "big").BlockWrite(buf.data(), buf.size()); }, rtl::kDiskFull},
-      {"any other failure", none, [&] { rtl::File::OpenRead(dir / "loop"); }, ELOOP},
+      {"any other failure", none, [&] { rtl::File::OpenRead(dir / "loop"); }, kSystemErrorStatus},
   };
   for (const Case& c : cases) EXPECT_EQ(CodeInChild(c.setup, c.action), c.code) << c.what;
 }
@@ -135,14 +135,54 @@ TEST(File, RefusesWhatIsNotARegularFileWithoutWaiting) {
   ::close(sock);
 }
 
-TEST(IoError, MessagesByCode) {
-  EXPECT_EQ(rtl::IoError(2).Message(), "File not found");
-  EXPECT_EQ(rtl::IoError(3).Message(), "Invalid filename");
-  EXPECT_EQ(rtl::IoError(4).Message(), "Too many open files");
-  EXPECT_EQ(rtl::IoError(5).Message(), "File access denied");
-  EXPECT_EQ(rtl::IoError(100).Message(), "Read beyond end of file");
-  EXPECT_EQ(rtl::IoError(101).Message(), "Disk full");
-  EXPECT_EQ(rtl::IoError(40).Message(), "I/O error 40");
+// Every errno an open, a read, a write, a sync or a rename can meet: the
+// message comes from the program's own code where one fits, and from the
+// system's number (with its words on the command line) where none does,
+// even where that number equals one of the codes (EIO is 5, ENETDOWN 100,
+// ENETUNREACH 101).
+TEST(IoError, MessagesBySystemError) {
+  TempDir dir;
+  const struct {
+    int err;
+    bool creating;
+    const char* message;
+    const char* detailed;  // nullptr: the same as the message
+  } cases[] = {
+      {ENOENT, false, "File not found", nullptr},
+      {ENOENT, true, "Invalid filename", nullptr},
+      {ENOTDIR, false, "Invalid filename", nullptr},
+      {ENAMETOOLONG, true, "Invalid filename", nullptr},
+      {EMFILE, false, "Too many open files", nullptr},
+      {ENFILE, true, "Too many open files", nullptr},
+      {EACCES, true, "File access denied", nullptr},
+      {EPERM, true, "File access denied", nullptr},
+      {EROFS, true, "File access denied", nullptr},
+      {EISDIR, true, "File access denied", nullptr},
+      {ETXTBSY, true, "File access denied", nullptr},
+      {ENOSPC, true, "Disk full", nullptr},
+      {EDQUOT, true, "Disk full", nullptr},
+      {EFBIG, true, "Disk full", nullptr},
+      {EIO, true, "I/O error 5", "I/O error 5 (Input/output error)"},
+      {ENETDOWN, false, "I/O error 100", "I/O error 100 (Network is down)"},
+      {ENETUNREACH, true, "I/O error 101", "I/O error 101 (Network is unreachable)"},
+      {EEXIST, true, "I/O error 17", "I/O error 17 (File exists)"},
+      {ELOOP, false, "I/O error 40", "I/O error 40 (Too many levels of symbolic links)"},
+      {EXDEV, true, "I/O error 18", "I/O error 18 (Invalid cross-device link)"},
+      {ESTALE, false, "I/O error 116", "I/O error 116 (Stale file handle)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    try {
+      rtl::RaiseIoError(c.err, dir / "file", c.creating);
+    } catch (const rtl::IoError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+      EXPECT_EQ(e.SystemError(), c.err);
+      EXPECT_EQ(rtl::DetailedMessage(e), c.detailed != nullptr ? c.detailed : c.message);
+    }
+  }
+  // The program's own findings carry no system error.
+  EXPECT_EQ(rtl::IoError(rtl::kReadBeyondEnd).Message(), "Read beyond end of file");
+  EXPECT_EQ(rtl::DetailedMessage(rtl::IoError(rtl::kDiskFull)), "Disk full");
 }
 
 }  // namespace

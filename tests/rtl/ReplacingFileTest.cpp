@@ -5,6 +5,7 @@
 #include "platform/rtl/ReplacingFile.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/rtl/Errors.h"
+#include "platform/rtl/File.h"
 #include "tests/TempDir.h"
 #include "tests/rtl/ChildProcess.h"
 #include "tests/rtl/DiskExtents.h"
@@ -43,7 +45,7 @@ struct stat StatOf(const std::string& path) {
 }
 
 // How a save run in a child ended, besides an IoError's code.
-constexpr int kReplaced = 200, kInPlace = 201, kWider = 202;
+constexpr int kReplaced = 200, kInPlace = 201, kWider = 202, kSkipped = 203;
 
 // Saves `content` over `target` in a child process, as an unprivileged user
 // with `dropped`. The content file may at no moment allow more than the
@@ -194,9 +196,10 @@ TEST(ReplacingFile, TargetsKeepTheirLinksOwnerAndMode) {
   }
 }
 
-// On a small disk: a content that fits only in the target's own place is
-// written there; one that fits nowhere leaves the target as it was.
-TEST(ReplacingFile, ContentThatFitsOnlyInPlace) {
+// On a small disk, a content that does not fit beside the target fails
+// "Disk full", even where it would fit in the target's own place: the old
+// content is never given up for room.
+TEST(ReplacingFile, ContentThatDoesNotFitBesideLeavesTheTarget) {
   TempDir dir;
   if (::mount("pixolet-test", dir.Path().c_str(), "tmpfs", 0, "size=6m") != 0)
     GTEST_SKIP() << "cannot mount a small file system here (needs root)";
@@ -206,19 +209,21 @@ TEST(ReplacingFile, ContentThatFitsOnlyInPlace) {
   } unmount{dir.Path().string()};
   const std::string old(3 << 20, 'o');
   WriteBytes(dir / "t", Bytes(old.begin(), old.end()));
-
-  const std::string fits(4 << 20, 'n');
+  for (const std::size_t size : {std::size_t{4} << 20, std::size_t{8} << 20}) {
+    const std::string content(size, 'n');
+    EXPECT_EQ(CodeOf([&] { Replace(dir / "t", content, false); }), rtl::kDiskFull);
+    EXPECT_EQ(ReadBytes(dir / "t"), Bytes(old.begin(), old.end()));
+    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t"});
+  }
+  const std::string fits(2 << 20, 'f');
   EXPECT_EQ(CodeOf([&] { Replace(dir / "t", fits, false); }), kNoError);
-  EXPECT_EQ(ReadBytes(dir / "t").size(), fits.size());
-
-  const std::string tooLarge(8 << 20, 'x');
-  EXPECT_EQ(CodeOf([&] { Replace(dir / "t", tooLarge, false); }), rtl::kDiskFull);
   EXPECT_EQ(ReadBytes(dir / "t"), Bytes(fits.begin(), fits.end()));
-  EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t"});
 }
 
-// A save killed before it finishes leaves nothing beside the target, and
-// a later save clears what a killed one of an earlier version left.
+// A save killed before it finishes leaves nothing beside the target. What a
+// save killed while naming its content leaves carries the program's mark,
+// and a later save removes it once its process is gone; every other file
+// stays, however it is named.
 TEST(ReplacingFile, KilledSaveLeavesNothingBehind) {
   TempDir dir;
   WriteBytes(dir / "t", {1});
@@ -235,18 +240,53 @@ TEST(ReplacingFile, KilledSaveLeavesNothingBehind) {
   EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t"});
   EXPECT_EQ(ReadBytes(dir / "t"), Bytes{1});
 
-  // Dead savers' files go, whatever target they were for; a live saver's
-  // and a file merely named alike stay.
-  const std::string dead = rtl::TemporaryName(dir / "t", pid, 0);
-  const std::string other = rtl::TemporaryName(dir / "u", pid, 3);
-  const std::string live = rtl::TemporaryName(dir / "t", 1, 0);
-  const std::string alike = dir / ".notes.part";
-  for (const std::string& f : {dead, other, live, alike}) WriteBytes(f, {9});
+  // A content file marked by a process that has ended, one marked by a live
+  // one, one named as ours without the mark, and another program's file
+  // named alike.
+  const std::string dead = rtl::TemporaryName(dir / "t");
+  const std::string live = rtl::TemporaryName(dir / "u");
+  const std::string unmarked = rtl::TemporaryName(dir / "t");
+  const std::string notes = dir / ".notes.2023-12.part";
+  for (const std::string& f : {dead, live, unmarked, notes}) WriteBytes(f, {9});
+  const pid_t marker = ::fork();
+  if (marker == 0) {
+    rtl::File f = rtl::File::OpenRead(dead);
+    ::_exit(rtl::MarkAsContentOfThisProcess(f) ? 0 : 1);
+  }
+  ::waitpid(marker, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) GTEST_SKIP() << "the file system keeps no marks";
+  ASSERT_TRUE(rtl::MarkAsContentOfThisProcess(rtl::File::OpenRead(live)));
   Replace(dir / "t", "new", false);
   EXPECT_FALSE(fs::exists(dead));
-  EXPECT_FALSE(fs::exists(other));
-  EXPECT_TRUE(fs::exists(live));
-  EXPECT_TRUE(fs::exists(alike));
+  for (const std::string& f : {live, unmarked, notes}) EXPECT_TRUE(fs::exists(f)) << f;
+  EXPECT_NE(rtl::TemporaryName(dir / "t"), rtl::TemporaryName(dir / "t")) << "content names can be foreseen";
+}
+
+// Where /proc is not mounted (a container), an unnamed content could not be
+// given a name by an unprivileged user: the save uses a named one instead,
+// and succeeds.
+TEST(ReplacingFile, SavesWithoutProc) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to hide /proc in a mount namespace";
+  TempDir dir;
+  ::chmod(dir.Path().c_str(), 0777);
+  WriteBytes(dir / "old", {1});
+  ::chown((dir / "old").c_str(), 65534, 65534);
+  const int code = CodeInChild(
+      [] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+          ::_exit(kSkipped);
+        DropPrivileges();
+      },
+      [&] {
+        Replace(dir / "new", "fresh", false);
+        Replace(dir / "old", "replaced", false);
+      });
+  if (code == kSkipped) GTEST_SKIP() << "cannot make a mount namespace here";
+  EXPECT_EQ(code, kNoError);
+  EXPECT_EQ(ReadBytes(dir / "new"), (Bytes{'f', 'r', 'e', 's', 'h'}));
+  EXPECT_EQ(ReadBytes(dir / "old"), (Bytes{'r', 'e', 'p', 'l', 'a', 'c', 'e', 'd'}));
+  EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"new", "old"}));
 }
 
 // When the save reports success the new content is on the disk: no extent

@@ -1,0 +1,140 @@
+#include "cli/Plan.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "platform/rtl/Errors.h"
+#include "platform/rtl/FileNames.h"
+
+namespace cli {
+namespace {
+
+using conversion::PictureType;
+
+// The file a path names, for telling two spellings of one file apart from
+// two files: an existing file by its device and number, a new one by its
+// folder's and its name.
+struct Identity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string name;  // empty for an existing file
+  auto operator<=>(const Identity&) const = default;
+};
+
+std::optional<struct stat> StatOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return st;
+}
+
+std::optional<Identity> ExistingFile(const std::string& path) {
+  const auto st = StatOf(path);
+  if (!st) return std::nullopt;
+  return Identity{st->st_dev, st->st_ino, {}};
+}
+
+Identity IdentityOfOutput(const std::string& path) {
+  if (const auto existing = ExistingFile(path)) return *existing;
+  if (const auto folder = StatOf(rtl::FolderPart(path))) return {folder->st_dev, folder->st_ino, rtl::FileNamePart(path)};
+  return {0, 0, path};  // in no folder there is: it fails on its own
+}
+
+// What is wrong with `folder` as a place to write to, or nullopt.
+std::optional<std::string> FolderFault(const std::string& folder) {
+  const auto st = StatOf(folder);
+  const std::string shown = folder == "/" ? folder : folder + "/";
+  if (!st) return shown + ": no such folder";
+  if (!S_ISDIR(st->st_mode)) return shown + ": not a folder";
+  return std::nullopt;
+}
+
+bool IsFolder(const std::string& path) {
+  const auto st = StatOf(path);
+  return st && S_ISDIR(st->st_mode);
+}
+
+void Refuse(Outcome& o, std::string message, std::string about = {}) {
+  o.error = rtl::WithFullStop(std::move(message));
+  o.about = std::move(about);
+}
+
+// Checks what only -o decides: the output's type and its folder.
+void CheckOutputOption(const std::string& output, PictureType type) {
+  if (output == kStandardStream) {
+    if (::isatty(STDOUT_FILENO) == 1)
+      throw UsageError{"-o -: standard output is a terminal; send it to a file or a pipe"};
+    return;
+  }
+  const PictureType target = conversion::TargetOf(type);
+  if (const auto named = conversion::TypeOfName(output); named && *named != target)
+    throw UsageError{"-o " + output + " names a " + conversion::TypeName(*named) + " file, but a " +
+                     conversion::TypeName(type) + " input is written as " + conversion::TypeName(target)};
+  if (IsFolder(output)) throw UsageError{"-o " + output + "/: a folder, not a file"};
+  if (const auto fault = FolderFault(rtl::FolderPart(output))) throw UsageError{"-o " + output + ": " + *fault};
+}
+
+}  // namespace
+
+std::vector<PlannedFile> PlanBatch(const Options& options, std::size_t groupSize) {
+  if (options.folder)
+    if (const auto fault = FolderFault(*options.folder)) throw UsageError{"-d " + *fault};
+  std::vector<PlannedFile> files(options.files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    Outcome& o = files[i].outcome;
+    o.input = options.files[i];
+    const bool standard = o.input == kStandardStream;
+    const std::optional<PictureType> type = standard ? options.from : conversion::TypeOfName(o.input);
+    if (!standard && IsFolder(o.input)) {
+      Refuse(o, "a folder, not a file", o.input + "/");
+      continue;
+    }
+    if (!type) {
+      try {
+        conversion::RefuseName(o.input);
+      } catch (const rtl::Error& e) {
+        Refuse(o, e.Message());
+      }
+      continue;
+    }
+    files[i].type = *type;
+    if (*type == PictureType::kRAW && !options.width)
+      throw UsageError{"-s WIDTHxHEIGHT is needed for the RAW file " + o.input + ", which does not hold its size"};
+    if (options.output) CheckOutputOption(*options.output, *type);
+    o.output = OutputPathFor(o.input, *type, options);
+    if (o.output != kStandardStream && IsFolder(o.output)) Refuse(o, "a folder, not a file", o.output + "/");
+  }
+
+  // Inputs by the file they name, and the last group that reads each.
+  std::map<Identity, std::size_t> lastReader;
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (files[i].outcome.error.empty())
+      if (const auto id = ExistingFile(files[i].outcome.input)) lastReader[*id] = i;
+
+  std::map<Identity, std::size_t> firstWriter;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    Outcome& o = files[i].outcome;
+    if (!o.error.empty() || o.output == kStandardStream) continue;
+    const Identity out = IdentityOfOutput(o.output);
+    if (out.name.empty() && ExistingFile(o.input) == out) {
+      Refuse(o, "The output " + o.output + " is this same file: it is not converted");
+      continue;
+    }
+    if (const auto reader = lastReader.find(out); reader != lastReader.end() && reader->second / groupSize > i / groupSize) {
+      Refuse(o, "The output " + o.output + " is also the input " + files[reader->second].outcome.input +
+                    ", which this batch reads later: this file is not converted");
+      continue;
+    }
+    const auto [first, added] = firstWriter.emplace(out, i);
+    if (!added)
+      Refuse(o, "The output " + o.output + " is also the output of " + files[first->second].outcome.input +
+                    ": this file is not converted");
+  }
+  return files;
+}
+
+}  // namespace cli
