@@ -7,22 +7,31 @@
 //   convert --none     starts, shows the window and quits, converting nothing
 //
 // Exits 0 when the output is written, non-zero with the error box's text on
-// standard error otherwise. With --repeat the conversion runs N times in one
+// standard error otherwise, or with a word that OUTPUT was not written (the
+// dialog saved elsewhere). With --repeat the conversion runs N times in one
 // process and the resident memory after the first, the second and the last
 // is printed.
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTest>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/vcl/FileDialogParts.h"
 #include "forms/Forms.h"
@@ -34,6 +43,14 @@ namespace {
 
 QString chosenPath;  // what the next file dialog is answered with
 QString errorText;   // the text of the last error box
+
+// What tells one version of a file from the next: its number and the time
+// it was written; nullopt when there is no such file.
+std::optional<std::pair<ino_t, std::int64_t>> VersionOf(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+  return std::pair{st.st_ino, std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+}
 
 long ResidentKiB() {
   std::ifstream status("/proc/self/status");
@@ -60,7 +77,20 @@ class Answerer : public QObject {
  private:
   void Answer(QWidget* w) {
     if (auto* d = qobject_cast<QFileDialog*>(w)) {
-      vcl::FileNameBox(*d)->setText(chosenPath);
+      // As a user types it: with the focus in the name box, the dialog no
+      // longer puts the name of a listed file there over what was typed.
+      // The folder first, then the name, as the user goes to a folder and
+      // types the file's name there.
+      const QFileInfo chosen(chosenPath);
+      d->setDirectory(chosen.absolutePath());
+      QLineEdit* name = vcl::FileNameBox(*d);
+      QApplication::setActiveWindow(d);
+      name->setFocus(Qt::OtherFocusReason);
+      name->selectAll();
+      QTest::keyClicks(name, chosen.fileName());
+      // The completer's list, open on a name that matches listed files,
+      // would take the Enter key: the accept button is clicked instead.
+      if (QCompleter* c = name->completer(); c != nullptr && c->popup() != nullptr) c->popup()->hide();
       vcl::AcceptButton(*d)->click();
     } else if (w == fmRAWBounds) {
       fmRAWBounds->SpinEdit1->Edit()->setText(width_);
@@ -113,7 +143,13 @@ int main(int argc, char** argv) {
     if (errorText.isEmpty()) {
       QApplication::processEvents();  // the picture is painted, as on screen
       chosenPath = output;
+      const auto before = VersionOf(output);
       fmMain->Button2->click();
+      const auto after = VersionOf(output);
+      if (errorText.isEmpty() && (!after || after == before)) {
+        std::fprintf(stderr, "convert: %s was not written\n", output.toLocal8Bit().constData());
+        return 1;
+      }
     }
     if (!errorText.isEmpty()) {
       std::fprintf(stderr, "%s\n", errorText.toLocal8Bit().constData());

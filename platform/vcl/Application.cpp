@@ -72,6 +72,8 @@ void TApplication::Guarded(const std::function<void()>& handler) noexcept {
 
 void TApplication::ShowException(const QString& message) {
   QMessageBox box(QMessageBox::Critical, title_, WithFullStop(message), QMessageBox::Ok, mainForm_);
+  // Messages carry file names: shown as they are, never read as markup.
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 

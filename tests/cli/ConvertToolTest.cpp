@@ -5,7 +5,11 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,9 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the built converter with `args` in `folder`; its exit status.
-int RunTool(const std::string& folder, const std::string& args) {
-  const std::string command = "cd '" + folder + "' && '" PIX_CONVERT_TOOL "' " + args + " >out.txt 2>err.txt";
+// Runs the built converter with `args` in `folder`, its output in out.txt
+// and its errors in err.txt, after the shell words `before` (a pipe into it,
+// a limit); its exit status.
+int RunTool(const std::string& folder, const std::string& args, const std::string& before = "") {
+  const std::string command =
+      "cd '" + folder + "' && " + before + " '" PIX_CONVERT_TOOL "' " + args + " >out.txt 2>err.txt";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -46,6 +53,17 @@ TEST(ConvertTool, CommandLines) {
       {{"-d", "out", "-j", "2", "-q", "a.bmp", "b.raw"}, nullptr},
       {{"-o", "x.bmp", "a.raw"}, nullptr},
       {{"--", "-odd.bmp"}, nullptr},
+      {{"--from", "RAW", "-s", "2x2", "-o", "-", "-"}, nullptr},
+      {{"--from=bmp", "-o", "x.raw", "-"}, nullptr},
+      {{"-s", "0x5", "a.raw"}, "-s takes a width and a height of at least 1, not 0x5"},
+      {{"-s", "5x0", "a.raw"}, "-s takes a width and a height of at least 1, not 5x0"},
+      {{"-s", "-5x5", "a.raw"}, "-s takes a width and a height of at least 1, not -5x5"},
+      {{"-o", "", "a.raw"}, "-o needs a file name, not an empty one"},
+      {{"-d", "", "a.raw"}, "-d needs a folder, not an empty name"},
+      {{"-o", "x.raw", "-"}, "standard input (-) needs its type: give it with --from bmp or --from raw"},
+      {{"--from", "bmp", "-"}, "standard input (-) has no name to name its output by: give it with -o OUTPUT"},
+      {{"--from", "png", "-o", "x", "-"}, "--from takes bmp or raw, not png"},
+      {{"--from", "bmp", "a.bmp"}, "--from names the type of standard input, but no FILE is -"},
       {{"-j0", "a.raw"}, "-j takes a number of threads from 1 to 1024, not 0"},
       {{}, "no FILE to convert"},
       {{"-s", "176", "a.raw"}, "-s takes WIDTHxHEIGHT, such as 176x220, not 176"},
@@ -66,17 +84,13 @@ TEST(ConvertTool, CommandLines) {
       EXPECT_STREQ(e.what.c_str(), c.error);
     }
   }
-  const char* sized[] = {"pixolet-convert", "-s", "-3x40", "a.raw"};
-  const cli::Options o = cli::ParseOptions(4, sized);
-  EXPECT_EQ(*o.width, -3);  // refused later, with the window's message
-  EXPECT_EQ(*o.height, 40);
   const char* joined[] = {"pixolet-convert", "-s176x220", "-j2", "-dout", "a.raw"};
   const cli::Options j = cli::ParseOptions(5, joined);
   EXPECT_EQ(*j.width, 176);
   EXPECT_EQ(j.jobs, 2u);
   EXPECT_EQ(j.folder, "out");
   const char* joinedOutput[] = {"pixolet-convert", "-ofile", "a.raw"};
-  EXPECT_EQ(cli::ParseOptions(3, joinedOutput).output, "file");
+  EXPECT_EQ(*cli::ParseOptions(3, joinedOutput).output, "file");
 }
 
 // A folder of mixed files: each is converted or refused on its own, the
@@ -106,8 +120,6 @@ TEST(ConvertTool, BatchOfMixedFiles) {
   EXPECT_EQ(RunTool(dir.Path(), "-q -o back.raw out/a.BMP"), 0);
   EXPECT_EQ(ReadBytes(dir / "back.raw"), std::vector<unsigned char>(raw.begin(), raw.end()));
   EXPECT_EQ(Text(dir / "out.txt"), "");
-  EXPECT_EQ(RunTool(dir.Path(), "a.raw"), 1);
-  EXPECT_EQ(Text(dir / "err.txt"), "a.raw: A RAW file does not hold its size: give it with -s WIDTHxHEIGHT.\n");
 }
 
 // Inputs and outputs crossing in one batch: each input is converted as it
@@ -148,7 +160,195 @@ TEST(ConvertTool, HelpVersionAndUsageErrors) {
   EXPECT_EQ(RunTool(dir.Path(), "--version"), 0);
   EXPECT_EQ(Text(dir / "out.txt"), "pixolet-convert 1.0\n");
   EXPECT_EQ(RunTool(dir.Path(), "--bogus a.bmp"), 2);
-  EXPECT_EQ(Text(dir / "err.txt"), std::string("pixolet-convert: unknown option --bogus\n") + cli::kUsage);
+  EXPECT_EQ(Text(dir / "err.txt"), "pixolet-convert: unknown option --bogus (see pixolet-convert --help)\n");
 }
+
+// Command lines that cannot be run as given stop before anything is read or
+// written, with one line that names the option or the path at fault.
+TEST(ConvertTool, UsageErrorsWriteNothing) {
+  TempDir dir;
+  WriteBytes(dir / "a.raw", Raw(4));
+  WriteBytes(dir / "b.bmp", TwentyFourBitBmp());
+  fs::create_directory(dir / "somefolder");
+  fs::create_directory(dir / "b.RAW.d");
+  const struct {
+    const char* args;
+    const char* line;
+  } cases[] = {
+      {"-s 0x5 a.raw", "-s takes a width and a height of at least 1, not 0x5"},
+      {"-s 5x0 a.raw", "-s takes a width and a height of at least 1, not 5x0"},
+      {"-s -5x5 a.raw", "-s takes a width and a height of at least 1, not -5x5"},
+      {"b.bmp a.raw", "-s WIDTHxHEIGHT is needed for the RAW file a.raw, which does not hold its size"},
+      {"-o '' b.bmp", "-o needs a file name, not an empty one"},
+      {"-d '' b.bmp", "-d needs a folder, not an empty name"},
+      {"-d missing b.bmp", "-d missing/: no such folder"},
+      {"-d a.raw b.bmp", "-d a.raw/: not a folder"},
+      {"-o missing/x.raw b.bmp", "-o missing/x.raw: missing/: no such folder"},
+      {"-o somefolder b.bmp", "-o somefolder/: a folder, not a file"},
+      {"-o b.bmp b.bmp", "-o b.bmp names a BMP file, but a BMP input is written as RAW"},
+      {"-o ./x.BMP b.bmp", "-o ./x.BMP names a BMP file, but a BMP input is written as RAW"},
+      {"-s 2x2 -o x.raw a.raw", "-o x.raw names a RAW file, but a RAW input is written as BMP"},
+  };
+  const std::set<std::string> before = Listing(dir.Path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(RunTool(dir.Path(), c.args), 2);
+    EXPECT_EQ(Text(dir / "err.txt"), std::string("pixolet-convert: ") + c.line + " (see pixolet-convert --help)\n");
+    std::set<std::string> after = Listing(dir.Path());
+    after.erase("out.txt");
+    after.erase("err.txt");
+    EXPECT_EQ(after, before);
+  }
+  EXPECT_EQ(ReadBytes(dir / "b.bmp"), TwentyFourBitBmp());
+}
+
+// An output that is its own input, by any spelling, is refused before
+// anything is written, and the input stays as it was.
+TEST(ConvertTool, NeverWritesOverItsOwnInput) {
+  TempDir dir;
+  const Bytes bmp = TwentyFourBitBmp();
+  const Bytes raw = Raw(4);
+  WriteBytes(dir / "a.bmp", bmp);
+  WriteBytes(dir / "p.raw", raw);
+  fs::create_symlink("a.bmp", dir / "link.raw");
+  fs::create_hard_link(dir / "a.bmp", dir / "hard.raw");
+  fs::create_hard_link(dir / "p.raw", dir / "p.BMP");  // -d . writes p.BMP, the input itself
+  const struct {
+    const char* args;
+    const char* error;
+  } cases[] = {
+      {"-o link.raw a.bmp", "a.bmp: The output link.raw is this same file: it is not converted.\n"},
+      {"-o ./hard.raw ./a.bmp", "./a.bmp: The output ./hard.raw is this same file: it is not converted.\n"},
+      {"-s 2x2 -d . p.raw", "p.raw: The output ./p.BMP is this same file: it is not converted.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(RunTool(dir.Path(), c.args), 1);
+    EXPECT_EQ(Text(dir / "err.txt"), c.error);
+    EXPECT_EQ(ReadBytes(dir / "a.bmp"), bmp);
+    EXPECT_EQ(ReadBytes(dir / "p.raw"), raw);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.raw"));
+  }
+}
+
+// Each input's type is known before outputs are shared out, and outputs are
+// told apart by the file they name: a refused file blocks no one, and two
+// spellings of one folder are one output.
+TEST(ConvertTool, OutputsAreComparedByTheFileTheyName) {
+  TempDir dir;
+  fs::create_directory(dir / "x");
+  fs::create_directory_symlink("x", dir / "y");
+  WriteBytes(dir / "a.txt", {'h', 'i', '\n'});
+  WriteBytes(dir / "a.bmp", TwentyFourBitBmp());
+  WriteBytes(dir / "x/p.raw", Raw(4));
+  WriteBytes(dir / "x/p.RAW", Raw(5));
+  EXPECT_EQ(RunTool(dir.Path(), "-q a.txt a.bmp"), 1);
+  EXPECT_EQ(Text(dir / "err.txt"),
+            "a.txt: The file a.txt is neither a BMP nor a RAW picture: its name must end in .bmp or .raw.\n");
+  EXPECT_EQ(ReadBytes(dir / "a.RAW").size(), 12u);
+
+  EXPECT_EQ(RunTool(dir.Path(), "-q -s 2x2 x/p.raw y/p.RAW"), 1);
+  EXPECT_EQ(Text(dir / "err.txt"), "y/p.RAW: The output y/p.BMP is also the output of x/p.raw: this file is not converted.\n");
+  EXPECT_EQ(ReadBytes(dir / "x/p.BMP").size(), 54u + 16);
+}
+
+// An input that another input's output writes in place (it has a second
+// hard link) is read before it is written: it converts as it was.
+TEST(ConvertTool, InputsAreReadBeforeOutputsWriteInPlace) {
+  TempDir dir;
+  WriteBytes(dir / "a.raw", Raw(9));
+  WriteBytes(dir / "a.BMP", TwentyFourBitBmp());
+  ASSERT_EQ(RunTool(dir.Path(), "-q -o want.RAW a.BMP"), 0);
+  fs::create_hard_link(dir / "a.BMP", dir / "other-name.bmp");
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    WriteBytes(dir / "a.BMP", TwentyFourBitBmp());  // through both names
+    EXPECT_EQ(RunTool(dir.Path(), std::string("-q -j") + jobs + " -s 3x3 a.raw a.BMP"), 0);
+    EXPECT_EQ(ReadBytes(dir / "a.RAW"), ReadBytes(dir / "want.RAW"));
+    EXPECT_EQ(ReadBytes(dir / "other-name.bmp").size(), 54u + 36) << "written in place, through both names";
+  }
+}
+
+// What is wrong is said of the path it is wrong with, and a name that holds
+// a newline or a terminal escape is printed escaped.
+TEST(ConvertTool, MessagesNameThePathAtFault) {
+  TempDir dir;
+  fs::create_directory(dir / "photos.bmp");
+  fs::create_directory(dir / "c.RAW");
+  WriteBytes(dir / "c.bmp", TwentyFourBitBmp());
+  WriteBytes(dir / "bad\nname\x1b[31m.txt", {1, 2});
+  EXPECT_EQ(RunTool(dir.Path(), "-q photos.bmp c.bmp 'bad\nname\x1b[31m.txt'"), 1);
+  EXPECT_EQ(Text(dir / "err.txt"),
+            "photos.bmp/: a folder, not a file.\n"
+            "c.RAW/: a folder, not a file.\n"
+            "bad\\nname\\x1b[31m.txt: The file bad\\nname\\x1b[31m.txt is neither a BMP nor a RAW picture: its name "
+            "must end in .bmp or .raw.\n");
+  fs::create_directory(dir / "ro");
+  ::chmod((dir / "ro").c_str(), 0555);
+  if (::geteuid() == 0) return;  // root writes anywhere
+  EXPECT_EQ(RunTool(dir.Path(), "-q -d ro c.bmp"), 1);
+  EXPECT_EQ(Text(dir / "err.txt"), "ro/c.RAW: File access denied.\n");
+}
+
+// Standard input and output, for pipes: the same bytes as files give.
+TEST(ConvertTool, StandardInputAndOutput) {
+  TempDir dir;
+  WriteBytes(dir / "a.raw", Raw(6));
+  WriteBytes(dir / "b.bmp", TwentyFourBitBmp());
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 3x2 a.raw b.bmp"), 0);
+  EXPECT_EQ(RunTool(dir.Path(), "--from raw -s 3x2 -o - -", "cat a.raw |"), 0);
+  EXPECT_EQ(ReadBytes(dir / "out.txt"), ReadBytes(dir / "a.BMP"));
+  EXPECT_EQ(RunTool(dir.Path(), "--from raw -s 3x2 -o - - <a.raw"), 0);
+  EXPECT_EQ(ReadBytes(dir / "out.txt"), ReadBytes(dir / "a.BMP"));
+  EXPECT_EQ(RunTool(dir.Path(), "--from bmp -o from-stdin.raw - <b.bmp"), 0);
+  EXPECT_EQ(ReadBytes(dir / "from-stdin.raw"), ReadBytes(dir / "b.RAW"));
+  EXPECT_EQ(Text(dir / "out.txt"), "- -> from-stdin.raw\n");
+  EXPECT_EQ(RunTool(dir.Path(), "--from bmp -o x.raw - </dev/null"), 1);
+  EXPECT_EQ(Text(dir / "err.txt"), "-: The standard input is empty.\n");
+}
+
+// Progress counts files finished, so it never goes backwards, on any
+// number of threads.
+std::vector<std::size_t> progressSeen;
+void RecordProgress(std::size_t done, std::size_t) { progressSeen.push_back(done); }
+
+TEST(ConvertTool, ProgressNeverGoesBackwards) {
+  TempDir dir;
+  cli::Options options;
+  options.jobs = 2;
+  options.width = 16;
+  options.height = 16;
+  options.folder = dir.Path().string();
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = dir / ("p" + std::to_string(i) + ".raw");
+    WriteBytes(name, Raw(256));
+    options.files.push_back(name);
+  }
+  progressSeen.clear();
+  const cli::BatchResult result = cli::ConvertAll(options, RecordProgress);
+  ASSERT_EQ(progressSeen.size(), 300u);
+  for (std::size_t i = 0; i < progressSeen.size(); ++i) EXPECT_EQ(progressSeen[i], i + 1);
+  EXPECT_EQ(result.threadsMade, 2u);
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// With room for fewer threads than asked for, the batch runs on those it
+// could start, and says so.
+TEST(ConvertTool, RunsOnTheThreadsItCanStart) {
+  TempDir dir;
+  std::string files;
+  for (int i = 0; i < 200; ++i) {
+    WriteBytes(dir / ("p" + std::to_string(i) + ".bmp"), TwentyFourBitBmp());
+    files += " p" + std::to_string(i) + ".bmp";
+  }
+  // Each thread's stack takes 8 MiB of address space: 256 MiB has room for
+  // far fewer than 200 of them.
+  EXPECT_EQ(RunTool(dir.Path(), "-q -j 1024" + files, "ulimit -v 262144 &&"), 0);
+  const std::string err = Text(dir / "err.txt");
+  EXPECT_EQ(err.rfind("pixolet-convert: the system let only ", 0), 0u) << err;
+  EXPECT_NE(err.find(" of 200 threads start; converted on "), std::string::npos) << err;
+  EXPECT_EQ(ReadBytes(dir / "p199.RAW").size(), 12u);
+}
+#endif
 
 }  // namespace

@@ -277,6 +277,22 @@ class Acceptance(unittest.TestCase):
         self.in_dialog("Pixoletconv", "Return")
         p.wait_active(p.main)
 
+    def test_error_box_shows_a_file_name_as_it_is(self):
+        """A name that reads as markup is shown as text: its box is as tall as
+        the box for a plain name, with no heading and no picture in it."""
+        tall = self.path("x.png")
+        self.desktop.x("convert", "-size", "64x200", "xc:red", tall)
+        heights = []
+        for name in ("plain-name-of-some-length.txt", "<h1>BIG <font color=red>RED<img src=x.png>.txt"):
+            self.write(name, b"notes")
+            p = self.start(name)
+            box = p.window("Pixoletconv")
+            heights.append(p.geometry(box)[3])
+            self.in_dialog("Pixoletconv", "Return")
+            p.close()
+            self.p = None
+        self.assertEqual(heights[1], heights[0])
+
     def test_command_line_without_display(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
         for args, code, stream in ((["--help"], 0, "stdout"), (["--version"], 0, "stdout"), (["--frob"], 2, "stderr")):

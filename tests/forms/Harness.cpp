@@ -118,6 +118,7 @@ ModalScript& ModalScript::AcknowledgeMessage(MessageSeen* seen) {
       seen->icon = box->icon();
       seen->buttons = static_cast<int>(box->buttons().size());
       seen->buttonText = box->buttons().isEmpty() ? QString() : box->buttons().first()->text();
+      seen->format = box->textFormat();
     }
     box->button(QMessageBox::Ok)->click();
   });

@@ -43,6 +43,7 @@ struct MessageSeen {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   int buttons = 0;
   QString buttonText;
+  Qt::TextFormat format = Qt::AutoText;  // how the box renders its text
 };
 
 class ModalScript : public QObject {

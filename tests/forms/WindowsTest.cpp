@@ -323,6 +323,13 @@ void WindowsTest::errorBoxAndCarryingOn() {
   QCOMPARE(seen.buttons, 1);
   QCOMPARE(seen.buttonText, QString("OK"));
 
+  // A file name is outside input: shown as it is, never as markup.
+  const std::string name = "The file <h1>BIG <font color=red>RED<img src=x.png>.txt is neither";
+  script.AcknowledgeMessage(&seen);
+  p.App().Guarded([&] { throw rtl::Error(name); });
+  QCOMPARE(seen.text, QString::fromStdString(name) + ".");
+  QCOMPARE(seen.format, Qt::PlainText);
+
   // A failing command leaves the program running: the next one works.
   const TempDir dir;  // removed with what the test wrote in it
   const std::string folder = dir.Path().string();
