@@ -111,16 +111,19 @@ std::vector<PlannedFile> PlanBatch(const Options& options, std::size_t groupSize
 
   // Inputs by the file they name, and the last group that reads each.
   std::map<Identity, std::size_t> lastReader;
+  const auto inputFile = [](const Outcome& o) -> std::optional<Identity> {
+    return o.input == kStandardStream ? std::nullopt : ExistingFile(o.input);
+  };
   for (std::size_t i = 0; i < files.size(); ++i)
     if (files[i].outcome.error.empty())
-      if (const auto id = ExistingFile(files[i].outcome.input)) lastReader[*id] = i;
+      if (const auto id = inputFile(files[i].outcome)) lastReader[*id] = i;
 
   std::map<Identity, std::size_t> firstWriter;
   for (std::size_t i = 0; i < files.size(); ++i) {
     Outcome& o = files[i].outcome;
     if (!o.error.empty() || o.output == kStandardStream) continue;
     const Identity out = IdentityOfOutput(o.output);
-    if (out.name.empty() && ExistingFile(o.input) == out) {
+    if (out.name.empty() && inputFile(o) == out) {
       Refuse(o, "The output " + o.output + " is this same file: it is not converted");
       continue;
     }
