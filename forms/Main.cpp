@@ -37,11 +37,14 @@ TfmMain::TfmMain() {
   MainMenu1 = menuBar();
   File1 = MainMenu1->addMenu("&File");
   Open1 = File1->addAction("&Open");
-  Open1->setShortcut(Qt::Key_F3);
+  // F3 first: the menu shows it; the usual keys of other programs work too.
+  Open1->setShortcuts({QKeySequence(Qt::Key_F3), QKeySequence::Open});
   N2 = File1->addSeparator();
   Convert1 = File1->addAction("&Save as...");
+  Convert1->setShortcut(QKeySequence::Save);
   N1 = File1->addSeparator();
   xit1 = File1->addAction("E&xit");
+  xit1->setShortcut(QKeySequence::Quit);
   About1 = MainMenu1->addAction("&About");
 
   OpDia.Filter = kFileFilter;
@@ -56,6 +59,10 @@ TfmMain::TfmMain() {
   vcl::Connect(Convert1, &QAction::triggered, [this] { Button2Click(); });
   vcl::Connect(xit1, &QAction::triggered, [this] { xit1Click(); });
   vcl::Connect(About1, &QAction::triggered, [this] { About1Click(); });
+  // Enter in the input box opens the typed file, as if chosen in the dialog.
+  vcl::Connect(Edit1, &QLineEdit::returnPressed, [this] {
+    if (!Edit1->text().isEmpty()) OpenNamed(Edit1->text());
+  });
 
   move(kDesignedPosition);
   FormCreate();

@@ -69,6 +69,8 @@ class TfmMain : public QMainWindow, public Ui::TfmMain {
  private:
   Q_INVOKABLE void OpenDropped();
   QString dropped_;
+  // The absolute path of the picture on show; empty before the first open.
+  QString shownPath_;
   // The open command's steps after the dialog, for the path it holds.
   void OpenChosen();
   void FreeBuf();

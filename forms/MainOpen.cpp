@@ -1,6 +1,7 @@
 // The open command: choose a file, read it whole, size it, decode it, and
 // only then show it. A file that cannot be opened, sized or decoded leaves
-// everything as it was, except the path in the input box.
+// everything as it was: the input box shows the picture on show again, so
+// that a save does not propose the refused file's name for its pixels.
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,7 +43,30 @@ void TfmMain::OpenNamed(const QString& path) {
   OpenChosen();
 }
 
+namespace {
+
+// Puts the input box back as it was unless the open succeeds.
+class InputBoxRestorer {
+ public:
+  InputBoxRestorer(QLineEdit* box, QString shown) : box_(box), shown_(std::move(shown)) {}
+  ~InputBoxRestorer() {
+    if (!opened_) box_->setText(shown_);
+  }
+  InputBoxRestorer(const InputBoxRestorer&) = delete;
+  InputBoxRestorer& operator=(const InputBoxRestorer&) = delete;
+  void Opened() { opened_ = true; }
+
+ private:
+  QLineEdit* box_;
+  QString shown_;
+  bool opened_ = false;
+};
+
+}  // namespace
+
 void TfmMain::OpenChosen() {
+  // Before any open, the box goes back to whatever it held.
+  InputBoxRestorer restorer(Edit1, shownPath_.isEmpty() ? Edit1->text() : shownPath_);
   Edit1->setText(OpDia.FileName);
   const std::string path = QFile::encodeName(OpDia.FileName).toStdString();
 
@@ -73,6 +97,8 @@ void TfmMain::OpenChosen() {
   }
 
   // Everything is read, sized and decoded: the new file replaces the old.
+  restorer.Opened();
+  shownPath_ = QFileInfo(OpDia.FileName).absoluteFilePath();
   FreeBuf();
   FileBuf = std::move(file);
   FileBufSize = static_cast<std::int32_t>(FileBuf.Size());

@@ -3,6 +3,7 @@
 // has been written whole.
 
 #include <QFile>
+#include <QFileInfo>
 #include <string>
 
 #include "conversion/Conversion.h"
@@ -13,7 +14,10 @@ void TfmMain::Button2Click() {
   const int target = Button2->Tag;
   const auto type = static_cast<conversion::PictureType>(target);
   SavDia.DefaultExt = "." + CB1->itemText(target);
+  // The proposed name in the folder of the picture on show, wherever the
+  // program was started.
   SavDia.FileName = QString::fromStdString(conversion::ProposedName(Edit1->text().toStdString(), type));
+  if (!shownPath_.isEmpty()) SavDia.FileName = QFileInfo(shownPath_).absolutePath() + "/" + SavDia.FileName;
   SavDia.FilterIndex = target + 1;
   if (!SavDia.Execute(this)) return;
 

@@ -1,7 +1,10 @@
 #include "platform/vcl/Application.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <new>
 
 #include "platform/rtl/Errors.h"
@@ -9,6 +12,13 @@
 #include "platform/vcl/StandardIcons.h"
 
 namespace vcl {
+namespace {
+
+// What a title bar holds besides the title: the icon and three buttons, with
+// the window manager's margins (about 24 pixels each, at 96 pixels per inch).
+constexpr int kTitleBarExtras = 5 * 24;
+
+}  // namespace
 
 TApplication* Application = nullptr;
 
@@ -74,6 +84,15 @@ void TApplication::ShowException(const QString& message) {
   QMessageBox box(QMessageBox::Critical, title_, WithFullStop(message), QMessageBox::Ok, mainForm_);
   // Messages carry file names: shown as they are, never read as markup.
   box.setTextFormat(Qt::PlainText);
+  // A short message makes a box too narrow for the window manager to show
+  // its title: the box is made as wide as the title, the title bar's icon
+  // and its buttons need.
+  QFont titleFont = box.font();
+  titleFont.setBold(true);
+  const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(title_) + kTitleBarExtras;
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
   box.exec();
 }
 

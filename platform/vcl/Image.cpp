@@ -26,6 +26,14 @@ void TImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   // Only the part that needs painting is converted for the screen.
   const QRect area = event->rect();
+  if (area.width() == 1 && area.height() == 1) {
+    // Qt fills a one-pixel source with that pixel's colour, and takes its
+    // unused fourth byte for the alpha: a 1 x 1 picture would not show.
+    const formats::ColorValue c = picture_.Bitmap()->Canvas().Pixel(area.x(), area.y());
+    painter.fillRect(area, QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                                  static_cast<int>((c >> 16) & 0xFF)));
+    return;
+  }
   painter.drawImage(area.topLeft(), picture_.Bitmap()->View(), area);
 }
 

@@ -138,6 +138,17 @@ class Acceptance(unittest.TestCase):
         w, h, x, y = (int(v) for v in out)
         return x, y, w, h
 
+    def pixel(self, shot, x, y):
+        """The colour of one pixel of a screenshot, as "srgb(r,g,b)"."""
+        return self.desktop.x("convert", shot, "-format", "%%[pixel:p{%d,%d}]" % (x, y), "info:").stdout.strip()
+
+    def type_in_input_box(self, text):
+        """Clicks into the input box, selects what it holds and types over it."""
+        x, y, w, h = self.client()
+        self.p.click(x + 100, y + 42)
+        self.p.key("ctrl+a")
+        self.p.type(text)
+
     # --- the cases -------------------------------------------------------------
     def test_keyboard_road_both_ways(self):
         raw = raw_picture(17, 9)
@@ -292,6 +303,120 @@ class Acceptance(unittest.TestCase):
             p.close()
             self.p = None
         self.assertEqual(heights[1], heights[0])
+
+    def test_one_pixel_picture_is_shown(self):
+        self.write("dot.raw", solid_raw(1, 1, 0xF800))
+        p = self.start()
+        self.open_typed("dot.raw", (1, 1))
+        x, y, w, h = self.red_area("dot")
+        self.assertEqual((w, h), (1, 1))
+        self.assertIn(self.pixel(self.p.screenshot("dot2"), x, y), ("srgb(248,0,0)", "rgb(248,0,0)"))
+
+    def test_big_picture_scrolls_and_the_window_keeps_its_controls(self):
+        """A picture larger than the window gets scroll bars, by which its far
+        corner comes into view; a picture that fits gets none."""
+        w, h = 1500, 1400
+        words = bytearray(solid_raw(w, h, 0xF800))
+        for yy in range(h - 20, h):  # a blue corner at the bottom right
+            for xx in range(w - 20, w):
+                words[2 * (yy * w + xx):2 * (yy * w + xx) + 2] = struct.pack(">H", 0x001F)
+        self.write("big.raw", bytes(words))
+        p = self.start()
+        self.open_typed("big.raw", (w, h))
+        cx, cy, cw, ch = self.client()
+        blue = lambda name: self.desktop.x("convert", self.p.screenshot(name), "-fill", "black", "+opaque",
+                                           "rgb(0,0,248)", "-format", "%[fx:maxima.b>0.5]", "info:").stdout.strip()
+        self.assertEqual(blue("start"), "0", "the far corner showed before scrolling")
+        # The picture area ends above the save button's panel (41) and the
+        # group box's border (2); its scroll bars lie along its right and
+        # bottom edges. Drag each thumb to its end, as a hand does.
+        bottom = cy + ch - 2 - 41
+        for (fx, fy, tx, ty) in ((cx + cw - 10, cy + 73 + 15 + 30, cx + cw - 10, bottom + 200),
+                                 (cx + 40, bottom - 8, cx + cw + 400, bottom - 8)):
+            self.desktop.x("xdotool", "mousemove", "--sync", str(fx), str(fy))
+            self.desktop.x("xdotool", "mousedown", "1")
+            for i in range(1, 11):
+                self.desktop.x("xdotool", "mousemove", str(fx + (tx - fx) * i // 10), str(fy + (ty - fy) * i // 10))
+                time.sleep(0.03)
+            self.desktop.x("xdotool", "mouseup", "1")
+        wait_for(lambda: blue("scrolled") == "1", "the far corner to come into view")
+        # Shrunk as far as the window manager lets it, the window keeps the
+        # input row and the save button.
+        p.d.x("xdotool", "windowsize", str(p.main), "50", "40")
+        time.sleep(0.7)
+        x, y, w2, h2 = self.client()
+        self.assertGreaterEqual(w2, 530)
+        self.assertGreaterEqual(h2, 73 + 15 + 41 + 2 + 20)
+        # A picture that fits is placed as before, with no scroll bars.
+        self.write("red.raw", solid_raw(40, 30, 0xF800))
+        self.open_typed("red.raw", (40, 30))
+        x, y, w3, h3 = self.client()
+        rx, ry, rw, rh = self.red_area("fits")
+        self.assertEqual((rw, rh), (40, 30))
+        self.assertEqual(rx - x, (w3 - 4 - 40) // 2 + 2)
+        self.assertEqual(ry - y, 73 + 15 + (h3 - 73 - 15 - 2 - 41 - 30) // 2)
+
+    def test_save_dialog_opens_in_the_pictures_folder(self):
+        raw = raw_picture(3, 2)
+        os.mkdir(self.path("art"))
+        self.write("art/logo.raw", raw)
+        p = self.start()
+        self.open_typed("art/logo.raw", (3, 2))
+        self.save_typed("saved.bmp")  # a name alone: in the folder the dialog opened in
+        self.file_is("art/saved.bmp", bmp_of_raw(raw, 3, 2))
+        self.assertFalse(os.path.exists(self.path("saved.bmp")))
+
+    def test_refused_open_keeps_the_name_of_the_picture_on_show(self):
+        self.write("logo.bmp", bmp_of_raw(raw_picture(4, 3), 4, 3))
+        self.write("unknown.xyz", b"whatever")
+        p = self.start()
+        self.open_typed("logo.bmp")
+        p.key("F3")
+        self.in_dialog("Open", "Return", text="unknown.xyz")
+        self.in_dialog("Pixoletconv", "Return")
+        p.wait_active(p.main)
+        p.key("alt+f")
+        time.sleep(0.2)
+        p.key("s")
+        self.in_dialog("Save As", "Return")  # the proposed name
+        self.file_is("logo.RAW", raw_picture(4, 3))
+        self.assertFalse(os.path.exists(self.path("unknown.RAW")))
+
+    def test_enter_in_the_input_box_opens_the_typed_file(self):
+        raw = raw_picture(5, 2)
+        self.write("typed.raw", raw)
+        p = self.start()
+        self.type_in_input_box(self.path("typed.raw"))
+        p.key("Return")
+        self.answer_size(5, 2)
+        self.save_typed("typed.bmp")
+        self.file_is("typed.bmp", bmp_of_raw(raw, 5, 2))
+
+    def test_usual_shortcuts(self):
+        raw = raw_picture(2, 2)
+        self.write("a.raw", raw)
+        p = self.start()
+        p.key("ctrl+o")
+        self.in_dialog("Open", "Return", text="a.raw")
+        self.answer_size(2, 2)
+        p.key("ctrl+s")
+        self.in_dialog("Save As", "Return", text="b.bmp")
+        self.file_is("b.bmp", bmp_of_raw(raw, 2, 2))
+        p.wait_active(p.main)
+        p.key("ctrl+q")
+        self.assertEqual(p.exit_code(), 0)
+
+    def test_error_box_is_wide_enough_for_its_title(self):
+        """The narrowest box, "File not found.", is as wide as its title bar
+        needs: the title, the window manager's icon and its three buttons."""
+        p = self.start()
+        p.key("F3")
+        self.in_dialog("Open", "Return", text="missing.bmp")
+        box = p.window("Pixoletconv")
+        title = self.desktop.x("convert", "-font", "DejaVu-Sans-Bold", "-pointsize", "10", "label:Pixoletconv",
+                               "-format", "%w", "info:").stdout.strip()
+        self.assertGreaterEqual(p.geometry(box)[2], int(title) + 4 * 24)
+        self.in_dialog("Pixoletconv", "Return")
 
     def test_command_line_without_display(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}

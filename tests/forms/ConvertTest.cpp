@@ -90,6 +90,7 @@ class ConvertTest : public QObject {
   void fileTypesFilterTheListing();
   void commandLineWritesWhatTheWindowWrites();
   void droppedFileOpens();
+  void onePixelPictureIsPainted();
 
  private:
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
@@ -478,6 +479,17 @@ void ConvertTest::droppedFileOpens() {
   QVERIFY(Open(Path("dropped.bmp")));
   QVERIFY(Save(Path("back.raw")));
   QVERIFY(ReadFile(Path("back.raw")) == raw);
+}
+
+// A single pixel shows too. (Larger pictures are judged on a real screen:
+// drawn into a widget grab, which keeps an alpha channel, their unused
+// fourth byte reads as transparent.)
+void ConvertTest::onePixelPictureIsPainted() {
+  Program p;
+  WriteFile(Path("dot.raw"), std::string("\xF8\0", 2));
+  QVERIFY(Open(Path("dot.raw"), "1", "1"));
+  const QImage shown = fmMain->Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QCOMPARE(QColor(shown.pixel(0, 0)), QColor(248, 0, 0));
 }
 
 QTEST_MAIN(ConvertTest)
