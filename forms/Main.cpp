@@ -6,6 +6,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Fonts.h"
+#include "platform/vcl/PictureScroller.h"
 #include "platform/vcl/Placer.h"
 #include "platform/vcl/WindowLimits.h"
 
@@ -25,6 +26,9 @@ namespace {
 constexpr int kStartClientHeight = 76;
 constexpr int kDesignedClientWidth = 530;
 constexpr QPoint kDesignedPosition{139, 221};
+// The narrowest window that still shows the whole input row and the save
+// button.
+constexpr int kMinimumClientWidth = 260;
 }  // namespace
 
 TfmMain::TfmMain() {
@@ -81,6 +85,7 @@ void TfmMain::LayOut() {
   top->AnchorChild(CB1, akTop | akRight);
   Placer::For(Panel1)->AnchorChild(Button2, akTop);
   Placer::For(Panel2)->AnchorChild(Image, 0);
+  new PictureScroller(Panel2, Image);  // owned by the panel
 
   Placer* client = Placer::For(ClientArea);
   client->AlignChild(TopPanel, Align::kTop);
@@ -97,15 +102,22 @@ void TfmMain::SetClientHeight(int height) {
   // A maximised or full-screen window has no height of its own to change:
   // it keeps its state, and its controls are laid out in what it has.
   if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
-  int menu = menuBar()->heightForWidth(width());
-  if (menu <= 0) menu = menuBar()->sizeHint().height();
+  const int menu = MenuHeight();
   // A picture taller than the screen gives a window as tall as the screen.
   resize(width(), std::min(std::max(0, height) + menu, vcl::MaxWindowHeight(*this)));
   vcl::KeepBottomOnScreen(*this);
 }
 
+int TfmMain::MenuHeight() const {
+  const int menu = menuBar()->heightForWidth(width());
+  return menu > 0 ? menu : menuBar()->sizeHint().height();
+}
+
+void TfmMain::SetMinimumClientHeight(int height) { setMinimumSize(kMinimumClientWidth, height + MenuHeight()); }
+
 void TfmMain::FormCreate() {
   FBufAllocated = false;
+  SetMinimumClientHeight(kStartClientHeight);
   resize(kDesignedClientWidth, height());
   SetClientHeight(kStartClientHeight);
   Button2->setFocus();

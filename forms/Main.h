@@ -56,6 +56,9 @@ class TfmMain : public QMainWindow, public Ui::TfmMain {
   // and moves up where it would end below it.
   int ClientHeight() const;
   void SetClientHeight(int height);
+  // The least client height the user may shrink the window to (its width
+  // has a least value of its own).
+  void SetMinimumClientHeight(int height);
 
   bool BufferHeld() const { return FBufAllocated; }
 
@@ -75,6 +78,7 @@ class TfmMain : public QMainWindow, public Ui::TfmMain {
   void OpenChosen();
   void FreeBuf();
   void LayOut();
+  int MenuHeight() const;
 
   bool FBufAllocated = false;
 };

@@ -107,6 +107,9 @@ void TfmMain::OpenChosen() {
   ImgWidth = width;
   ImgHeight = height;
 
+  // Once a picture is open, the save button stays in reach however small
+  // the window is made.
+  SetMinimumClientHeight(kClientBesidesPicture);
   SetClientHeight(ImgHeight + kClientBesidesPicture);
   const QRect area((GB1->width() - ImgWidth) / 2, (Panel2->height() - ImgHeight) / 2, ImgWidth, ImgHeight);
   vcl::Placer::For(Panel2)->Place(Image, area);

@@ -48,6 +48,7 @@ void Placer::Place(QWidget* child, const QRect& rect) {
       a.reference = rect;
       a.parentAtReference = parent_->size();
     }
+  if (after_) after_(true);
 }
 
 void Placer::Relayout() {
@@ -77,6 +78,7 @@ void Placer::Relayout() {
                               a.parentAtReference.height(), size.height());
     a.child->setGeometry(x.start, y.start, x.length, y.length);
   }
+  if (after_) after_(false);
 }
 
 bool Placer::eventFilter(QObject* watched, QEvent* event) {

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 namespace vcl {
@@ -35,6 +36,10 @@ class Placer : public QObject {
 
   void Relayout();
 
+  // Called after every layout of the parent's children, with whether an
+  // anchored child was just placed anew (Place) rather than followed.
+  void AfterLayout(std::function<void(bool placedAnew)> after) { after_ = std::move(after); }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -56,6 +61,7 @@ class Placer : public QObject {
   QMargins inner_;
   std::vector<Aligned> aligned_;
   std::vector<Anchored> anchored_;
+  std::function<void(bool)> after_;
 };
 
 // One axis of an anchored child: its new start and length for a parent of

@@ -341,20 +341,26 @@ class Acceptance(unittest.TestCase):
             self.desktop.x("xdotool", "mouseup", "1")
         wait_for(lambda: blue("scrolled") == "1", "the far corner to come into view")
         # Shrunk as far as the window manager lets it, the window keeps the
-        # input row and the save button.
+        # input row and the save button in reach of the mouse.
         p.d.x("xdotool", "windowsize", str(p.main), "50", "40")
         time.sleep(0.7)
         x, y, w2, h2 = self.client()
-        self.assertGreaterEqual(w2, 530)
-        self.assertGreaterEqual(h2, 73 + 15 + 41 + 2 + 20)
+        self.assertLess(w2, 530)
+        p.click(x + w2 - 530 + 514, y + 42)  # "..."
+        self.in_dialog("Open", "Escape")
+        middle = round(264 * (w2 - 4) / 526)  # the save button keeps its middle's fraction
+        p.click(x + 2 + middle, y + h2 - 2 - 41 + 8 + 12)
+        self.in_dialog("Save As", "Escape")
         # A picture that fits is placed as before, with no scroll bars.
-        self.write("red.raw", solid_raw(40, 30, 0xF800))
-        self.open_typed("red.raw", (40, 30))
+        self.write("red.bmp", bmp_of_raw(solid_raw(40, 30, 0xF800), 40, 30))
+        self.open_typed("red.bmp")
         x, y, w3, h3 = self.client()
         rx, ry, rw, rh = self.red_area("fits")
         self.assertEqual((rw, rh), (40, 30))
-        self.assertEqual(rx - x, (w3 - 4 - 40) // 2 + 2)
-        self.assertEqual(ry - y, 73 + 15 + (h3 - 73 - 15 - 2 - 41 - 30) // 2)
+        # The open's own rule: centred on the group box's width and the
+        # picture panel's height.
+        self.assertEqual(rx - x, 2 + (w3 - 40) // 2)
+        self.assertEqual(ry - y, 73 + 15 + (h3 - 73 - 17 - 41 - 30) // 2)
 
     def test_save_dialog_opens_in_the_pictures_folder(self):
         raw = raw_picture(3, 2)

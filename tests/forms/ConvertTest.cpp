@@ -9,6 +9,7 @@
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -274,7 +275,8 @@ void ConvertTest::refusalsKeepTheState() {
   QCOMPARE(script.Pending(), 0u);
   QCOMPARE(seen.text, message);
   QVERIFY(Shown::Now() == before);
-  QCOMPARE(fmMain->Edit1->text(), Q(Path(name.toStdString())));
+  // The input box names the picture on show again, which a save proposes.
+  QCOMPARE(fmMain->Edit1->text(), Q(Path("good.raw")));
 
   // A save now writes the picture on show, with its own size.
   QVERIFY(Save(Path("after.bmp")));
@@ -360,8 +362,11 @@ void ConvertTest::pictureTallerThanTheScreen() {
   QVERIFY(fmMain->ClientHeight() < tall);
   const QRect button(fmMain->Button2->mapTo(fmMain, QPoint(0, 0)), fmMain->Button2->size());
   QVERIFY(fmMain->rect().contains(button));
-  // The picture keeps its size, centred in what the window shows of it.
-  QCOMPARE(fmMain->Image->geometry(), QRect((fmMain->GB1->width() - 8) / 2, (fmMain->Panel2->height() - tall) / 2, 8, tall));
+  // The picture keeps its size: it fits across, where it is centred, and
+  // starts at the top of what the window shows of it, with a scroll bar.
+  QCOMPARE(fmMain->Image->geometry(), QRect((fmMain->GB1->width() - 8) / 2, fmMain->Panel2->contentsRect().top(), 8, tall));
+  const QList<QScrollBar*> bars = fmMain->Panel2->findChildren<QScrollBar*>();
+  QCOMPARE(std::count_if(bars.begin(), bars.end(), [](QScrollBar* b) { return b->isVisible(); }), 1);
   QVERIFY(Save(Path("tall.bmp")));
   QVERIFY(Open(Path("tall.bmp")));
   QVERIFY(Save(Path("back.raw")));
