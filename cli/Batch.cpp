@@ -42,21 +42,23 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
       picture = conversion::DecodeBMP(bytes);
     } else {
       conversion::CheckRAWSize(bytes, *options.width, *options.height);
-      picture = conversion::DecodeRAW(bytes, *options.width, *options.height);
+      picture = conversion::DecodeRAW(bytes, *options.width, *options.height, options.layout);
     }
     // The window saves the size the open learnt, which for a BMP is the
     // probed one: the same as the decoded picture's.
     const PictureType target = conversion::TargetOf(file.type);
+    const conversion::RawEncoding encoding{options.layout, file.arrayName};
     writing = true;
     if (outcome.output == kStandardStream) {
       rtl::File out = rtl::File::Standard(STDOUT_FILENO, "standard output");
-      conversion::WritePictureTo(target, picture.Width(), picture.Height(), picture, out);
+      conversion::WritePictureTo(target, picture.Width(), picture.Height(), picture, out, encoding);
       out.Close();
       return;
     }
     // A target written in place waits until every input of the group is
     // read: it may be one of them.
-    saves.Add(id, conversion::WrittenPicture(target, picture.Width(), picture.Height(), picture, outcome.output, true));
+    saves.Add(id, conversion::WrittenPicture(target, picture.Width(), picture.Height(), picture, outcome.output, true,
+                                             encoding));
   } catch (const rtl::Error& e) {
     outcome.error = rtl::WithFullStop(rtl::DetailedMessage(e));
     if (writing) outcome.about = outcome.output;
@@ -83,7 +85,8 @@ std::vector<std::thread> StartThreads(unsigned count, const std::function<void()
 
 std::string OutputPathFor(const std::string& input, PictureType type, const Options& options) {
   if (options.output) return *options.output;
-  const std::string name = conversion::ProposedName(input, conversion::TargetOf(type));
+  const std::string name = WritesHeaders(options) ? rtl::ReplaceExtension(rtl::FileNamePart(input), ".h")
+                                                  : conversion::ProposedName(input, conversion::TargetOf(type));
   if (!options.folder) return input.find('/') == std::string::npos ? name : rtl::FolderPart(input) + "/" + name;
   return *options.folder + "/" + name;
 }

@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cstring>
 
+#include "formats/CArray.h"
+#include "platform/rtl/FileNames.h"
+
 namespace cli {
 namespace {
 
@@ -27,6 +30,11 @@ const char* const kUsage =
     "  -o OUTPUT        the output file, for a single FILE; - for standard output\n"
     "  -d FOLDER        the folder the outputs are written to\n"
     "  --from TYPE      the type of standard input (bmp or raw), read when FILE is -\n"
+    "  --layout NAME    the words of RAW inputs and outputs: rgb565be (the default),\n"
+    "                   rgb565le, bgr565be or bgr565le (blue in the high bits)\n"
+    "  --c-array        write each output as a C header, NAME.h, holding the RAW bytes;\n"
+    "                   an -o ending in .h does the same\n"
+    "  --name NAME      the header's array name (default: from the output's name)\n"
     "  -j N             convert on N threads (default: one per core)\n"
     "  -q               print nothing but errors\n"
     "  --help           print this help and exit\n"
@@ -76,6 +84,18 @@ Options ParseOptions(int argc, const char* const* argv) {
     } else if (arg == "-d") {
       o.folder = value();
       if (o.folder->empty()) throw UsageError{"-d needs a folder, not an empty name"};
+    } else if (arg == "--layout" || arg.rfind("--layout=", 0) == 0) {
+      const std::string name = arg == "--layout" ? value() : arg.substr(9);
+      const auto layout = formats::RawLayoutNamed(name);
+      if (!layout) throw UsageError{"--layout takes one of " + std::string(formats::kRawLayoutNames) + ", not " + name};
+      o.layout = *layout;
+    } else if (arg == "--c-array") {
+      o.cArray = true;
+    } else if (arg == "--name" || arg.rfind("--name=", 0) == 0) {
+      const std::string name = arg == "--name" ? value() : arg.substr(7);
+      if (!formats::IsArrayName(name))
+        throw UsageError{"--name takes a C name (a letter, then letters, digits or _; no keyword), not " + name};
+      o.arrayName = name;
     } else if (arg == "--from" || arg.rfind("--from=", 0) == 0) {
       const std::string type = arg == "--from" ? value() : arg.substr(7);
       const auto named = conversion::TypeOfName("." + type);
@@ -99,7 +119,18 @@ Options ParseOptions(int argc, const char* const* argv) {
     throw UsageError{"standard input (-) has no name to name its output by: give it with -o OUTPUT"};
   if (standardInput && !o.from) throw UsageError{"standard input (-) needs its type: give it with --from bmp or --from raw"};
   if (o.from && !standardInput) throw UsageError{"--from names the type of standard input, but no FILE is -"};
+  if (o.arrayName && !WritesHeaders(o))
+    throw UsageError{"--name names the array of a C header: give --c-array, or an -o ending in .h"};
+  if (o.cArray && o.output && conversion::TypeOfName(*o.output))
+    throw UsageError{"-o " + *o.output + " names a picture file, but --c-array writes a C header"};
   return o;
+}
+
+bool WritesHeaders(const Options& options) {
+  if (options.cArray) return true;
+  if (!options.output) return false;
+  const std::string ext = rtl::FileExtension(*options.output);
+  return ext == ".h" || ext == ".H";
 }
 
 }  // namespace cli

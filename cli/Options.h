@@ -18,6 +18,9 @@ struct Options {
   std::optional<std::string> output;               // -o: the one input's output file, or "-"
   std::optional<std::string> folder;               // -d: where the outputs go
   std::optional<conversion::PictureType> from;     // --from: the type of standard input
+  formats::RawLayout layout = formats::kDefaultRawLayout;  // --layout: of RAW inputs and outputs
+  bool cArray = false;                             // --c-array: outputs are C headers
+  std::optional<std::string> arrayName;            // --name: the headers' array name
   unsigned jobs = 0;                               // -j: threads; 0 for one per core
   bool quiet = false;                              // -q
   bool help = false, version = false;
@@ -32,6 +35,9 @@ struct UsageError {
 
 // Reads argv[1..]; raises UsageError.
 Options ParseOptions(int argc, const char* const* argv);
+
+// Whether the outputs are C headers: with --c-array, or an -o ending in .h.
+bool WritesHeaders(const Options& options);
 
 extern const char* const kUsage;
 

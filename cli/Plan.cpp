@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "formats/CArray.h"
 #include "platform/rtl/Errors.h"
 #include "platform/rtl/FileNames.h"
 
@@ -64,14 +65,14 @@ void Refuse(Outcome& o, std::string message, std::string about = {}) {
 }
 
 // Checks what only -o decides: the output's type and its folder.
-void CheckOutputOption(const std::string& output, PictureType type) {
+void CheckOutputOption(const std::string& output, PictureType type, bool header) {
   if (output == kStandardStream) {
     if (::isatty(STDOUT_FILENO) == 1)
       throw UsageError{"-o -: standard output is a terminal; send it to a file or a pipe"};
     return;
   }
   const PictureType target = conversion::TargetOf(type);
-  if (const auto named = conversion::TypeOfName(output); named && *named != target)
+  if (const auto named = conversion::TypeOfName(output); named && *named != target && !header)
     throw UsageError{"-o " + output + " names a " + conversion::TypeName(*named) + " file, but a " +
                      conversion::TypeName(type) + " input is written as " + conversion::TypeName(target)};
   if (IsFolder(output)) throw UsageError{"-o " + output + "/: a folder, not a file"};
@@ -104,8 +105,15 @@ std::vector<PlannedFile> PlanBatch(const Options& options, std::size_t groupSize
     files[i].type = *type;
     if (*type == PictureType::kRAW && !options.width)
       throw UsageError{"-s WIDTHxHEIGHT is needed for the RAW file " + o.input + ", which does not hold its size"};
-    if (options.output) CheckOutputOption(*options.output, *type);
+    const bool header = WritesHeaders(options);
+    if (options.output) CheckOutputOption(*options.output, *type, header);
     o.output = OutputPathFor(o.input, *type, options);
+    if (header) {
+      const std::string& named = o.output != kStandardStream ? o.output : o.input;
+      files[i].arrayName = options.arrayName ? *options.arrayName
+                                             : formats::ArrayNameFor(named == kStandardStream ? "image"
+                                                                     : rtl::ReplaceExtension(rtl::FileNamePart(named), ""));
+    }
     if (o.output != kStandardStream && IsFolder(o.output)) Refuse(o, "a folder, not a file", o.output + "/");
   }
 

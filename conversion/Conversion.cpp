@@ -83,9 +83,10 @@ void CheckRAWSize(const rtl::HeapBlock& file, std::int32_t width, std::int32_t h
 
 formats::MemorySurface DecodeBMP(const rtl::HeapBlock& file) { return formats::ReadBMP(file.Data(), file.Size()); }
 
-formats::MemorySurface DecodeRAW(const rtl::HeapBlock& file, std::int32_t width, std::int32_t height) {
+formats::MemorySurface DecodeRAW(const rtl::HeapBlock& file, std::int32_t width, std::int32_t height,
+                                 formats::RawLayout layout) {
   formats::MemorySurface surface = formats::MemorySurface::ForEveryPixelSet(width, height);
-  formats::DrawRAW(file.Data(), file.Size(), width, height, surface);
+  formats::DrawRAW(file.Data(), file.Size(), width, height, surface, layout);
   return surface;
 }
 

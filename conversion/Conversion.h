@@ -11,6 +11,7 @@
 
 #include "formats/BmpProbe.h"
 #include "formats/BmpWriter.h"
+#include "formats/CArray.h"
 #include "formats/MemorySurface.h"
 #include "formats/Raw.h"
 #include "formats/Surface.h"
@@ -58,22 +59,38 @@ void CheckRAWSize(const rtl::HeapBlock& file, std::int32_t width, std::int32_t h
 // window's picture loader decodes it.
 formats::MemorySurface DecodeBMP(const rtl::HeapBlock& file);
 
-// The RAW picture in `file` (sized by CheckRAWSize) on a new surface.
-formats::MemorySurface DecodeRAW(const rtl::HeapBlock& file, std::int32_t width, std::int32_t height);
+// The RAW picture in `file` (sized by CheckRAWSize), its words in
+// `layout`, on a new surface.
+formats::MemorySurface DecodeRAW(const rtl::HeapBlock& file, std::int32_t width, std::int32_t height,
+                                 formats::RawLayout layout = formats::kDefaultRawLayout);
 
 // The byte count of a `target` file of a W x H picture; raises
 // PictureSizeError for sizes that cannot be written.
 std::int32_t OutputBytes(PictureType target, std::int32_t width, std::int32_t height);
 
+// How a RAW output is written (the window's: big-endian RGB 5-6-5, as a
+// file), and how a RAW input is read.
+struct RawEncoding {
+  formats::RawLayout layout = formats::kDefaultRawLayout;
+  // When set, the RAW bytes are written as a C header, under this array name.
+  std::string arrayName;
+};
+
 // Writes the W x H picture on `surface` as a `target` file to `out`, at its
-// current position; the size is checked first.
+// current position; the size is checked first. A C header holds the RAW
+// bytes whatever the target.
 template <formats::PixelSurface S>
-void WritePictureTo(PictureType target, std::int32_t width, std::int32_t height, const S& surface, rtl::File& out) {
+void WritePictureTo(PictureType target, std::int32_t width, std::int32_t height, const S& surface, rtl::File& out,
+                    const RawEncoding& raw = {}) {
+  if (!raw.arrayName.empty()) {
+    formats::SaveAsCArray(width, height, surface, raw.layout, raw.arrayName, out);
+    return;
+  }
   OutputBytes(target, width, height);
   if (target == PictureType::kBMP)
     formats::SaveAsBMP(width, height, surface, out);
   else
-    formats::SaveAsRAW(width, height, surface, out);
+    formats::SaveAsRAW(width, height, surface, out, raw.layout);
 }
 
 // Writes the W x H picture on `surface` as a `target` file for `path`: the
@@ -83,10 +100,10 @@ void WritePictureTo(PictureType target, std::int32_t width, std::int32_t height,
 template <formats::PixelSurface S>
 std::unique_ptr<rtl::ReplacingFile> WrittenPicture(PictureType target, std::int32_t width, std::int32_t height,
                                                    const S& surface, const std::string& path,
-                                                   bool holdInPlaceWrites = false) {
+                                                   bool holdInPlaceWrites = false, const RawEncoding& raw = {}) {
   const std::int32_t bytes = OutputBytes(target, width, height);
   auto out = std::make_unique<rtl::ReplacingFile>(path, static_cast<std::uint64_t>(bytes), holdInPlaceWrites);
-  WritePictureTo(target, width, height, surface, out->Out());
+  WritePictureTo(target, width, height, surface, out->Out(), raw);
   return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// RAW pictures: no header, one big-endian RGB 5-6-5 word per pixel, rows top
-// to bottom, 2 * W bytes per row.
+// RAW pictures: no header, one 5-6-5 word per pixel, rows top to bottom,
+// 2 * W bytes per row. The window's RAW files are big-endian RGB 5-6-5; the
+// command line reads and writes the other layouts too (RawLayout.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include "formats/ByteOrder.h"
 #include "formats/ColorValue.h"
 #include "formats/PictureSize.h"
+#include "formats/RawLayout.h"
 #include "formats/Surface.h"
 #include "platform/rtl/File.h"
 #include "platform/rtl/HeapBlock.h"
@@ -40,46 +42,100 @@ inline std::int32_t RAWByteCount(std::int32_t width, std::int32_t height) {
 // cannot hold a W x H picture (of `needed` bytes).
 void CheckRAWBlock(std::size_t size, std::int32_t width, std::int32_t height, std::int32_t needed);
 
-// Draws the first 2 * W * H bytes of `data` onto `surface`, every pixel set.
-// The size and the block are checked before any pixel is set; bytes past the
-// picture are ignored.
-template <PixelSurface S>
-void DrawRAW(const std::uint8_t* data, std::size_t size, std::int32_t width, std::int32_t height, S& surface) {
-  const std::int32_t needed = RAWByteCount(width, height);
-  CheckRAWBlock(size, width, height, needed);
-  const std::uint8_t* p = data;
+namespace detail {
+
+template <RawLayout L>
+constexpr ColorValue DecodeWord(std::uint16_t w) {
+  return IsBlueHigh(L) ? SwapRedBlue(DecodeRAW(w)) : DecodeRAW(w);
+}
+template <RawLayout L>
+constexpr std::uint16_t EncodeWord(ColorValue c) {
+  return EncodeRAW(IsBlueHigh(L) ? SwapRedBlue(c) : c);
+}
+
+template <RawLayout L, PixelSurface S>
+void DrawRAWIn(const std::uint8_t* p, std::int32_t width, std::int32_t height, S& surface) {
   if constexpr (RowSurface<S>) {
     if (RowsHold(surface, width, height)) {
       for (std::int32_t y = 0; y < height; ++y) {
         ColorValue* row = surface.Row(y);
-        for (std::int32_t x = 0; x < width; ++x, p += 2) row[x] = DecodeRAW(LoadBE16(p));
+        for (std::int32_t x = 0; x < width; ++x, p += 2) row[x] = DecodeWord<L>(LoadWord<L>(p));
       }
       return;
     }
   }
   for (std::int32_t y = 0; y < height; ++y)
-    for (std::int32_t x = 0; x < width; ++x, p += 2) surface.SetPixel(x, y, DecodeRAW(LoadBE16(p)));
+    for (std::int32_t x = 0; x < width; ++x, p += 2) surface.SetPixel(x, y, DecodeWord<L>(LoadWord<L>(p)));
 }
 
-// Writes the W x H picture on `surface` to `out` as RAW, in one write. The
-// size is checked before anything is written.
-template <PixelSurface S>
-void SaveAsRAW(std::int32_t width, std::int32_t height, const S& surface, rtl::File& out) {
-  const std::int32_t bytes = RAWByteCount(width, height);
-  rtl::HeapBlock block(static_cast<std::size_t>(bytes));
-  auto* p = reinterpret_cast<std::uint16_t*>(block.Data());  // heap blocks are aligned for any word
+// The big-endian layouts store whole words, which the compiler turns into
+// vector code; the little-endian ones store byte pairs.
+template <RawLayout L, PixelSurface S>
+void EncodeRAWIn(std::uint8_t* block, std::int32_t width, std::int32_t height, const S& surface) {
+  auto* words = reinterpret_cast<std::uint16_t*>(block);  // heap blocks are aligned for any word
+  std::uint8_t* bytes = block;
+  const auto store = [&](ColorValue c) {
+    if constexpr (IsBigEndian(L)) {
+      StoreBE16(words++, EncodeWord<L>(c));
+    } else {
+      StoreWord<L>(bytes, EncodeWord<L>(c));
+      bytes += 2;
+    }
+  };
   bool fromRows = false;
   if constexpr (RowSurface<S>) fromRows = RowsHold(surface, width, height);
   for (std::int32_t y = 0; y < height; ++y) {
     if constexpr (RowSurface<S>) {
       if (fromRows) {
         const ColorValue* row = surface.Row(y);
-        for (std::int32_t x = 0; x < width; ++x) StoreBE16(p++, EncodeRAW(row[x]));
+        for (std::int32_t x = 0; x < width; ++x) store(row[x]);
         continue;
       }
     }
-    for (std::int32_t x = 0; x < width; ++x) StoreBE16(p++, EncodeRAW(surface.Pixel(x, y)));
+    for (std::int32_t x = 0; x < width; ++x) store(surface.Pixel(x, y));
   }
+}
+
+}  // namespace detail
+
+// Draws the first 2 * W * H bytes of `data`, words in `layout`, onto
+// `surface`, every pixel set. The size and the block are checked before any
+// pixel is set; bytes past the picture are ignored.
+template <PixelSurface S>
+void DrawRAW(const std::uint8_t* data, std::size_t size, std::int32_t width, std::int32_t height, S& surface,
+             RawLayout layout = kDefaultRawLayout) {
+  const std::int32_t needed = RAWByteCount(width, height);
+  CheckRAWBlock(size, width, height, needed);
+  switch (layout) {
+    case RawLayout::kRGB565BE: return detail::DrawRAWIn<RawLayout::kRGB565BE>(data, width, height, surface);
+    case RawLayout::kRGB565LE: return detail::DrawRAWIn<RawLayout::kRGB565LE>(data, width, height, surface);
+    case RawLayout::kBGR565BE: return detail::DrawRAWIn<RawLayout::kBGR565BE>(data, width, height, surface);
+    case RawLayout::kBGR565LE: return detail::DrawRAWIn<RawLayout::kBGR565LE>(data, width, height, surface);
+  }
+}
+
+// The W x H picture on `surface` as the bytes of a RAW file in `layout`.
+// The size is checked before the block is taken.
+template <PixelSurface S>
+rtl::HeapBlock EncodeRAWBlock(std::int32_t width, std::int32_t height, const S& surface,
+                              RawLayout layout = kDefaultRawLayout) {
+  const std::int32_t bytes = RAWByteCount(width, height);
+  rtl::HeapBlock block(static_cast<std::size_t>(bytes));
+  switch (layout) {
+    case RawLayout::kRGB565BE: detail::EncodeRAWIn<RawLayout::kRGB565BE>(block.Data(), width, height, surface); break;
+    case RawLayout::kRGB565LE: detail::EncodeRAWIn<RawLayout::kRGB565LE>(block.Data(), width, height, surface); break;
+    case RawLayout::kBGR565BE: detail::EncodeRAWIn<RawLayout::kBGR565BE>(block.Data(), width, height, surface); break;
+    case RawLayout::kBGR565LE: detail::EncodeRAWIn<RawLayout::kBGR565LE>(block.Data(), width, height, surface); break;
+  }
+  return block;
+}
+
+// Writes the W x H picture on `surface` to `out` as RAW in `layout`, in one
+// write. The size is checked before anything is written.
+template <PixelSurface S>
+void SaveAsRAW(std::int32_t width, std::int32_t height, const S& surface, rtl::File& out,
+               RawLayout layout = kDefaultRawLayout) {
+  const rtl::HeapBlock block = EncodeRAWBlock(width, height, surface, layout);
   out.BlockWrite(block.Data(), block.Size());
 }
 

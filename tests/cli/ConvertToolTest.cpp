@@ -307,6 +307,68 @@ TEST(ConvertTool, StandardInputAndOutput) {
   EXPECT_EQ(Text(dir / "err.txt"), "-: The standard input is empty.\n");
 }
 
+// A C header holds exactly the RAW file's bytes in the chosen layout, with
+// its size and layout beside them, and compiles cleanly as C99 and C++.
+TEST(ConvertTool, CHeadersHoldTheRawBytes) {
+  TempDir dir;
+  WriteBytes(dir / "splash screen.bmp", TwentyFourBitBmp());
+  ASSERT_EQ(RunTool(dir.Path(), "-q --layout bgr565le -o want.raw 'splash screen.bmp'"), 0);
+  ASSERT_EQ(RunTool(dir.Path(), "-q --layout bgr565le --c-array 'splash screen.bmp'"), 0);
+  ASSERT_EQ(RunTool(dir.Path(), "-q --name logo -o logo.h 'splash screen.bmp'"), 0);
+  const std::string program =
+      "#include <stdio.h>\n"
+      "#include \"splash screen.h\"\n"
+      "#include \"splash screen.h\"\n"  // the guard holds
+      "#include \"logo.h\"\n"
+      "int main(void) {\n"
+      "  FILE* f = fopen(\"got.raw\", \"wb\");\n"
+      "  fwrite(splash_screen, 1, sizeof splash_screen, f);\n"
+      "  fclose(f);\n"
+      "  printf(\"%d %d %s %s %u\\n\", SPLASH_SCREEN_WIDTH, SPLASH_SCREEN_HEIGHT, SPLASH_SCREEN_LAYOUT, LOGO_LAYOUT,\n"
+      "         (unsigned)sizeof logo);\n"
+      "  return 0;\n"
+      "}\n";
+  WriteBytes(dir / "use.c", Bytes(program.begin(), program.end()));
+  for (const char* compiler : {"cc -std=c99 -x c", "c++ -std=c++17 -x c++"}) {
+    SCOPED_TRACE(compiler);
+    fs::remove(dir / "got.raw");
+    const std::string build = "cd '" + dir.Path().string() + "' && " + compiler +
+                              " -Wall -Wextra -pedantic -Werror use.c -o use 2>build.txt && ./use >printed.txt";
+    ASSERT_EQ(std::system(build.c_str()), 0) << Text(dir / "build.txt");
+    EXPECT_EQ(ReadBytes(dir / "got.raw"), ReadBytes(dir / "want.raw"));
+    EXPECT_EQ(Text(dir / "printed.txt"), "3 2 bgr565le rgb565be 12\n");
+  }
+}
+
+// The layout names how RAW inputs are read as well as written: a
+// little-endian file converts as its byte-swapped twin does by default.
+TEST(ConvertTool, RawInputsInEveryLayout) {
+  TempDir dir;
+  const Bytes raw = Raw(6);
+  Bytes swapped = raw;
+  for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+  WriteBytes(dir / "be.raw", raw);
+  WriteBytes(dir / "le.raw", swapped);
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 3x2 be.raw"), 0);
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 3x2 --layout=rgb565le le.raw"), 0);
+  EXPECT_EQ(ReadBytes(dir / "le.BMP"), ReadBytes(dir / "be.BMP"));
+  ASSERT_EQ(RunTool(dir.Path(), "-q --layout rgb565le -o again.raw be.BMP"), 0);
+  EXPECT_EQ(ReadBytes(dir / "again.raw"), swapped);
+  const struct {
+    const char* args;
+    const char* line;
+  } usage[] = {
+      {"--layout swap be.BMP", "--layout takes one of rgb565be, rgb565le, bgr565be, bgr565le, not swap"},
+      {"--name 1st --c-array be.BMP", "--name takes a C name (a letter, then letters, digits or _; no keyword), not 1st"},
+      {"--name logo be.BMP", "--name names the array of a C header: give --c-array, or an -o ending in .h"},
+      {"--c-array -o x.raw be.BMP", "-o x.raw names a picture file, but --c-array writes a C header"},
+  };
+  for (const auto& c : usage) {
+    EXPECT_EQ(RunTool(dir.Path(), c.args), 2) << c.args;
+    EXPECT_EQ(Text(dir / "err.txt"), std::string("pixolet-convert: ") + c.line + " (see pixolet-convert --help)\n");
+  }
+}
+
 // Progress counts files finished, so it never goes backwards, on any
 // number of threads.
 std::vector<std::size_t> progressSeen;

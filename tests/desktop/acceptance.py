@@ -323,6 +323,9 @@ class Acceptance(unittest.TestCase):
         self.write("big.raw", bytes(words))
         p = self.start()
         self.open_typed("big.raw", (w, h))
+        # A slow build is still decoding when the size dialog has gone.
+        wait_for(lambda: self.client()[3] > 76, "the window to grow for the picture")
+        time.sleep(0.3)
         cx, cy, cw, ch = self.client()
         blue = lambda name: self.desktop.x("convert", self.p.screenshot(name), "-fill", "black", "+opaque",
                                            "rgb(0,0,248)", "-format", "%[fx:maxima.b>0.5]", "info:").stdout.strip()

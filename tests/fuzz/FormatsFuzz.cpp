@@ -45,12 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (dims.width != s.Width() || dims.height != s.Height()) __builtin_trap();
   } catch (const rtl::Error&) {
   }
-  // The RAW loop with sizes from the first eight bytes, any signed values.
+  // The RAW loops with sizes from the first eight bytes, any signed values,
+  // in the layout the input's length picks, and back.
   if (size >= 8) {
     const std::int32_t w = formats::LoadLE32s(data), h = formats::LoadLE32s(data + 4);
+    const auto layout = static_cast<formats::RawLayout>(size & 3);
     BoundsSurface s(w, h);
     try {
-      formats::DrawRAW(data + 8, size - 8, w, h, s);
+      formats::DrawRAW(data + 8, size - 8, w, h, s, layout);
+      const rtl::HeapBlock back = formats::EncodeRAWBlock(w, h, s, layout);
+      if (back.Size() > size - 8) __builtin_trap();
     } catch (const rtl::Error&) {
     }
   }

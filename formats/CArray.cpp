@@ -1,0 +1,79 @@
+#include "formats/CArray.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace formats {
+namespace {
+
+// The keywords of C99, C11 and C++20, which no array may be named.
+constexpr std::array<std::string_view, 97> kKeywords = {
+    "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
+    "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
+    "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete",
+    "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
+    "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
+    "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
+    "requires", "restrict", "return", "short", "signed", "sizeof", "static", "static_assert", "static_cast",
+    "struct", "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid",
+    "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
+    "uint8_t", "main"};
+
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+}  // namespace
+
+bool IsArrayName(std::string_view name) {
+  if (name.empty() || name.size() > 200 || name[0] == '_' || std::isdigit(static_cast<unsigned char>(name[0])) != 0)
+    return false;
+  if (!std::all_of(name.begin(), name.end(), [](char c) { return IsWordChar(c) && static_cast<unsigned char>(c) < 0x80; }))
+    return false;
+  return std::find(kKeywords.begin(), kKeywords.end(), name) == kKeywords.end();
+}
+
+std::string ArrayNameFor(std::string_view stem) {
+  std::string name;
+  for (const char c : stem.substr(0, 200)) name += IsWordChar(c) && static_cast<unsigned char>(c) < 0x80 ? c : '_';
+  while (!name.empty() && name[0] == '_') name.erase(0, 1);
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])) != 0 || !IsArrayName(name))
+    name = "image_" + name;
+  return name;
+}
+
+void WriteCArray(const std::uint8_t* raw, std::size_t size, std::int32_t width, std::int32_t height,
+                 RawLayout layout, const std::string& name, rtl::File& out) {
+  const std::string macro = Upper(name);
+  std::string text = "/* A " + std::to_string(width) + " x " + std::to_string(height) + " picture, " +
+                     RawLayoutName(layout) + ": " + std::to_string(size) +
+                     " bytes, those of its RAW file. Made by pixolet-convert. */\n"
+                     "#ifndef " + macro + "_H\n#define " + macro + "_H\n\n#include <stdint.h>\n\n"
+                     "#define " + macro + "_WIDTH " + std::to_string(width) + "\n#define " + macro + "_HEIGHT " +
+                     std::to_string(height) + "\n#define " + macro + "_LAYOUT \"" + RawLayoutName(layout) +
+                     "\"\n\nstatic const uint8_t " + name + "[" + std::to_string(size) + "] = {\n";
+  // The bytes in lines of 16, written a block of lines at a time.
+  constexpr std::size_t kPerLine = 16;
+  constexpr char kHex[] = "0123456789abcdef";
+  for (std::size_t i = 0; i < size; ++i) {
+    if (i % kPerLine == 0) text += "   ";
+    const char hex[] = {' ', '0', 'x', kHex[raw[i] >> 4], kHex[raw[i] & 0xF], ','};
+    text.append(hex, sizeof hex);
+    if (i % kPerLine == kPerLine - 1 || i + 1 == size) {
+      text += '\n';
+      if (text.size() >= (1u << 20)) {
+        out.BlockWrite(text.data(), text.size());
+        text.clear();
+      }
+    }
+  }
+  text += "};\n\n#endif\n";
+  out.BlockWrite(text.data(), text.size());
+}
+
+}  // namespace formats

@@ -1,0 +1,39 @@
+#pragma once
+// A RAW picture as C source: a header, valid C99 and C++, holding the
+// picture's width, height and word layout as macros and its bytes as a
+// `static const uint8_t` array, exactly the RAW file's bytes, so that the
+// array and the file never disagree.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "formats/Raw.h"
+#include "formats/RawLayout.h"
+#include "platform/rtl/File.h"
+
+namespace formats {
+
+// Whether `name` can name the array: a C identifier that is no keyword of C
+// or C++ and is not reserved (no leading underscore).
+bool IsArrayName(std::string_view name);
+
+// An array name made from a file's stem ("splash-screen 2" gives
+// splash_screen_2): other characters become '_', a leading digit or a
+// keyword gains a prefix.
+std::string ArrayNameFor(std::string_view stem);
+
+// Writes the header for the RAW bytes in `raw` (a W x H picture in
+// `layout`), under the array name `name` (IsArrayName), to `out`.
+void WriteCArray(const std::uint8_t* raw, std::size_t size, std::int32_t width, std::int32_t height,
+                 RawLayout layout, const std::string& name, rtl::File& out);
+
+// Writes the W x H picture on `surface` as a header, as WriteCArray does.
+template <PixelSurface S>
+void SaveAsCArray(std::int32_t width, std::int32_t height, const S& surface, RawLayout layout,
+                  const std::string& name, rtl::File& out) {
+  const rtl::HeapBlock raw = EncodeRAWBlock(width, height, surface, layout);
+  WriteCArray(raw.Data(), raw.Size(), width, height, layout, name, out);
+}
+
+}  // namespace formats

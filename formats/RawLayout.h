@@ -1,0 +1,48 @@
+#pragma once
+// The word layouts of RAW pictures: which channel holds the high five bits
+// (red in RGB 5-6-5, blue in BGR 5-6-5) and which byte of the word comes
+// first in the file (big-endian: the high one).
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "formats/ByteOrder.h"
+#include "formats/ColorValue.h"
+
+namespace formats {
+
+enum class RawLayout { kRGB565BE, kRGB565LE, kBGR565BE, kBGR565LE };
+
+// The layout of every RAW file the window reads and writes.
+inline constexpr RawLayout kDefaultRawLayout = RawLayout::kRGB565BE;
+
+// "rgb565be", "rgb565le", "bgr565be" or "bgr565le".
+const char* RawLayoutName(RawLayout layout);
+// The layout of that name, in any letter case; nullopt for another name.
+std::optional<RawLayout> RawLayoutNamed(std::string_view name);
+// The names, for messages: "rgb565be, rgb565le, bgr565be, bgr565le".
+extern const char* const kRawLayoutNames;
+
+constexpr bool IsBigEndian(RawLayout l) { return l == RawLayout::kRGB565BE || l == RawLayout::kBGR565BE; }
+constexpr bool IsBlueHigh(RawLayout l) { return l == RawLayout::kBGR565BE || l == RawLayout::kBGR565LE; }
+
+// A colour value with its red and blue channels exchanged.
+constexpr ColorValue SwapRedBlue(ColorValue c) {
+  return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+// The 5-6-5 word at `p` in layout L, as the RGB word it stands for.
+template <RawLayout L>
+inline std::uint16_t LoadWord(const std::uint8_t* p) {
+  return IsBigEndian(L) ? LoadBE16(p) : LoadLE16(p);
+}
+template <RawLayout L>
+inline void StoreWord(std::uint8_t* p, std::uint16_t word) {
+  if constexpr (IsBigEndian(L))
+    StoreBE16(p, word);
+  else
+    StoreLE16(p, word);
+}
+
+}  // namespace formats
