@@ -3,9 +3,10 @@ BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test test-sanitize fuzz bench tidy deps build build-sanitize clean deb
+.PHONY: run test test-sanitize fuzz bench tidy deps deps-run build build-program build-sanitize clean deb
 
-run: deps build
+# Starting the program needs only what building and running it need.
+run: deps-run build-program
 	@scripts/run-program $(BUILD)
 
 test: deps build
@@ -43,8 +44,15 @@ bench: deps build
 deps:
 	@scripts/install-deps
 
+deps-run:
+	@scripts/install-deps --run
+
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIX_WERROR=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIX_WERROR=ON -DBUILD_TESTING=ON
+	cmake --build $(BUILD) -j$(JOBS)
+
+build-program:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIX_WERROR=ON -DBUILD_TESTING=OFF
 	cmake --build $(BUILD) -j$(JOBS)
 
 build-sanitize:
