@@ -30,10 +30,11 @@ namespace rtl {
 class ReplacingFile {
  public:
   // Checks that the target may be written (raising the I/O error a direct
-  // write would give) and creates the file the content goes to. `bytes` is
-  // the size the content will have. With `holdInPlaceWrites`, a target that
-  // is written in place is left untouched until Publish (the content waits
-  // in memory), so that a batch can read it first.
+  // write would give) and creates the file the content goes to. `bytes`, the
+  // size the content will have, decides nothing: a content that does not fit
+  // beside the target fails as it is written. With `holdInPlaceWrites`, a
+  // target that is written in place is left untouched until Publish (the
+  // content waits in memory), so that a batch can read it first.
   ReplacingFile(const std::string& target, std::uint64_t bytes, bool holdInPlaceWrites = false);
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
