@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The converter's entry: the application object, the three forms in their
 // order (the main window first), then the message loop. A file named on the
 // command line is opened once the window is up, as if chosen in the open

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pixolet-convert: the converter for scripts and build pipelines, without a
 // window. Each file is converted as the window's open and save commands
 // would convert it, with the same messages and the same replacing save.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Converts one file through the real main window, as a user would: the open
 // command, the size dialog for a RAW input, the save command, with the file
 // dialogs answered from the arguments. It times nothing; it is timed from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pixels per second of the RAW drawing loop, the two writers and the BMP
 // reader on a 4096 x 4096 picture held in memory. The writers write to
 // /dev/null so that the figure is the conversion's, not the disk's. The

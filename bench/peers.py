@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The conversions a user might do with Pillow instead, and the test inputs.
 
   peers.py pil-raw2bmp IN OUT W H    RAW (big-endian 5-6-5) to a 32-bit BMP

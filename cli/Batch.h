@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Converting a list of files on several threads, each as the window would
 // open and save it, their saves finished together.

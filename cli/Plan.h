@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Deciding, before anything is read or written, what each input of a batch
 // is and where its output goes, and refusing what must not be run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text from outside (file names above all) as it may be printed on a
 // terminal: a name with a newline or an escape sequence must not forge

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The steps of one conversion that need no window: read the whole file,
 // refuse it or learn its size, decode it, and write the other format through

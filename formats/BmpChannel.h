@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Scaling of one bit-field channel to 8 bits: v * 255 / (2^n - 1), rounded
 // to the nearest, so that a channel's brightest value is 255 at any width.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The pixel decoders of the BMP reader: each fills a surface of the header's
 // size from the pixel data, reading only bytes inside the file.

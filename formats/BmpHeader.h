@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the fields of a BMP file's headers lie, as offsets from the start of
 // the file, in file order and with the format's own field names. All fields

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/BmpInfo.h"
 
 #include <bit>

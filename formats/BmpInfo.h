@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the header of a BMP file says about its pixels, read and checked
 // against the bytes of the file before any pixel is decoded.

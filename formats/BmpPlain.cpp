@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Uncompressed and bit-field BMP rows.
 
 #include "formats/BmpChannel.h"

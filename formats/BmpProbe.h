@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The width and height of a BMP file held in memory, read from its header
 // alone, without decoding it.

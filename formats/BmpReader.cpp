@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/BmpReader.h"
 
 #include "formats/BmpDecode.h"

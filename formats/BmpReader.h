@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The BMP reader behind the picture loader: decodes a whole file held in
 // memory into a new picture, top-left pixel at (0, 0).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Run-length encoded BMP pixel data (RLE4, RLE8, RLE24), rows bottom-up.
 
 #include <algorithm>

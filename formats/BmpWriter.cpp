@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/BmpWriter.h"
 
 #include "formats/BmpHeader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 32-bit BMP files the program writes: a 14-byte file header, the 40-byte
 // information header, then 4 bytes per pixel (blue, green, red, 0), bottom

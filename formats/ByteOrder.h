@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Loads and stores of multi-byte fields in a given byte order.
 

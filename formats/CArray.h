@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A RAW picture as C source: a header, valid C99 and C++, holding the
 // picture's width, height and word layout as macros and its bytes as a

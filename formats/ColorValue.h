@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One pixel's colour: red in bits 0-7, green in 8-15, blue in 16-23, the top
 // byte zero (0x00BBGGRR).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/MemorySurface.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A drawing surface held in memory: one colour value per pixel, rows top to
 // bottom without padding.

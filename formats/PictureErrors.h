@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The picture loader's failures, with the loader's own messages. Each also
 // names the check that refused the file: never shown, it lets a test tell

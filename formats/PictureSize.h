@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Size checks shared by the formats: a picture is handled only when its width
 // and height are not negative and its byte count fits a signed 32-bit count.

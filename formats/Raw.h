@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // RAW pictures: no header, one 5-6-5 word per pixel, rows top to bottom,
 // 2 * W bytes per row. The window's RAW files are big-endian RGB 5-6-5; the

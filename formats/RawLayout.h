@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The word layouts of RAW pictures: which channel holds the high five bits
 // (red in RGB 5-6-5, blue in BGR 5-6-5) and which byte of the word comes

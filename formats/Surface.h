@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The drawing surface: pixels addressed by (x, y), (0, 0) top-left, read and
 // set one at a time. Format code takes the picture's size from its caller.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The About box: the program's name and version, and links that hand the
 // author's address and the support forum to the desktop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's forms, created in their order: the main window first, so
 // that it becomes the application's main form, then the About box and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "forms/Main.h"
 
 #include <QMenuBar>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The converter's main window: the input row, the picture on show and the
 // save button, with the converter state that an open leaves for a save.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening a file dropped on the main window: one local file, taken as the
 // open dialog's answer, and only while no dialog is on show.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The open command: choose a file, read it whole, size it, decode it, and
 // only then show it. A file that cannot be opened, sized or decoded leaves
 // everything as it was: the input box shows the picture on show again, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The save command: propose a name, ask for the file, and write the picture
 // on show in the target type. The file appears, or is replaced, only when it
 // has been written whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "forms/RAWBounds.h"
 
 #include "platform/vcl/Application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The picture size dialog: asks for a RAW picture's width and height, keeps
 // the values and its place between showings, and enforces no range.

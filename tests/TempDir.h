@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fresh folder for one test, removed with everything in it afterwards,
 // and reading and writing the files in it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's failures: every error travels as an exception derived from
 // rtl::Error, whose Message() is what the error box shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Files with I/O checking: every failure raises IoError with the user's code
 // and message, and the descriptor is closed on every path.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An untyped heap block of a computed byte size, released on every path.
 

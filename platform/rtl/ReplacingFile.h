@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Saving without leaving a half-written file: the new content goes to a
 // fresh file beside the target, which replaces the target only when the

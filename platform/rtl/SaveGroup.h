@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Many replacing saves finished together, for a batch: each content starts
 // on its way to the disk as soon as it is written, the disk is waited for

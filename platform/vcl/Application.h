@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The application object: the program's title, the forms it owns, and the
 // one default handler that shows every error that ends an event handler.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The few controls that need more than Qt's own: a button with a Tag and a
 // modal result, a label that can be clicked, a panel with a raised bevel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/vcl/Dialog.h"
 
 #include "platform/vcl/WindowManagerHints.h"

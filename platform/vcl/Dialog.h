@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A modal dialog form: fixed size, a close box, a default button for Enter
 // and a cancel button for Esc, and a place of its own the first time it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The parts of Qt's own file dialog that its public interface does not
 // reach, found by the object names Qt gives them. They are named here and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/vcl/FileDialogs.h"
 
 #include "platform/vcl/FileDialogParts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The open and save dialogs. The filter is written as "text|patterns|..."
 // with patterns separated by ';', the filter index counts from 1, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Fonts as the windows were designed with them: a family and a character
 // height in pixels. Families missing on Linux are stood in for by look-alikes.

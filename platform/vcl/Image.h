@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The image control and its picture: a bitmap whose pixels live in one block
 // of colour values, reached pixel by pixel through its canvas and painted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/vcl/PictureLoader.h"
 
 #include <algorithm>

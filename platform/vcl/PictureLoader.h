@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The picture loader: decodes a picture file into a new bitmap, choosing the
 // decoder by the file name's extension. It decodes the bytes the caller has

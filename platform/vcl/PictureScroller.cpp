@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/vcl/PictureScroller.h"
 
 #include <QCoreApplication>

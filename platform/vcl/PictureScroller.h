@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Scroll bars for a picture control larger than the panel that holds it:
 // each bar shows only while the picture does not fit in its direction, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Alignment and anchors: how a parent's children follow its size. Aligned
 // children (top, bottom, fill) share the parent's inner area; anchored ones

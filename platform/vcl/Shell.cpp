@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/vcl/Shell.h"
 
 #include <QDesktopServices>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The shell request of the About box: the verb "open" hands a "mailto:" or
 // web address to the desktop, which starts the user's mail program or

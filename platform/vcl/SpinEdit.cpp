@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/vcl/SpinEdit.h"
 
 #include <QApplication>

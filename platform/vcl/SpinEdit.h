@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An edit box for one integer with up and down arrow buttons. When MinValue
 // equals MaxValue no range is enforced: any signed 32-bit value can be typed

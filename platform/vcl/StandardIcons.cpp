@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/vcl/StandardIcons.h"
 
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The style's standard icons, decoded only at the sizes they are drawn at.
 // The style builds each icon from every size it has (16 to 128 pixels) and

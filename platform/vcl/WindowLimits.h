@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How large a window may grow. As on the desktop the forms were designed for,
 // a window never becomes taller than the screen it is on: a form that asks

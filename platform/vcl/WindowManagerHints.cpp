@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/vcl/WindowManagerHints.h"
 
 #include <QGuiApplication>

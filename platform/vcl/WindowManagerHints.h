@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the window manager offers on a window's frame. A fixed-size modal
 // dialog offers a close box and nothing else: minimised, it would leave the

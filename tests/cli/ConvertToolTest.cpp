@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line converter: its command line, its outputs and exit
 // statuses, run as a script runs it.
 

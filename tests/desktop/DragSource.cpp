@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window that drags files the way a file manager does, for the desktop
 // suite: pressing the mouse button in it starts an X drag of the local files
 // named on its command line, which ends where the button is released.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Acceptance cases: every road a user takes through the converter, on a
 real X server with a window manager, by real keys and clicks alone.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The converter on a real X server with a window manager, driven only by
 X input events (xdotool) and judged only from outside: files, window names
 and geometry, window-manager properties, screenshots (ImageMagick's import).
@@ -39,13 +40,23 @@ class Desktop:
             os.mkdir(runtime, 0o700)
             self.env["XDG_RUNTIME_DIR"] = runtime
         self.env["HOME"] = self.home  # no settings of the user's own
-        self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            wait_for(lambda: "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).stdout,
-                     "openbox to manage the screen", timeout=30)
-        except BaseException:
-            self.close()
-            raise
+        managed = lambda: "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).stdout
+        # On a loaded machine the window manager has once failed to take the
+        # screen at its first start: it is given a second one.
+        for attempt in (1, 2):
+            self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                wait_for(managed, "openbox to manage the screen", timeout=30)
+                break
+            except AssertionError:
+                self.wm.kill()
+                self.wm.wait()
+                if attempt == 2:
+                    self.close()  # the window manager is reaped already: only the X server is left
+                    raise
+            except BaseException:
+                self.close()
+                raise
 
     def x(self, *args, check=True):
         return run(*args, check=check, env=self.env)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small BMP files built byte by byte, shared by the reader's tests and the
 // window tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hand-made files for what the public suite does not cover: the 32-bit files
 // the converter writes, and every possible truncation of small files.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BMP reader against the public BMP test suite: good files decode to their
 // reference pictures, questionable ones decode to theirs or are refused, bad
 // ones are refused or decode without reading outside the file.

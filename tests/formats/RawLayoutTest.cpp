@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four word layouts, on colours whose words tell a swap of bytes from a
 // swap of channels: pure red, green and blue, and a colour whose word has
 // two different bytes and different red and blue fields.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole conversions through the real window, its dialogs answered as a user
 // answers them, and every refusal and failure shown with the state kept.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/forms/Harness.h"
 
 #include "platform/vcl/FileDialogParts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs the program's windows inside a test: the application object and the
 // three forms made as start-up makes them, and a script that answers the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The windows as a user meets them: start-up geometry and focus, the menu,
 // resizing, the size dialog's fields and placement, the About box and the
 // error box.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target over everything that reads outside input: the BMP probe,
 // the BMP reader and the RAW drawing loop. Every claimed size is tried: the
 // fuzz build caps heap blocks (PIX_HEAP_LIMIT), so a picture too large to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Running a piece of the run-time layer in a child process, after limits or
 // lost privileges are set there, so that the test process keeps its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether a file's content is on the disk: none of its extents is still
 // waiting to be written (delayed allocation) or allocated but unwritten.

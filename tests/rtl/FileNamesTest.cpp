@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/rtl/FileNames.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each I/O condition provoked for real, as root too: limits and lost
 // privileges are set in a child process so that the test process keeps its own.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The replacing save against real targets: what the target is afterwards
 // (bytes, links, owner, permissions), what is left in its folder, and what a
 // failure or a killed save leaves behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saves finished together: every target replaced whole and on the disk,
 // the order of ids for a target named twice, one failure kept to its own
 // file, and nothing left by a batch killed before it finished.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saves whose syncs fail, as on a failing disk: this test program puts its
 // own fdatasync, fsync and syncfs in front of the system's, which fail with
 // EIO when told to and otherwise make the real calls.
