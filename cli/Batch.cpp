@@ -58,8 +58,8 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
     }
     // A target written in place waits until every input of the group is
     // read: it may be one of them.
-    saves.Add(id, conversion::WrittenPicture(target, picture.Width(), picture.Height(), picture, outcome.output, true,
-                                             encoding));
+    saves.Add(id, conversion::WrittenPicture(target, picture.Width(), picture.Height(), picture, outcome.output,
+                                             rtl::InPlaceWrites::kHeldUntilPublish, encoding));
   } catch (const rtl::Error& e) {
     outcome.error = rtl::WithFullStop(rtl::DetailedMessage(e));
     if (writing) outcome.about = outcome.output;

@@ -96,14 +96,15 @@ void WritePictureTo(PictureType target, std::int32_t width, std::int32_t height,
 
 // Writes the W x H picture on `surface` as a `target` file for `path`: the
 // size is checked first, and the content is complete but not yet in the
-// target's place (Commit it, or finish it in a SaveGroup). With
-// `holdInPlaceWrites`, a target written in place is not touched before then.
+// target's place (Commit it, or finish it in a SaveGroup). `inPlace` says
+// when a target written in place is touched.
 template <formats::PixelSurface S>
 std::unique_ptr<rtl::ReplacingFile> WrittenPicture(PictureType target, std::int32_t width, std::int32_t height,
                                                    const S& surface, const std::string& path,
-                                                   bool holdInPlaceWrites = false, const RawEncoding& raw = {}) {
-  const std::int32_t bytes = OutputBytes(target, width, height);
-  auto out = std::make_unique<rtl::ReplacingFile>(path, static_cast<std::uint64_t>(bytes), holdInPlaceWrites);
+                                                   rtl::InPlaceWrites inPlace = rtl::InPlaceWrites::kAtOnce,
+                                                   const RawEncoding& raw = {}) {
+  OutputBytes(target, width, height);  // refused before the target is touched
+  auto out = std::make_unique<rtl::ReplacingFile>(path, inPlace);
   WritePictureTo(target, width, height, surface, out->Out(), raw);
   return out;
 }

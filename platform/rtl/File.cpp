@@ -42,8 +42,6 @@ void IgnoreFileSizeSignal() {
   std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
 }
 
-[[noreturn]] void Raise(int err, const std::string& path, bool creating) { RaiseIoError(err, path, creating); }
-
 // What a path that is not a regular file holds, for the message that refuses it.
 const char* KindOf(mode_t mode) {
   if (S_ISFIFO(mode)) return "a named pipe";
@@ -56,6 +54,10 @@ const char* KindOf(mode_t mode) {
   throw Error("The file " + FileNamePart(path) + " cannot be opened: it is " + KindOf(mode) +
               ", not a picture file");
 }
+
+// Whether a file made by CreateUnnamed can be given a name later. Asked at
+// every save: a process may lose /proc (a new mount namespace) while it runs.
+bool CanNameUnnamedFiles() { return ::access("/proc/self/fd", F_OK) == 0; }
 
 // Back to blocking transfers once the open, which must not wait, is done.
 void ClearNonBlocking(int fd) {
@@ -95,10 +97,6 @@ void RaiseIoError(int err, const std::string& path, bool creating) {
   throw IoError(IoCodeForErrno(err, path, creating), err);
 }
 
-// Asked at every save: a process may lose /proc (a new mount namespace)
-// while it runs.
-bool CanNameUnnamedFiles() { return ::access("/proc/self/fd", F_OK) == 0; }
-
 // Opening does not wait (a named pipe with no writer would block it for
 // ever), and only a regular file is read: a pipe, a socket or a device has no
 // size to read a picture by.
@@ -108,11 +106,11 @@ File File::OpenRead(const std::string& path) {
     const int err = errno;
     struct stat st {};
     if (err == ENXIO && ::stat(path.c_str(), &st) == 0) RaiseNotAFile(path, st.st_mode);  // a socket
-    Raise(err, path, false);
+    RaiseIoError(err, path, false);
   }
   File file(fd, path);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) Raise(errno, path, false);
+  if (::fstat(fd, &st) != 0) RaiseIoError(errno, path, false);
   if (S_ISDIR(st.st_mode)) throw IoError(kAccessDenied, EISDIR);
   if (!S_ISREG(st.st_mode)) RaiseNotAFile(path, st.st_mode);
   ClearNonBlocking(fd);
@@ -130,7 +128,7 @@ File File::Create(const std::string& path) {
     if (err == ENXIO && ::stat(path.c_str(), &st) == 0)
       throw Error("The file " + FileNamePart(path) + " cannot be written: it is " + KindOf(st.st_mode) +
                   " that nothing reads from");
-    Raise(err, path, true);
+    RaiseIoError(err, path, true);
   }
   ClearNonBlocking(fd);
   return File(fd, path);
@@ -141,7 +139,7 @@ std::optional<File> File::CreateExclusive(const std::string& path, unsigned mode
   const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL, static_cast<mode_t>(mode & 0777));
   if (fd < 0) {
     if (errno == EEXIST) return std::nullopt;
-    Raise(errno, path, true);
+    RaiseIoError(errno, path, true);
   }
   return File(fd, path);
 }
@@ -153,20 +151,20 @@ std::optional<File> File::CreateUnnamed(const std::string& folder, unsigned mode
   if (fd < 0) {
     // Kernels and file systems without unnamed files say so in these ways.
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
-    Raise(errno, folder + "/", true);
+    RaiseIoError(errno, folder + "/", true);
   }
   return File(fd, folder + "/");
 }
 
 File File::CreateInMemory(const std::string& name) {
   const int fd = ::memfd_create("pixolet-content", MFD_CLOEXEC);
-  if (fd < 0) Raise(errno, name, true);
+  if (fd < 0) RaiseIoError(errno, name, true);
   return File(fd, name);
 }
 
 File File::Standard(int fd, const std::string& name) {
   const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  if (copy < 0) Raise(errno, name, false);
+  if (copy < 0) RaiseIoError(errno, name, false);
   return File(copy, name);
 }
 
@@ -175,7 +173,7 @@ void File::Sync() {
     if (errno == EINTR) continue;
     // A pipe or a device has nothing to sync.
     if (errno == EINVAL || errno == EROFS) return;
-    Raise(errno, path_, true);
+    RaiseIoError(errno, path_, true);
   }
 }
 
@@ -190,7 +188,7 @@ void File::WaitWrittenBack() {
     if (errno == EINTR) continue;
     // A pipe or a device has nothing to wait for.
     if (errno == ESPIPE || errno == EINVAL) return;
-    Raise(errno, path_, true);
+    RaiseIoError(errno, path_, true);
   }
 }
 
@@ -199,7 +197,7 @@ namespace {
 void SyncFileSystem(int fd, const std::string& path) {
   while (::syncfs(fd) != 0) {
     if (errno == EINTR) continue;
-    Raise(errno, path, true);
+    RaiseIoError(errno, path, true);
   }
 }
 
@@ -224,18 +222,18 @@ void SyncFileSystem(const File& file) { SyncFileSystem(file.Descriptor(), file.P
 
 void SyncFileSystemOf(const std::string& folder) {
   const FolderDescriptor dir(folder);
-  if (dir.Get() < 0) Raise(errno, folder + "/", true);
+  if (dir.Get() < 0) RaiseIoError(errno, folder + "/", true);
   SyncFileSystem(dir.Get(), folder + "/");
 }
 
 void SyncFolder(const std::string& folder) {
   const FolderDescriptor dir(folder);
-  if (dir.Get() < 0) Raise(errno, folder + "/", true);
+  if (dir.Get() < 0) RaiseIoError(errno, folder + "/", true);
   while (::fsync(dir.Get()) != 0) {
     if (errno == EINTR) continue;
     // File systems that cannot sync a folder say so in these ways.
     if (errno == EINVAL || errno == EROFS || errno == EBADF) return;
-    Raise(errno, folder + "/", true);
+    RaiseIoError(errno, folder + "/", true);
   }
 }
 
@@ -257,22 +255,12 @@ File::~File() {
 
 std::int64_t File::Size() const {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) Raise(errno, path_, false);
+  if (::fstat(fd_, &st) != 0) RaiseIoError(errno, path_, false);
   return st.st_size;
 }
 
 void File::BlockRead(void* buffer, std::size_t count) {
-  auto* p = static_cast<std::uint8_t*>(buffer);
-  while (count > 0) {
-    const ssize_t n = ::read(fd_, p, std::min(count, kMaxTransfer));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Raise(errno, path_, false);
-    }
-    if (n == 0) throw IoError(kReadBeyondEnd);
-    p += n;
-    count -= static_cast<std::size_t>(n);
-  }
+  if (ReadUpTo(buffer, count) != count) throw IoError(kReadBeyondEnd);
 }
 
 std::size_t File::ReadUpTo(void* buffer, std::size_t count) {
@@ -282,7 +270,7 @@ std::size_t File::ReadUpTo(void* buffer, std::size_t count) {
     const ssize_t n = ::read(fd_, p + got, std::min(count - got, kMaxTransfer));
     if (n < 0) {
       if (errno == EINTR) continue;
-      Raise(errno, path_, false);
+      RaiseIoError(errno, path_, false);
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -291,7 +279,7 @@ std::size_t File::ReadUpTo(void* buffer, std::size_t count) {
 }
 
 void File::CopyFrom(File& source) {
-  if (::lseek(source.fd_, 0, SEEK_SET) < 0) Raise(errno, source.path_, false);
+  if (::lseek(source.fd_, 0, SEEK_SET) < 0) RaiseIoError(errno, source.path_, false);
   constexpr std::size_t kChunk = 1 << 20;
   const std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[kChunk]);
   while (const std::size_t n = source.ReadUpTo(chunk.get(), kChunk)) BlockWrite(chunk.get(), n);
@@ -303,7 +291,7 @@ void File::BlockWrite(const void* buffer, std::size_t count) {
     const ssize_t n = ::write(fd_, p, std::min(count, kMaxTransfer));
     if (n < 0) {
       if (errno == EINTR) continue;
-      Raise(errno, path_, true);
+      RaiseIoError(errno, path_, true);
     }
     if (n == 0) throw IoError(kDiskFull);
     p += n;
@@ -316,7 +304,7 @@ void File::Close() {
   const int fd = fd_;
   fd_ = -1;
   // close() must not be retried on EINTR: the descriptor is gone either way.
-  if (::close(fd) != 0 && errno != EINTR) Raise(errno, path_, true);
+  if (::close(fd) != 0 && errno != EINTR) RaiseIoError(errno, path_, true);
 }
 
 }  // namespace rtl

@@ -22,7 +22,8 @@ class File {
   // Creates a file without a name in `folder`, with no more than `mode`'s
   // permissions: it vanishes with its descriptor unless linked into place.
   // nullopt where the file system cannot create one, or where the process
-  // could not give it a name afterwards (see CanNameUnnamedFiles).
+  // could not give it a name afterwards: that takes /proc/self/fd, as
+  // linking the descriptor itself needs a privilege that users lack.
   static std::optional<File> CreateUnnamed(const std::string& folder, unsigned mode);
   // A file held in memory alone, for content that must wait before it is
   // written to its place; `name` is what messages call it.
@@ -76,11 +77,6 @@ class File {
 int IoCodeForErrno(int err, const std::string& path, bool creating);
 // Raises the IoError for a system error number raised on `path`.
 [[noreturn]] void RaiseIoError(int err, const std::string& path, bool creating);
-
-// Whether a file made by CreateUnnamed can later be given a name: that takes
-// /proc/self/fd, as linking the descriptor itself needs a privilege that
-// users lack.
-bool CanNameUnnamedFiles();
 
 // Waits until everything written to the file system that holds `file`
 // (contents, names and the disk's own cache) is on the disk.

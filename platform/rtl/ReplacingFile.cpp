@@ -78,26 +78,6 @@ long MarkedSaver(const std::string& path) {
   return pid > 0 ? pid : -1;
 }
 
-}  // namespace
-
-std::string TemporaryName(const std::string& target) {
-  std::uint64_t token = 0;
-  if (::getrandom(&token, sizeof token, 0) != sizeof token) {
-    // Unpredictable enough where the kernel's generator is not there.
-    static std::atomic<std::uint64_t> counter{0};
-    token = (std::uint64_t(::getpid()) << 32) ^ std::uint64_t(::clock()) ^ (counter.fetch_add(1) * 0x9e3779b97f4a7c15);
-  }
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(token));
-  return FolderPart(target) + "/." + FileNamePart(target) + "." + hex + ".part";
-}
-
-bool MarkAsContentOfThisProcess(const File& file) {
-  if (PidSpace().empty()) return false;
-  const std::string mark = std::to_string(::getpid()) + "@" + PidSpace();
-  return ::fsetxattr(file.Descriptor(), kMark, mark.data(), mark.size(), 0) == 0;
-}
-
 // Content files left by saves that were killed between naming their
 // content and the rename. Each folder is looked through once a run: a batch
 // saving many files into one folder would otherwise read it once for every
@@ -119,8 +99,28 @@ void RemoveStaleTemporaries(const std::string& folder) {
   }
 }
 
-ReplacingFile::ReplacingFile(const std::string& target, std::uint64_t /*bytes*/, bool holdInPlaceWrites)
-    : target_(target), held_(holdInPlaceWrites) {
+}  // namespace
+
+std::string TemporaryName(const std::string& target) {
+  std::uint64_t token = 0;
+  if (::getrandom(&token, sizeof token, 0) != sizeof token) {
+    // Unpredictable enough where the kernel's generator is not there.
+    static std::atomic<std::uint64_t> counter{0};
+    token = (std::uint64_t(::getpid()) << 32) ^ std::uint64_t(::clock()) ^ (counter.fetch_add(1) * 0x9e3779b97f4a7c15);
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(token));
+  return FolderPart(target) + "/." + FileNamePart(target) + "." + hex + ".part";
+}
+
+bool MarkAsContentOfThisProcess(const File& file) {
+  if (PidSpace().empty()) return false;
+  const std::string mark = std::to_string(::getpid()) + "@" + PidSpace();
+  return ::fsetxattr(file.Descriptor(), kMark, mark.data(), mark.size(), 0) == 0;
+}
+
+ReplacingFile::ReplacingFile(const std::string& target, InPlaceWrites inPlace)
+    : target_(target), held_(inPlace == InPlaceWrites::kHeldUntilPublish) {
   struct stat st {};
   if (::lstat(target.c_str(), &st) != 0) {  // a new file
     folder_ = FolderPart(target);

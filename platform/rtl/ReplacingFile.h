@@ -28,15 +28,18 @@
 
 namespace rtl {
 
+// When a target that is written in place is touched: as soon as the save
+// begins (the window's saves), or only when the content is published, the
+// content waiting in memory until then (a batch, which reads every input
+// before any output touches a file).
+enum class InPlaceWrites { kAtOnce, kHeldUntilPublish };
+
 class ReplacingFile {
  public:
   // Checks that the target may be written (raising the I/O error a direct
-  // write would give) and creates the file the content goes to. `bytes`, the
-  // size the content will have, decides nothing: a content that does not fit
-  // beside the target fails as it is written. With `holdInPlaceWrites`, a
-  // target that is written in place is left untouched until Publish (the
-  // content waits in memory), so that a batch can read it first.
-  ReplacingFile(const std::string& target, std::uint64_t bytes, bool holdInPlaceWrites = false);
+  // write would give) and creates the file the content goes to. A content
+  // that does not fit beside the target fails as it is written.
+  explicit ReplacingFile(const std::string& target, InPlaceWrites inPlace = InPlaceWrites::kAtOnce);
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -69,7 +72,7 @@ class ReplacingFile {
   bool inPlace_ = false;
   bool unnamed_ = false;  // the content has no name until Commit
   bool newTarget_ = false;  // no file had the target's name when the save began
-  bool held_ = false;       // an in-place content waiting in memory for Publish
+  bool held_ = false;       // in-place writes wait in memory for Publish
   rtl::File out_;
 };
 
@@ -81,8 +84,5 @@ std::string TemporaryName(const std::string& target);
 // later save; false where the file system keeps no marks.
 bool MarkAsContentOfThisProcess(const File& file);
 
-// Removes the content files in `folder` that carry this program's mark and
-// whose process has ended; any other file stays. Done once a folder a run.
-void RemoveStaleTemporaries(const std::string& folder);
 
 }  // namespace rtl

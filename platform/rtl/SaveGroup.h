@@ -9,7 +9,6 @@
 // disk.
 
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>

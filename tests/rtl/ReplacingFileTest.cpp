@@ -33,7 +33,7 @@ using Bytes = std::vector<unsigned char>;
 // Writes `content` to `target` through a ReplacingFile; with `fail` the save
 // is abandoned after the write with an error, as a full disk ends it.
 void Replace(const std::string& target, const std::string& content, bool fail) {
-  rtl::ReplacingFile out(target, content.size());
+  rtl::ReplacingFile out(target);
   out.Out().BlockWrite(content.data(), content.size());
   if (fail) throw rtl::IoError(rtl::kDiskFull);
   out.Commit();
@@ -55,7 +55,7 @@ int SaveInChild(bool dropped, const std::string& target, const std::string& cont
   const auto none = [] {};
   const auto setup = dropped ? std::function<void()>(DropPrivileges) : std::function<void()>(none);
   return CodeInChild(setup, [&] {
-    rtl::ReplacingFile out(target, content.size());
+    rtl::ReplacingFile out(target);
     struct stat st {};
     ::fstat(out.Out().Descriptor(), &st);
     if ((st.st_mode & 0777 & ~mode) != 0) ::_exit(kWider);
@@ -82,7 +82,7 @@ TEST(ReplacingFile, ReplacesOnlyWhenWhole) {
   // A new file whose name another program takes during the save replaces
   // that file, as the save of an existing one would.
   {
-    rtl::ReplacingFile out(dir / "taken.bin", 4);
+    rtl::ReplacingFile out(dir / "taken.bin");
     out.Out().BlockWrite("ours", 4);
     WriteBytes(dir / "taken.bin", {9});
     out.Commit();
@@ -105,7 +105,7 @@ TEST(ReplacingFile, RefusesWhatADirectWriteWouldRefuse) {
   EXPECT_EQ(CodeOf(replace(dir / "nodir/new.bin")), rtl::kInvalidFilename);
   EXPECT_EQ(CodeOf(replace(dir / "folder")), rtl::kAccessDenied);
   EXPECT_EQ(CodeOf([] {
-              rtl::ReplacingFile out("/dev/full", 3);
+              rtl::ReplacingFile out("/dev/full");
               out.Out().BlockWrite("abc", 3);
               out.Commit();
             }),
@@ -230,7 +230,7 @@ TEST(ReplacingFile, KilledSaveLeavesNothingBehind) {
   WriteBytes(dir / "t", {1});
   const pid_t pid = ::fork();
   if (pid == 0) {
-    rtl::ReplacingFile out(dir / "t", 1 << 20);
+    rtl::ReplacingFile out(dir / "t");
     const std::string content(1 << 20, 'k');
     out.Out().BlockWrite(content.data(), content.size());
     ::raise(SIGKILL);

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
 std::unique_ptr<rtl::ReplacingFile> Written(const std::string& target, const std::string& content) {
-  auto out = std::make_unique<rtl::ReplacingFile>(target, content.size());
+  auto out = std::make_unique<rtl::ReplacingFile>(target);
   out->Out().BlockWrite(content.data(), content.size());
   return out;
 }

@@ -48,7 +48,7 @@ using Bytes = std::vector<unsigned char>;
 Bytes BytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
 std::unique_ptr<rtl::ReplacingFile> Written(const std::string& target, const std::string& content) {
-  auto out = std::make_unique<rtl::ReplacingFile>(target, content.size());
+  auto out = std::make_unique<rtl::ReplacingFile>(target);
   out->Out().BlockWrite(content.data(), content.size());
   return out;
 }
