@@ -43,5 +43,8 @@ inline void StoreLE32(std::uint32_t* p, std::uint32_t v) {
 inline void StoreBE16(std::uint16_t* p, std::uint16_t v) {
   *p = std::endian::native == std::endian::big ? v : __builtin_bswap16(v);
 }
+inline void StoreLE16(std::uint16_t* p, std::uint16_t v) {
+  *p = std::endian::native == std::endian::little ? v : __builtin_bswap16(v);
+}
 
 }  // namespace formats

@@ -2,14 +2,15 @@
 #include "formats/CArray.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <cctype>
 
 namespace formats {
 namespace {
 
-// The keywords of C99, C11 and C++20, which no array may be named.
-constexpr std::array<std::string_view, 97> kKeywords = {
+// The keywords of C99, C11 and C++20, and the names the header itself uses,
+// which no array may take.
+constexpr std::string_view kKeywords[] = {
     "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
     "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
     "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete",
@@ -20,6 +21,9 @@ constexpr std::array<std::string_view, 97> kKeywords = {
     "struct", "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid",
     "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
     "uint8_t", "main"};
+
+// Long enough for any file's stem that a header is named after.
+constexpr std::size_t kMaxNameLength = 200;
 
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
@@ -32,19 +36,20 @@ std::string Upper(std::string_view s) {
 }  // namespace
 
 bool IsArrayName(std::string_view name) {
-  if (name.empty() || name.size() > 200 || name[0] == '_' || std::isdigit(static_cast<unsigned char>(name[0])) != 0)
+  if (name.empty() || name.size() > kMaxNameLength || name[0] == '_' || std::isdigit(static_cast<unsigned char>(name[0])) != 0)
     return false;
   if (!std::all_of(name.begin(), name.end(), [](char c) { return IsWordChar(c) && static_cast<unsigned char>(c) < 0x80; }))
     return false;
-  return std::find(kKeywords.begin(), kKeywords.end(), name) == kKeywords.end();
+  return std::find(std::begin(kKeywords), std::end(kKeywords), name) == std::end(kKeywords);
 }
 
 std::string ArrayNameFor(std::string_view stem) {
+  const std::string_view prefix = "image_";
   std::string name;
-  for (const char c : stem.substr(0, 200)) name += IsWordChar(c) && static_cast<unsigned char>(c) < 0x80 ? c : '_';
+  for (const char c : stem.substr(0, kMaxNameLength - prefix.size()))
+    name += IsWordChar(c) && static_cast<unsigned char>(c) < 0x80 ? c : '_';
   while (!name.empty() && name[0] == '_') name.erase(0, 1);
-  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])) != 0 || !IsArrayName(name))
-    name = "image_" + name;
+  if (!IsArrayName(name)) name.insert(0, prefix);
   return name;
 }
 

@@ -69,31 +69,20 @@ void DrawRAWIn(const std::uint8_t* p, std::int32_t width, std::int32_t height, S
     for (std::int32_t x = 0; x < width; ++x, p += 2) surface.SetPixel(x, y, DecodeWord<L>(LoadWord<L>(p)));
 }
 
-// The big-endian layouts store whole words, which the compiler turns into
-// vector code; the little-endian ones store byte pairs.
 template <RawLayout L, PixelSurface S>
 void EncodeRAWIn(std::uint8_t* block, std::int32_t width, std::int32_t height, const S& surface) {
-  auto* words = reinterpret_cast<std::uint16_t*>(block);  // heap blocks are aligned for any word
-  std::uint8_t* bytes = block;
-  const auto store = [&](ColorValue c) {
-    if constexpr (IsBigEndian(L)) {
-      StoreBE16(words++, EncodeWord<L>(c));
-    } else {
-      StoreWord<L>(bytes, EncodeWord<L>(c));
-      bytes += 2;
-    }
-  };
+  auto* p = reinterpret_cast<std::uint16_t*>(block);  // heap blocks are aligned for any word
   bool fromRows = false;
   if constexpr (RowSurface<S>) fromRows = RowsHold(surface, width, height);
   for (std::int32_t y = 0; y < height; ++y) {
     if constexpr (RowSurface<S>) {
       if (fromRows) {
         const ColorValue* row = surface.Row(y);
-        for (std::int32_t x = 0; x < width; ++x) store(row[x]);
+        for (std::int32_t x = 0; x < width; ++x) StoreWord<L>(p++, EncodeWord<L>(row[x]));
         continue;
       }
     }
-    for (std::int32_t x = 0; x < width; ++x) store(surface.Pixel(x, y));
+    for (std::int32_t x = 0; x < width; ++x) StoreWord<L>(p++, EncodeWord<L>(surface.Pixel(x, y)));
   }
 }
 

@@ -38,8 +38,9 @@ template <RawLayout L>
 inline std::uint16_t LoadWord(const std::uint8_t* p) {
   return IsBigEndian(L) ? LoadBE16(p) : LoadLE16(p);
 }
+// Into a block of whole words, for the writers' pixel loops (ByteOrder.h).
 template <RawLayout L>
-inline void StoreWord(std::uint8_t* p, std::uint16_t word) {
+inline void StoreWord(std::uint16_t* p, std::uint16_t word) {
   if constexpr (IsBigEndian(L))
     StoreBE16(p, word);
   else

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 #include "formats/CArray.h"
 #include "formats/MemorySurface.h"
@@ -63,6 +64,9 @@ TEST(CArray, NamesFromFileStems) {
     EXPECT_TRUE(formats::IsArrayName(formats::ArrayNameFor(stem))) << stem;
   }
   for (const char* bad : {"", "1x", "_x", "a-b", "class", "static", "x y"}) EXPECT_FALSE(formats::IsArrayName(bad)) << bad;
+  // A stem as long as a file name may be still gives a name the header takes.
+  EXPECT_TRUE(formats::IsArrayName(formats::ArrayNameFor(std::string(255, '7'))));
+  EXPECT_TRUE(formats::IsArrayName(formats::ArrayNameFor(std::string(255, 'a'))));
 }
 
 }  // namespace
