@@ -7,7 +7,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <tuple>
 
 #include "formats/CArray.h"
 #include "platform/rtl/Errors.h"
@@ -85,6 +84,7 @@ void CheckOutputOption(const std::string& output, PictureType type, bool header)
 std::vector<PlannedFile> PlanBatch(const Options& options, std::size_t groupSize) {
   if (options.folder)
     if (const auto fault = FolderFault(*options.folder)) throw UsageError{"-d " + *fault};
+  const bool header = WritesHeaders(options);
   std::vector<PlannedFile> files(options.files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     Outcome& o = files[i].outcome;
@@ -96,17 +96,12 @@ std::vector<PlannedFile> PlanBatch(const Options& options, std::size_t groupSize
       continue;
     }
     if (!type) {
-      try {
-        conversion::RefuseName(o.input);
-      } catch (const rtl::Error& e) {
-        Refuse(o, e.Message());
-      }
+      Refuse(o, conversion::NameRefusal(o.input));
       continue;
     }
     files[i].type = *type;
     if (*type == PictureType::kRAW && !options.width)
       throw UsageError{"-s WIDTHxHEIGHT is needed for the RAW file " + o.input + ", which does not hold its size"};
-    const bool header = WritesHeaders(options);
     if (options.output) CheckOutputOption(*options.output, *type, header);
     o.output = OutputPathFor(o.input, *type, options);
     if (header) {

@@ -25,10 +25,11 @@ std::optional<PictureType> TypeOfName(const std::string& path) {
   return std::nullopt;
 }
 
-void RefuseName(const std::string& path) {
-  throw rtl::Error("The file " + rtl::FileNamePart(path) +
-                   " is neither a BMP nor a RAW picture: its name must end in .bmp or .raw");
+std::string NameRefusal(const std::string& path) {
+  return "The file " + rtl::FileNamePart(path) + " is neither a BMP nor a RAW picture: its name must end in .bmp or .raw";
 }
+
+void RefuseName(const std::string& path) { throw rtl::Error(NameRefusal(path)); }
 
 std::string ProposedName(const std::string& input, PictureType target) {
   return rtl::ReplaceExtension(rtl::FileNamePart(input), std::string(".") + TypeName(target));

@@ -34,8 +34,9 @@ const char* TypeName(PictureType type);
 // any other name.
 std::optional<PictureType> TypeOfName(const std::string& path);
 
-// The refusal of a file whose name is neither .bmp nor .raw.
+// The refusal of a file whose name is neither .bmp nor .raw, and its message.
 [[noreturn]] void RefuseName(const std::string& path);
+std::string NameRefusal(const std::string& path);
 
 // The name a saved picture of `input` gets: its name part with the
 // extension replaced by the target type's, in upper case ("logo.BMP").

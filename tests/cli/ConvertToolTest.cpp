@@ -39,6 +39,13 @@ std::string Text(const std::string& path) {
   return {b.begin(), b.end()};
 }
 
+// A command line the converter cannot run: exit status 2, and `line` alone
+// on standard error in the converter's words.
+void ExpectUsageError(const TempDir& dir, const std::string& args, const std::string& line) {
+  EXPECT_EQ(RunTool(dir.Path(), args), 2) << args;
+  EXPECT_EQ(Text(dir / "err.txt"), "pixolet-convert: " + line + " (see pixolet-convert --help)\n") << args;
+}
+
 Bytes Raw(std::size_t words) {
   Bytes b(2 * words);
   for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i * 73 + i / 7);
@@ -160,8 +167,7 @@ TEST(ConvertTool, HelpVersionAndUsageErrors) {
   EXPECT_EQ(Text(dir / "out.txt"), cli::kUsage);
   EXPECT_EQ(RunTool(dir.Path(), "--version"), 0);
   EXPECT_EQ(Text(dir / "out.txt"), "pixolet-convert 1.0\n");
-  EXPECT_EQ(RunTool(dir.Path(), "--bogus a.bmp"), 2);
-  EXPECT_EQ(Text(dir / "err.txt"), "pixolet-convert: unknown option --bogus (see pixolet-convert --help)\n");
+  ExpectUsageError(dir, "--bogus a.bmp", "unknown option --bogus");
 }
 
 // Command lines that cannot be run as given stop before anything is read or
@@ -171,7 +177,6 @@ TEST(ConvertTool, UsageErrorsWriteNothing) {
   WriteBytes(dir / "a.raw", Raw(4));
   WriteBytes(dir / "b.bmp", TwentyFourBitBmp());
   fs::create_directory(dir / "somefolder");
-  fs::create_directory(dir / "b.RAW.d");
   const struct {
     const char* args;
     const char* line;
@@ -192,9 +197,7 @@ TEST(ConvertTool, UsageErrorsWriteNothing) {
   };
   const std::set<std::string> before = Listing(dir.Path());
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args);
-    EXPECT_EQ(RunTool(dir.Path(), c.args), 2);
-    EXPECT_EQ(Text(dir / "err.txt"), std::string("pixolet-convert: ") + c.line + " (see pixolet-convert --help)\n");
+    ExpectUsageError(dir, c.args, c.line);
     std::set<std::string> after = Listing(dir.Path());
     after.erase("out.txt");
     after.erase("err.txt");
@@ -286,8 +289,10 @@ TEST(ConvertTool, MessagesNameThePathAtFault) {
             "must end in .bmp or .raw.\n");
   fs::create_directory(dir / "ro");
   ::chmod((dir / "ro").c_str(), 0555);
-  if (::geteuid() == 0) return;  // root writes anywhere
-  EXPECT_EQ(RunTool(dir.Path(), "-q -d ro c.bmp"), 1);
+  // Root writes anywhere: as root the converter runs as nobody.
+  ::chmod(dir.Path().c_str(), 0755);
+  EXPECT_EQ(RunTool(dir.Path(), "-q -d ro c.bmp", ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : ""),
+            1);
   EXPECT_EQ(Text(dir / "err.txt"), "ro/c.RAW: File access denied.\n");
 }
 
@@ -364,10 +369,7 @@ TEST(ConvertTool, RawInputsInEveryLayout) {
       {"--name logo be.BMP", "--name names the array of a C header: give --c-array, or an -o ending in .h"},
       {"--c-array -o x.raw be.BMP", "-o x.raw names a picture file, but --c-array writes a C header"},
   };
-  for (const auto& c : usage) {
-    EXPECT_EQ(RunTool(dir.Path(), c.args), 2) << c.args;
-    EXPECT_EQ(Text(dir / "err.txt"), std::string("pixolet-convert: ") + c.line + " (see pixolet-convert --help)\n");
-  }
+  for (const auto& c : usage) ExpectUsageError(dir, c.args, c.line);
 }
 
 // Progress counts files finished, so it never goes backwards, on any
