@@ -41,8 +41,11 @@ class TBitmap {
   std::int32_t Width() const { return pixels_.Width(); }
   std::int32_t Height() const { return pixels_.Height(); }
   TCanvas& Canvas() { return canvas_; }
-  // A view of the pixels for painting; it shares the block, copies nothing.
-  QImage View() const;
+  // The pixels of `area` (inside the bitmap) in an opaque screen format, for
+  // painting: a colour value's fourth byte is 0, which Qt's RGBX format would
+  // read as transparent (a 1 x 1 picture would not show, a grab would be
+  // black).
+  QImage Opaque(const QRect& area) const;
 
  private:
   formats::MemorySurface pixels_;

@@ -487,15 +487,17 @@ void ConvertTest::droppedFileOpens() {
   QVERIFY(ReadFile(Path("back.raw")) == raw);
 }
 
-// A single pixel shows too. (Larger pictures are judged on a real screen:
-// drawn into a widget grab, which keeps an alpha channel, their unused
-// fourth byte reads as transparent.)
+// Every picture is painted opaque, a single pixel too.
 void ConvertTest::onePixelPictureIsPainted() {
   Program p;
-  WriteFile(Path("dot.raw"), std::string("\xF8\0", 2));
-  QVERIFY(Open(Path("dot.raw"), "1", "1"));
-  const QImage shown = fmMain->Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  QCOMPARE(QColor(shown.pixel(0, 0)), QColor(248, 0, 0));
+  for (const int w : {1, 2}) {
+    std::string red(static_cast<std::size_t>(2 * w), '\0');  // 0xF800 in the first word
+    red[0] = '\xF8';
+    WriteFile(Path("dot.raw"), red);
+    QVERIFY(Open(Path("dot.raw"), QByteArray::number(w).constData(), "1"));
+    const QImage shown = fmMain->Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(QColor(shown.pixel(0, 0)), QColor(248, 0, 0));
+  }
 }
 
 QTEST_MAIN(ConvertTest)
