@@ -41,13 +41,15 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
     if (file.type == PictureType::kBMP) {
       conversion::SizeOfBMP(bytes);
       picture = conversion::DecodeBMP(bytes);
-    } else {
+    } else if (file.type == PictureType::kRAW) {
       conversion::CheckRAWSize(bytes, *options.width, *options.height);
       picture = conversion::DecodeRAW(bytes, *options.width, *options.height, options.layout);
+    } else {
+      picture = conversion::DecodeLibraryPicture(outcome.input, file.type, bytes, options.background);
     }
     // The window saves the size the open learnt, which for a BMP is the
     // probed one: the same as the decoded picture's.
-    const PictureType target = conversion::TargetOf(file.type);
+    const PictureType target = file.target;
     const conversion::RawEncoding encoding{options.layout, file.arrayName};
     writing = true;
     if (outcome.output == kStandardStream) {
@@ -84,10 +86,17 @@ std::vector<std::thread> StartThreads(unsigned count, const std::function<void()
 
 }  // namespace
 
+PictureType TargetFor(PictureType type, const Options& options) {
+  if (type != PictureType::kRAW) return PictureType::kRAW;
+  if (options.to) return *options.to;
+  if (options.output && conversion::TypeOfName(*options.output) == PictureType::kPNG) return PictureType::kPNG;
+  return PictureType::kBMP;
+}
+
 std::string OutputPathFor(const std::string& input, PictureType type, const Options& options) {
   if (options.output) return *options.output;
   const std::string name = WritesHeaders(options) ? rtl::ReplaceExtension(rtl::FileNamePart(input), ".h")
-                                                  : conversion::ProposedName(input, conversion::TargetOf(type));
+                                                  : conversion::ProposedName(input, TargetFor(type, options));
   if (!options.folder) return input.find('/') == std::string::npos ? name : rtl::FolderPart(input) + "/" + name;
   return *options.folder + "/" + name;
 }

@@ -28,6 +28,10 @@ struct BatchResult {
   unsigned threadsMade = 0;       // those the system let it start
 };
 
+// What an input of `type` is written as under `options`: a RAW input as a
+// BMP, or as a PNG with --to png or an -o ending in .png; any other as RAW.
+conversion::PictureType TargetFor(conversion::PictureType type, const Options& options);
+
 // Where the output of an input of `type` goes under `options`.
 std::string OutputPathFor(const std::string& input, conversion::PictureType type, const Options& options);
 

@@ -19,18 +19,34 @@ std::optional<std::int32_t> Number(std::string_view text) {
   return value;
 }
 
+// RRGGBB in hex, with or without a leading #.
+std::optional<formats::ColorValue> Colour(std::string_view text) {
+  if (!text.empty() && text[0] == '#') text.remove_prefix(1);
+  std::uint32_t rgb = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rgb, 16);
+  if (text.size() != 6 || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return formats::MakeColor(rgb >> 16, rgb >> 8, rgb);
+}
+
 }  // namespace
 
 const char* const kUsage =
     "usage: pixolet-convert [-s WIDTHxHEIGHT] [-o OUTPUT | -d FOLDER] [-j N] [-q] FILE...\n"
-    "       pixolet-convert --from bmp|raw [-s WIDTHxHEIGHT] -o OUTPUT -\n"
-    "Converts each BMP FILE to a RAW file and each RAW FILE to a 32-bit BMP file,\n"
-    "named as FILE with the other type's extension, beside FILE or in FOLDER.\n"
+    "       pixolet-convert --from TYPE [-s WIDTHxHEIGHT] -o OUTPUT -\n"
+    "Converts each picture FILE (BMP, PNG, JPEG, GIF, WebP, TIFF, PNM) to a RAW\n"
+    "file and each RAW FILE to a 32-bit BMP file (or a PNG file, with --to png),\n"
+    "named as FILE with the output type's extension, beside FILE or in FOLDER.\n"
     "\n"
     "  -s WIDTHxHEIGHT  the size of the RAW inputs, in pixels\n"
     "  -o OUTPUT        the output file, for a single FILE; - for standard output\n"
     "  -d FOLDER        the folder the outputs are written to\n"
-    "  --from TYPE      the type of standard input (bmp or raw), read when FILE is -\n"
+    "  --from TYPE      the type of standard input, read when FILE is -: bmp, raw,\n"
+    "                   png, jpeg, gif, webp, tiff or pnm\n"
+    "  --to bmp|png     what RAW inputs are written as (default: bmp; also chosen\n"
+    "                   by an -o ending in .png)\n"
+    "  --background RRGGBB\n"
+    "                   the colour that transparent pixels are laid over, in hex\n"
+    "                   (default: 000000, black); --background ffffff for white\n"
     "  --layout NAME    the words of RAW inputs and outputs: rgb565be (the default),\n"
     "                   rgb565le, bgr565be or bgr565le (blue in the high bits)\n"
     "  --c-array        write each output as a C header, NAME.h, of the RAW bytes\n"
@@ -99,9 +115,20 @@ Options ParseOptions(int argc, const char* const* argv) {
       o.arrayName = name;
     } else if (arg == "--from" || arg.rfind("--from=", 0) == 0) {
       const std::string type = arg == "--from" ? value() : arg.substr(7);
-      const auto named = conversion::TypeOfName("." + type);
-      if (!named || type.find('.') != std::string::npos) throw UsageError{"--from takes bmp or raw, not " + type};
+      const auto named = conversion::TypeNamed(type);
+      if (!named) throw UsageError{"--from takes bmp, raw, png, jpeg, gif, webp, tiff or pnm, not " + type};
       o.from = named;
+    } else if (arg == "--to" || arg.rfind("--to=", 0) == 0) {
+      const std::string type = arg == "--to" ? value() : arg.substr(5);
+      const auto named = conversion::TypeNamed(type);
+      if (named != conversion::PictureType::kBMP && named != conversion::PictureType::kPNG)
+        throw UsageError{"--to takes bmp or png (what RAW inputs are written as), not " + type};
+      o.to = named;
+    } else if (arg == "--background" || arg.rfind("--background=", 0) == 0) {
+      const std::string colour = arg == "--background" ? value() : arg.substr(13);
+      const auto parsed = Colour(colour);
+      if (!parsed) throw UsageError{"--background takes a colour as RRGGBB in hex, such as ffffff, not " + colour};
+      o.background = *parsed;
     } else if (arg == "-j") {
       const std::string n = value();
       const auto jobs = Number(n);
@@ -118,7 +145,7 @@ Options ParseOptions(int argc, const char* const* argv) {
   const bool standardInput = std::find(o.files.begin(), o.files.end(), kStandardStream) != o.files.end();
   if (standardInput && !o.output)
     throw UsageError{"standard input (-) has no name to name its output by: give it with -o OUTPUT"};
-  if (standardInput && !o.from) throw UsageError{"standard input (-) needs its type: give it with --from bmp or --from raw"};
+  if (standardInput && !o.from) throw UsageError{"standard input (-) needs its type: give it with --from TYPE, such as --from png"};
   if (o.from && !standardInput) throw UsageError{"--from names the type of standard input, but no FILE is -"};
   if (o.arrayName && !WritesHeaders(o))
     throw UsageError{"--name names the array of a C header: give --c-array, or an -o ending in .h"};

@@ -19,6 +19,8 @@ struct Options {
   std::optional<std::string> output;               // -o: the one input's output file, or "-"
   std::optional<std::string> folder;               // -d: where the outputs go
   std::optional<conversion::PictureType> from;     // --from: the type of standard input
+  std::optional<conversion::PictureType> to;       // --to: what RAW inputs are written as (BMP or PNG)
+  formats::ColorValue background = 0;              // --background: what transparent pixels are laid over
   formats::RawLayout layout = formats::kDefaultRawLayout;  // --layout: of RAW inputs and outputs
   bool cArray = false;                             // --c-array: outputs are C headers
   std::optional<std::string> arrayName;            // --name: the headers' array name

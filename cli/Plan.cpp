@@ -65,13 +65,12 @@ void Refuse(Outcome& o, std::string message, std::string about = {}) {
 }
 
 // Checks what only -o decides: the output's type and its folder.
-void CheckOutputOption(const std::string& output, PictureType type, bool header) {
+void CheckOutputOption(const std::string& output, PictureType type, PictureType target, bool header) {
   if (output == kStandardStream) {
     if (::isatty(STDOUT_FILENO) == 1)
       throw UsageError{"-o -: standard output is a terminal; send it to a file or a pipe"};
     return;
   }
-  const PictureType target = conversion::TargetOf(type);
   if (const auto named = conversion::TypeOfName(output); named && *named != target && !header)
     throw UsageError{"-o " + output + " names a " + conversion::TypeName(*named) + " file, but a " +
                      conversion::TypeName(type) + " input is written as " + conversion::TypeName(target)};
@@ -100,9 +99,10 @@ std::vector<PlannedFile> PlanBatch(const Options& options, std::size_t groupSize
       continue;
     }
     files[i].type = *type;
+    files[i].target = TargetFor(*type, options);
     if (*type == PictureType::kRAW && !options.width)
       throw UsageError{"-s WIDTHxHEIGHT is needed for the RAW file " + o.input + ", which does not hold its size"};
-    if (options.output) CheckOutputOption(*options.output, *type, header);
+    if (options.output) CheckOutputOption(*options.output, *type, files[i].target, header);
     o.output = OutputPathFor(o.input, *type, options);
     if (header) {
       const std::string& named = o.output != kStandardStream ? o.output : o.input;

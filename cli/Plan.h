@@ -14,7 +14,8 @@ namespace cli {
 
 struct PlannedFile {
   Outcome outcome;                 // input and output; error set when refused
-  conversion::PictureType type{};  // the input's type, when it has one
+  conversion::PictureType type{};    // the input's type, when it has one
+  conversion::PictureType target{};  // what it is written as
   std::string arrayName;           // for an output written as a C header
 };
 

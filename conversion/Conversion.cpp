@@ -15,22 +15,6 @@
 
 namespace conversion {
 
-const char* TypeName(PictureType type) { return type == PictureType::kBMP ? "BMP" : "RAW"; }
-
-std::optional<PictureType> TypeOfName(const std::string& path) {
-  std::string ext = rtl::FileExtension(path);
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (ext == ".BMP") return PictureType::kBMP;
-  if (ext == ".RAW") return PictureType::kRAW;
-  return std::nullopt;
-}
-
-std::string NameRefusal(const std::string& path) {
-  return "The file " + rtl::FileNamePart(path) + " is neither a BMP nor a RAW picture: its name must end in .bmp or .raw";
-}
-
-void RefuseName(const std::string& path) { throw rtl::Error(NameRefusal(path)); }
-
 std::string ProposedName(const std::string& input, PictureType target) {
   return rtl::ReplaceExtension(rtl::FileNamePart(input), std::string(".") + TypeName(target));
 }
@@ -92,8 +76,14 @@ formats::MemorySurface DecodeRAW(const rtl::HeapBlock& file, std::int32_t width,
   return surface;
 }
 
+formats::MemorySurface DecodeLibraryPicture(const std::string& path, PictureType type, const rtl::HeapBlock& file,
+                                            formats::ColorValue background) {
+  CheckContentMatches(path, type, file.Data(), file.Size());
+  return codecs::DecodeLibraryPicture(type, file.Data(), file.Size(), background);
+}
+
 std::int32_t OutputBytes(PictureType target, std::int32_t width, std::int32_t height) {
-  return target == PictureType::kBMP ? formats::BMPFileSize(width, height) : formats::RAWByteCount(width, height);
+  return target == PictureType::kRAW ? formats::RAWByteCount(width, height) : formats::BMPFileSize(width, height);
 }
 
 }  // namespace conversion

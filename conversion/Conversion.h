@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "conversion/PictureTypes.h"
+#include "conversion/codecs/LibraryPicture.h"
 #include "formats/BmpProbe.h"
 #include "formats/BmpWriter.h"
 #include "formats/CArray.h"
@@ -20,23 +22,6 @@
 #include "platform/rtl/ReplacingFile.h"
 
 namespace conversion {
-
-// The type codes of the type list: BMP 0, RAW 1.
-enum class PictureType : int { kBMP = 0, kRAW = 1 };
-
-// The other type: what a picture of `type` is saved as.
-constexpr PictureType TargetOf(PictureType type) { return static_cast<PictureType>(static_cast<int>(type) ^ 1); }
-
-// "BMP" or "RAW".
-const char* TypeName(PictureType type);
-
-// The type a file name's extension names, in any letter case; nullopt for
-// any other name.
-std::optional<PictureType> TypeOfName(const std::string& path);
-
-// The refusal of a file whose name is neither .bmp nor .raw, and its message.
-[[noreturn]] void RefuseName(const std::string& path);
-std::string NameRefusal(const std::string& path);
 
 // The name a saved picture of `input` gets: its name part with the
 // extension replaced by the target type's, in upper case ("logo.BMP").
@@ -66,8 +51,14 @@ formats::MemorySurface DecodeBMP(const rtl::HeapBlock& file);
 formats::MemorySurface DecodeRAW(const rtl::HeapBlock& file, std::int32_t width, std::int32_t height,
                                  formats::RawLayout layout = formats::kDefaultRawLayout);
 
-// The byte count of a `target` file of a W x H picture; raises
-// PictureSizeError for sizes that cannot be written.
+// The picture in a file of a library-decoded `type` (PNG, JPEG, ...), whose
+// content must be of that type, each pixel composited over `background`.
+formats::MemorySurface DecodeLibraryPicture(const std::string& path, PictureType type, const rtl::HeapBlock& file,
+                                            formats::ColorValue background);
+
+// The byte count of a `target` file of a W x H picture (for a PNG, whose
+// size the compression decides, that of the BMP); raises PictureSizeError
+// for sizes that cannot be written.
 std::int32_t OutputBytes(PictureType target, std::int32_t width, std::int32_t height);
 
 // How a RAW output is written (the window's: big-endian RGB 5-6-5, as a
@@ -89,10 +80,20 @@ void WritePictureTo(PictureType target, std::int32_t width, std::int32_t height,
     return;
   }
   OutputBytes(target, width, height);
-  if (target == PictureType::kBMP)
+  if (target == PictureType::kBMP) {
     formats::SaveAsBMP(width, height, surface, out);
-  else
+  } else if (target == PictureType::kPNG) {
+    codecs::SaveAsPNG(width, height, [&surface, width](std::int32_t y, std::uint8_t* rgb) {
+      for (std::int32_t x = 0; x < width; ++x, rgb += 3) {
+        const formats::ColorValue c = surface.Pixel(x, y);
+        rgb[0] = static_cast<std::uint8_t>(formats::RedOf(c));
+        rgb[1] = static_cast<std::uint8_t>(formats::GreenOf(c));
+        rgb[2] = static_cast<std::uint8_t>(formats::BlueOf(c));
+      }
+    }, out);
+  } else {
     formats::SaveAsRAW(width, height, surface, out, raw.layout);
+  }
 }
 
 // Writes the W x H picture on `surface` as a `target` file for `path`: the

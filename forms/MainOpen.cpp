@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "conversion/Conversion.h"
@@ -29,11 +30,15 @@ constexpr int kBMP = static_cast<int>(conversion::PictureType::kBMP);
 constexpr int kRAW = static_cast<int>(conversion::PictureType::kRAW);
 // Below the picture: the group box's caption row and borders, and Panel1.
 constexpr int kClientBesidesPicture = 138;
+// The filter entry "All files (*.*)".
+constexpr int kAllFilesFilter = 4;
 
 }  // namespace
 
 void TfmMain::Open1Click() {
-  OpDia.FilterIndex = CB1->currentIndex() + 1;
+  // A blank type box (a picture of another type on show) opens the dialog
+  // on "All files", where that picture was found.
+  OpDia.FilterIndex = CB1->currentIndex() >= 0 ? CB1->currentIndex() + 1 : kAllFilesFilter;
   if (!OpDia.Execute(this)) return;
   OpenChosen();
 }
@@ -71,16 +76,28 @@ void TfmMain::OpenChosen() {
   Edit1->setText(OpDia.FileName);
   const std::string path = QFile::encodeName(OpDia.FileName).toStdString();
 
-  // The type comes from the extension alone, in any letter case.
+  // The type comes from the extension alone, in any letter case: BMP and
+  // RAW from the type box, the pictures that libraries decode (PNG, JPEG,
+  // ...) from the converter's list of names, shown with a blank type box.
   const QString ext = QString::fromStdString(rtl::FileExtension(path)).mid(1);
   const int type = ext.isEmpty() ? -1 : CB1->findText(ext, Qt::MatchFixedString);
-  if (type != kBMP && type != kRAW) conversion::RefuseName(path);
+  std::optional<conversion::PictureType> libraryType;
+  if (type != kBMP && type != kRAW) {
+    libraryType = conversion::TypeOfName(path);
+    if (!libraryType) conversion::RefuseName(path);
+  }
 
   rtl::HeapBlock file = conversion::ReadWholeFile(path);
 
   std::int32_t width, height;
   std::unique_ptr<vcl::TBitmap> bitmap;
-  if (type == kBMP) {
+  if (libraryType) {
+    // Transparent pixels are shown, and saved, over black.
+    bitmap = std::make_unique<vcl::TBitmap>(
+        conversion::DecodeLibraryPicture(path, *libraryType, file, formats::MakeColor(0, 0, 0)));
+    width = bitmap->Width();
+    height = bitmap->Height();
+  } else if (type == kBMP) {
     const formats::PictureDims dims = conversion::SizeOfBMP(file);
     width = dims.width;
     height = dims.height;
@@ -115,7 +132,7 @@ void TfmMain::OpenChosen() {
   const QRect area((GB1->width() - ImgWidth) / 2, (Panel2->height() - ImgHeight) / 2, ImgWidth, ImgHeight);
   vcl::Placer::For(Panel2)->Place(Image, area);
 
-  Button2->Tag = CB1->currentIndex() ^ 1;
+  Button2->Tag = libraryType ? kRAW : CB1->currentIndex() ^ 1;
   Button2->setText("Save as " + CB1->itemText(Button2->Tag));
 
   Image->Picture().Assign(std::move(bitmap));

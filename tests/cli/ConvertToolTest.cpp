@@ -68,9 +68,16 @@ TEST(ConvertTool, CommandLines) {
       {{"-s", "-5x5", "a.raw"}, "-s takes a width and a height of at least 1, not -5x5"},
       {{"-o", "", "a.raw"}, "-o needs a file name, not an empty one"},
       {{"-d", "", "a.raw"}, "-d needs a folder, not an empty name"},
-      {{"-o", "x.raw", "-"}, "standard input (-) needs its type: give it with --from bmp or --from raw"},
+      {{"-o", "x.raw", "-"}, "standard input (-) needs its type: give it with --from TYPE, such as --from png"},
       {{"--from", "bmp", "-"}, "standard input (-) has no name to name its output by: give it with -o OUTPUT"},
-      {{"--from", "png", "-o", "x", "-"}, "--from takes bmp or raw, not png"},
+      {{"--from", "png", "-o", "x", "-"}, nullptr},
+      {{"--from", "jpg", "-o", "x", "-"}, nullptr},
+      {{"--from", "svg", "-o", "x", "-"}, "--from takes bmp, raw, png, jpeg, gif, webp, tiff or pnm, not svg"},
+      {{"--to", "png", "-s", "2x2", "a.raw"}, nullptr},
+      {{"--to", "raw", "-s", "2x2", "a.raw"}, "--to takes bmp or png (what RAW inputs are written as), not raw"},
+      {{"--background", "#FFa000", "a.png"}, nullptr},
+      {{"--background", "fff", "a.png"}, "--background takes a colour as RRGGBB in hex, such as ffffff, not fff"},
+      {{"--background=-12345", "a.png"}, "--background takes a colour as RRGGBB in hex, such as ffffff, not -12345"},
       {{"--from", "bmp", "a.bmp"}, "--from names the type of standard input, but no FILE is -"},
       {{"-j0", "a.raw"}, "-j takes a number of threads from 1 to 1024, not 0"},
       {{}, "no FILE to convert"},
@@ -121,7 +128,7 @@ TEST(ConvertTool, BatchOfMixedFiles) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out/short.BMP"));
     EXPECT_EQ(Text(dir / "err.txt"),
               "short.raw: The file holds 6 bytes, but a 6 x 4 RAW picture needs 48 bytes.\n"
-              "notes.txt: The file notes.txt is neither a BMP nor a RAW picture: its name must end in .bmp or .raw.\n");
+              "notes.txt: The file notes.txt is not a picture the converter reads: its name must end in .bmp, .raw, .png, .jpg, .jpeg, .gif, .webp, .tif, .tiff, .pbm, .pgm, .ppm or .pnm.\n");
     EXPECT_EQ(Text(dir / "out.txt"), "a.raw -> out/a.BMP\nb.BMP -> out/b.RAW\n");
   }
   // Back again, beside the inputs: the RAW file comes back byte for byte.
@@ -248,7 +255,7 @@ TEST(ConvertTool, OutputsAreComparedByTheFileTheyName) {
   WriteBytes(dir / "x/p.RAW", Raw(5));
   EXPECT_EQ(RunTool(dir.Path(), "-q a.txt a.bmp"), 1);
   EXPECT_EQ(Text(dir / "err.txt"),
-            "a.txt: The file a.txt is neither a BMP nor a RAW picture: its name must end in .bmp or .raw.\n");
+            "a.txt: The file a.txt is not a picture the converter reads: its name must end in .bmp, .raw, .png, .jpg, .jpeg, .gif, .webp, .tif, .tiff, .pbm, .pgm, .ppm or .pnm.\n");
   EXPECT_EQ(ReadBytes(dir / "a.RAW").size(), 12u);
 
   EXPECT_EQ(RunTool(dir.Path(), "-q -s 2x2 x/p.raw y/p.RAW"), 1);
@@ -285,8 +292,8 @@ TEST(ConvertTool, MessagesNameThePathAtFault) {
   EXPECT_EQ(Text(dir / "err.txt"),
             "photos.bmp/: a folder, not a file.\n"
             "c.RAW/: a folder, not a file.\n"
-            "bad\\nname\\x1b[31m.txt: The file bad\\nname\\x1b[31m.txt is neither a BMP nor a RAW picture: its name "
-            "must end in .bmp or .raw.\n");
+            "bad\\nname\\x1b[31m.txt: The file bad\\nname\\x1b[31m.txt is not a picture the converter reads: its "
+            "name must end in .bmp, .raw, .png, .jpg, .jpeg, .gif, .webp, .tif, .tiff, .pbm, .pgm, .ppm or .pnm.\n");
   fs::create_directory(dir / "ro");
   ::chmod((dir / "ro").c_str(), 0555);
   // Root writes anywhere: as root the converter runs as nobody.

@@ -217,10 +217,13 @@ void ConvertTest::refusalsKeepTheState_data() {
   QTest::addColumn<QString>("height");
   QTest::addColumn<QString>("message");
   const QByteArray small(10, '\x01');
-  QTest::newRow("unknown extension") << "pic.png" << small << "" << ""
-                                     << "The file pic.png is neither a BMP nor a RAW picture: its name must end in .bmp or .raw.";
+  QTest::newRow("unknown extension") << "pic.txt" << small << "" << ""
+                                     << "The file pic.txt is not a picture the converter reads: its name must end in .bmp, .raw, .png, .jpg, .jpeg, .gif, .webp, .tif, .tiff, .pbm, .pgm, .ppm or .pnm.";
   QTest::newRow("no extension") << "picture" << small << "" << ""
-                                << "The file picture is neither a BMP nor a RAW picture: its name must end in .bmp or .raw.";
+                                << "The file picture is not a picture the converter reads: its name must end in .bmp, .raw, .png, .jpg, .jpeg, .gif, .webp, .tif, .tiff, .pbm, .pgm, .ppm or .pnm.";
+  QTest::newRow("PNG name, other content") << "pic.png" << QByteArray("GIF89a").append(small) << "" << ""
+                                           << "The file pic.png is not a PNG picture, as its name says: it holds a "
+                                              "GIF picture.";
   QTest::newRow("empty file") << "e.raw" << QByteArray() << "" << "" << "The file e.raw is empty.";
   QTest::newRow("short BMP") << "s.bmp" << QByteArray("BM").append(small) << "" << ""
                              << "The file holds 12 bytes, too few for a BMP picture's header.";

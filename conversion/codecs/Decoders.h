@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The pictures that libraries decode: each decoder reads a whole file held
+// in memory into an RGBA canvas, checking the picture's size against the
+// converter's limit before any block of its size is made, and refusing a
+// damaged, truncated or unsupported file with a message that says which.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "conversion/codecs/RgbaCanvas.h"
+
+namespace conversion::codecs {
+
+// A decoded picture and how its alpha is to be read.
+struct Decoded {
+  RgbaCanvas canvas;
+  Alpha alpha = Alpha::kStraight;
+};
+
+// PNG of every colour type and depth (16-bit channels cut to their high
+// byte), palette transparency applied, interlaced or not; no gamma.
+Decoded DecodePNG(const std::uint8_t* data, std::size_t size);
+// JPEG, baseline or progressive, colour or grey, turned as its EXIF
+// orientation says.
+Decoded DecodeJPEG(const std::uint8_t* data, std::size_t size);
+// The first frame of a GIF, placed on its logical screen (transparent
+// around it).
+Decoded DecodeGIF(const std::uint8_t* data, std::size_t size);
+// A still WebP picture, lossy or lossless.
+Decoded DecodeWebP(const std::uint8_t* data, std::size_t size);
+// The first page of a TIFF of the common kinds (8-bit RGB, RGBA, grey,
+// palette; the usual compressions).
+Decoded DecodeTIFF(const std::uint8_t* data, std::size_t size);
+// PBM, PGM or PPM, plain or raw, any maximum value (scaled to 8 bits).
+Decoded DecodePNM(const std::uint8_t* data, std::size_t size);
+
+}  // namespace conversion::codecs

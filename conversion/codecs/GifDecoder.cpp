@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+// The first frame of a GIF through giflib, read record by record so that
+// the frames after it are never decoded.
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "conversion/codecs/Decoders.h"
+
+namespace conversion::codecs {
+namespace {
+
+struct Source {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t at = 0;
+};
+
+int Read(GifFileType* gif, GifByteType* to, int count) {
+  auto* in = static_cast<Source*>(gif->UserData);
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max(count, 0)), in->size - in->at);
+  std::memcpy(to, in->data + in->at, n);
+  in->at += n;
+  return static_cast<int>(n);
+}
+
+struct Closer {
+  void operator()(GifFileType* gif) const noexcept {
+    int error = 0;
+    DGifCloseFile(gif, &error);
+  }
+};
+using Gif = std::unique_ptr<GifFileType, Closer>;
+
+[[noreturn]] void Refuse(int error) { RefuseDecoding("GIF", GifErrorString(error) ? GifErrorString(error) : "damaged"); }
+
+void Check(const Gif& gif, int status) {
+  if (status == GIF_ERROR) Refuse(gif->Error);
+}
+
+// The rows of an interlaced frame in the order they are stored.
+std::vector<int> RowOrder(int height, bool interlaced) {
+  std::vector<int> rows;
+  rows.reserve(static_cast<std::size_t>(height));
+  if (!interlaced) {
+    for (int y = 0; y < height; ++y) rows.push_back(y);
+    return rows;
+  }
+  constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass)
+    for (int y = kStart[pass]; y < height; y += kStep[pass]) rows.push_back(y);
+  return rows;
+}
+
+}  // namespace
+
+Decoded DecodeGIF(const std::uint8_t* data, std::size_t size) {
+  Source source{data, size, 0};
+  int error = 0;
+  const Gif gif(DGifOpen(&source, Read, &error));
+  if (!gif) Refuse(error);
+  int transparent = NO_TRANSPARENT_COLOR;
+  for (;;) {
+    GifRecordType record = UNDEFINED_RECORD_TYPE;
+    Check(gif, DGifGetRecordType(gif.get(), &record));
+    if (record == TERMINATE_RECORD_TYPE) RefuseDecoding("GIF", "it holds no frame");
+    if (record == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      Check(gif, DGifGetExtension(gif.get(), &code, &block));
+      if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
+        GraphicsControlBlock control{};
+        if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) transparent = control.TransparentColor;
+      }
+      while (block != nullptr) Check(gif, DGifGetExtensionNext(gif.get(), &block));
+      continue;
+    }
+    if (record != IMAGE_DESC_RECORD_TYPE) continue;
+
+    Check(gif, DGifGetImageDesc(gif.get()));
+    const GifImageDesc& frame = gif->Image;
+    const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
+    if (map == nullptr) RefuseDecoding("GIF", "its first frame has no colour table");
+    // The frame on its screen; a frame reaching past the screen widens it,
+    // so that none of the frame's pixels is lost.
+    const std::int64_t width = std::max<std::int64_t>(gif->SWidth, std::int64_t{frame.Left} + frame.Width);
+    const std::int64_t height = std::max<std::int64_t>(gif->SHeight, std::int64_t{frame.Top} + frame.Height);
+    Decoded out{RgbaCanvas(width, height, RgbaCanvas::Start::kTransparent), Alpha::kStraight};
+    std::vector<GifPixelType> line(static_cast<std::size_t>(std::max(frame.Width, 0)));
+    for (const int y : RowOrder(frame.Height, frame.Interlace)) {
+      Check(gif, DGifGetLine(gif.get(), line.data(), frame.Width));
+      std::uint8_t* p = out.canvas.Row(frame.Top + y) + static_cast<std::size_t>(frame.Left) * 4;
+      for (const GifPixelType index : line) {
+        if (index != transparent) {
+          // An index past the table is black, as viewers show it.
+          const GifColorType c = index < map->ColorCount ? map->Colors[index] : GifColorType{0, 0, 0};
+          p[0] = c.Red;
+          p[1] = c.Green;
+          p[2] = c.Blue;
+          p[3] = 255;
+        }
+        p += 4;
+      }
+    }
+    return out;
+  }
+}
+
+}  // namespace conversion::codecs

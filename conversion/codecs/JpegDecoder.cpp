@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: MIT
+// JPEG through libjpeg-turbo (its SIMD decoder, fuzzed continuously), with
+// the EXIF orientation read by libexif. libjpeg reports errors by a jump:
+// the two functions that set the jump point hold no object with a
+// destructor, and everything they use lives in their caller.
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <libexif/exif-data.h>
+#include <libexif/exif-utils.h>
+
+#include <string>
+#include <vector>
+
+#include "conversion/codecs/Decoders.h"
+
+namespace conversion::codecs {
+namespace {
+
+// Progressive files with more scans than any encoder writes make the
+// decoder loop for minutes over a small file.
+constexpr int kMaxScans = 500;
+
+struct ErrorState {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+struct Decompressor {
+  jpeg_decompress_struct info{};
+  ErrorState error{};
+  jpeg_progress_mgr progress{};
+  bool created = false;
+  ~Decompressor() {
+    if (created) jpeg_destroy_decompress(&info);
+  }
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr info) {
+  auto* state = reinterpret_cast<ErrorState*>(info->err);
+  (*info->err->format_message)(info, state->message);
+  std::longjmp(state->jump, 1);
+}
+
+// Warnings are about damaged data (a premature end, a bad Huffman code),
+// which libjpeg would fill in with grey: the picture is refused instead.
+void EmitMessage(j_common_ptr info, int level) {
+  if (level < 0) ErrorExit(info);
+}
+
+void CountScans(j_common_ptr info) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(info);
+  if (d->input_scan_number > kMaxScans) {
+    std::snprintf(reinterpret_cast<ErrorState*>(info->err)->message, JMSG_LENGTH_MAX, "more than %d scans",
+                  kMaxScans);
+    std::longjmp(reinterpret_cast<ErrorState*>(info->err)->jump, 1);
+  }
+}
+
+// Reads the header; false with the message set on failure.
+bool ReadHeader(Decompressor& d, const std::uint8_t* data, std::size_t size) {
+  if (setjmp(d.error.jump) != 0) return false;
+  jpeg_create_decompress(&d.info);
+  d.created = true;
+  d.info.mem->max_memory_to_use = static_cast<long>(LibraryMemoryLimit());
+  d.progress.progress_monitor = CountScans;
+  d.info.progress = &d.progress;
+  jpeg_mem_src(&d.info, data, static_cast<unsigned long>(size));
+  jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_read_header(&d.info, TRUE);
+  return true;
+}
+
+// Where the decoded pixel (x, y) of a W x H picture lands, as EXIF
+// orientation `o` turns it.
+struct Turn {
+  int orientation;
+  std::int32_t w, h;
+  void Place(std::int32_t x, std::int32_t y, std::int32_t& ox, std::int32_t& oy) const {
+    switch (orientation) {
+      case 2: ox = w - 1 - x; oy = y; break;
+      case 3: ox = w - 1 - x; oy = h - 1 - y; break;
+      case 4: ox = x; oy = h - 1 - y; break;
+      case 5: ox = y; oy = x; break;
+      case 6: ox = h - 1 - y; oy = x; break;
+      case 7: ox = h - 1 - y; oy = w - 1 - x; break;
+      case 8: ox = y; oy = w - 1 - x; break;
+      default: ox = x; oy = y; break;
+    }
+  }
+};
+
+// Decodes every row into `canvas`, turned; `row` holds one decoded row.
+bool ReadPixels(Decompressor& d, RgbaCanvas& canvas, std::uint8_t* row, const Turn& turn) {
+  if (setjmp(d.error.jump) != 0) return false;
+  jpeg_start_decompress(&d.info);
+  while (d.info.output_scanline < d.info.output_height) {
+    const auto y = static_cast<std::int32_t>(d.info.output_scanline);
+    JSAMPROW target = turn.orientation == 1 ? canvas.Row(y) : row;
+    jpeg_read_scanlines(&d.info, &target, 1);
+    if (turn.orientation == 1) continue;
+    for (std::int32_t x = 0; x < turn.w; ++x) {
+      std::int32_t ox = 0, oy = 0;
+      turn.Place(x, y, ox, oy);
+      std::memcpy(canvas.Row(oy) + static_cast<std::size_t>(ox) * 4, row + static_cast<std::size_t>(x) * 4, 4);
+    }
+  }
+  jpeg_finish_decompress(&d.info);
+  return true;
+}
+
+int Orientation(const jpeg_decompress_struct& info) {
+  static const char kExif[] = "Exif\0\0";
+  for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr; m = m->next) {
+    if (m->marker != JPEG_APP0 + 1 || m->data_length < 6 || std::memcmp(m->data, kExif, 6) != 0) continue;
+    ExifData* exif = exif_data_new_from_data(m->data, m->data_length);
+    if (exif == nullptr) return 1;
+    int orientation = 1;
+    if (ExifEntry* e = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+        e != nullptr && e->format == EXIF_FORMAT_SHORT && e->components >= 1 && e->size >= 2)
+      orientation = exif_get_short(e->data, exif_data_get_byte_order(exif));
+    exif_data_unref(exif);
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+Decoded DecodeJPEG(const std::uint8_t* data, std::size_t size) {
+  Decompressor d;
+  d.info.err = jpeg_std_error(&d.error.mgr);
+  d.error.mgr.error_exit = ErrorExit;
+  d.error.mgr.emit_message = EmitMessage;
+  if (!ReadHeader(d, data, size)) RefuseDecoding("JPEG", d.error.message);
+  if (d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK)
+    RefuseDecoding("JPEG", "CMYK pictures are not supported");
+  const Turn turn{Orientation(d.info), static_cast<std::int32_t>(d.info.image_width),
+                  static_cast<std::int32_t>(d.info.image_height)};
+  CheckDecodedSize(d.info.image_width, d.info.image_height);
+  d.info.out_color_space = JCS_EXT_RGBA;
+  const bool sideways = turn.orientation >= 5;
+  Decoded out{RgbaCanvas(sideways ? turn.h : turn.w, sideways ? turn.w : turn.h, RgbaCanvas::Start::kUnset),
+              Alpha::kStraight};
+  std::vector<std::uint8_t> row(turn.orientation == 1 ? 0 : static_cast<std::size_t>(turn.w) * 4);
+  if (!ReadPixels(d, out.canvas, row.data(), turn)) RefuseDecoding("JPEG", d.error.message);
+  return out;
+}
+
+}  // namespace conversion::codecs

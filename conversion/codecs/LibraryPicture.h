@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The one entry to the library decoders and the PNG writer, for the
+// conversion steps of the window and the command line alike.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "conversion/PictureTypes.h"
+#include "formats/ColorValue.h"
+#include "formats/MemorySurface.h"
+#include "platform/rtl/File.h"
+
+namespace conversion::codecs {
+
+// The picture of a library-decoded `type` in the file's bytes, each pixel
+// composited over `background` (see OverStraight). Raises rtl::Error for a
+// file the library refuses, PictureSizeError for a picture larger than the
+// converter handles (the size its BMP save can hold).
+formats::MemorySurface DecodeLibraryPicture(PictureType type, const std::uint8_t* data, std::size_t size,
+                                            formats::ColorValue background);
+
+// Fills `rgb` with row `y`'s 3 x width bytes, red, green, blue.
+using RgbRow = std::function<void(std::int32_t y, std::uint8_t* rgb)>;
+
+// Writes a W x H picture, row by row, as an 8-bit RGB PNG to `out`.
+void SaveAsPNG(std::int32_t width, std::int32_t height, const RgbRow& row, rtl::File& out);
+
+}  // namespace conversion::codecs

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+#include "conversion/codecs/RgbaCanvas.h"
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "formats/PictureSize.h"
+#include "platform/rtl/Errors.h"
+
+namespace conversion::codecs {
+
+void CheckDecodedSize(std::int64_t width, std::int64_t height) {
+  if (width < 1 || height < 1) throw rtl::Error("The picture has no pixels (" + std::to_string(width) + " x " +
+                                                std::to_string(height) + ")");
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  if (width > kMax || height > kMax)
+    throw formats::PictureSizeError("The picture is too large to convert (" + std::to_string(width) + " x " +
+                                    std::to_string(height) + ")");
+  formats::BMPFileSize(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+}
+
+void RefuseDecoding(const char* typeName, const std::string& why) {
+  throw rtl::Error(std::string("The ") + typeName + " picture cannot be read: " + why);
+}
+
+std::size_t LibraryMemoryLimit() {
+#ifdef PIX_HEAP_LIMIT
+  return PIX_HEAP_LIMIT;
+#else
+  return std::numeric_limits<std::int32_t>::max();
+#endif
+}
+
+RgbaCanvas::RgbaCanvas(std::int64_t width, std::int64_t height, Start start) {
+  CheckDecodedSize(width, height);
+  const auto w = static_cast<std::int32_t>(width), h = static_cast<std::int32_t>(height);
+  surface_ = start == Start::kTransparent ? formats::MemorySurface(w, h, 0)
+                                          : formats::MemorySurface::ForEveryPixelSet(w, h);
+}
+
+formats::MemorySurface RgbaCanvas::Flatten(formats::ColorValue background, Alpha alpha) && {
+  const std::uint32_t br = formats::RedOf(background), bg = formats::GreenOf(background),
+                      bb = formats::BlueOf(background);
+  const std::size_t count = static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height());
+  formats::ColorValue* p = surface_.Bits();
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint8_t px[4];
+    std::memcpy(px, p + i, 4);
+    const std::uint32_t a = px[3];
+    if (a == 255) {
+      p[i] = formats::MakeColor(px[0], px[1], px[2]);
+    } else if (alpha == Alpha::kStraight) {
+      p[i] = formats::MakeColor(OverStraight(px[0], a, br), OverStraight(px[1], a, bg), OverStraight(px[2], a, bb));
+    } else {
+      p[i] = formats::MakeColor(OverPremultiplied(px[0], a, br), OverPremultiplied(px[1], a, bg),
+                                OverPremultiplied(px[2], a, bb));
+    }
+  }
+  return std::move(surface_);
+}
+
+}  // namespace conversion::codecs

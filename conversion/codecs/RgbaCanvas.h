@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The picture a library decodes into: rows of 8-bit red, green, blue and
+// alpha, held in the very block that becomes the converter's picture, so
+// that no second whole-picture copy is made. Flattening composites each
+// pixel over a background colour in place.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "formats/ColorValue.h"
+#include "formats/MemorySurface.h"
+
+namespace conversion::codecs {
+
+// How a decoded pixel's colour relates to its alpha.
+enum class Alpha {
+  kStraight,       // the colour as it is, alpha beside it (PNG, GIF, WebP)
+  kPremultiplied,  // the colour already multiplied by alpha (libtiff's RGBA reader)
+};
+
+// The converter's limit for a picture a library decodes: the size the
+// window's BMP save can hold, at least 1 x 1.
+void CheckDecodedSize(std::int64_t width, std::int64_t height);
+
+// Refuses a file a library cannot decode: "The PNG picture cannot be read:
+// WHY".
+[[noreturn]] void RefuseDecoding(const char* typeName, const std::string& why);
+
+// The memory a library may take for one picture besides the canvas.
+std::size_t LibraryMemoryLimit();
+
+class RgbaCanvas {
+ public:
+  // Whether the pixels start transparent, or unset for a decoder that sets
+  // every one (filling them first would cost a pass over the picture).
+  enum class Start { kTransparent, kUnset };
+  // Checks the size with CheckDecodedSize.
+  RgbaCanvas(std::int64_t width, std::int64_t height, Start start);
+
+  std::int32_t Width() const noexcept { return surface_.Width(); }
+  std::int32_t Height() const noexcept { return surface_.Height(); }
+  std::size_t RowBytes() const noexcept { return static_cast<std::size_t>(Width()) * 4; }
+  std::size_t Bytes() const noexcept { return RowBytes() * static_cast<std::size_t>(Height()); }
+  // The row's 4 x Width bytes, R G B A per pixel; y must lie in the canvas.
+  std::uint8_t* Row(std::int32_t y) noexcept { return reinterpret_cast<std::uint8_t*>(surface_.Row(y)); }
+
+  // Composites every pixel over `background` and hands the picture over.
+  formats::MemorySurface Flatten(formats::ColorValue background, Alpha alpha) &&;
+
+ private:
+  formats::MemorySurface surface_;
+};
+
+// One channel of a pixel composited over the background's, rounded to the
+// nearest level: (c * a + b * (255 - a) + 127) / 255 for straight alpha,
+// c + (b * (255 - a) + 127) / 255 (at most 255) for premultiplied.
+constexpr std::uint32_t OverStraight(std::uint32_t c, std::uint32_t a, std::uint32_t b) {
+  return (c * a + b * (255 - a) + 127) / 255;
+}
+constexpr std::uint32_t OverPremultiplied(std::uint32_t c, std::uint32_t a, std::uint32_t b) {
+  const std::uint32_t v = c + (b * (255 - a) + 127) / 255;
+  return v > 255 ? 255 : v;
+}
+
+}  // namespace conversion::codecs

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// The PNG decoder against the public PNG test suite: every valid file gives
+// the suite's pixels (16-bit files within one level of their 8-bit cut, as
+// the rule of the cut may differ), every corrupt one is refused.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "conversion/codecs/Decoders.h"
+#include "platform/rtl/Errors.h"
+#include "tests/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using conversion::codecs::DecodePNG;
+
+const fs::path kSuite = PIX_PNGSUITE_DIR;
+
+std::vector<int> Numbers(const std::string& text) {
+  std::vector<int> values;
+  for (std::size_t i = 0; i < text.size();) {
+    if (std::isdigit(static_cast<unsigned char>(text[i])) == 0) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    values.push_back(std::stoi(text.substr(i), &end));
+    i += end;
+  }
+  return values;
+}
+
+TEST(PngSuite, DecodesEveryValidFileAsTheSuiteDoes) {
+  if (!fs::exists(kSuite / "png")) GTEST_SKIP() << "no PNG test suite at " << kSuite;
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(kSuite / "png")) {
+    const std::string stem = entry.path().stem().string();
+    if (entry.path().extension() != ".png" || stem[0] == 'x') continue;
+    SCOPED_TRACE(stem);
+    // 16-bit files: their 8-bit cut where the suite gives it, else their
+    // 16-bit values' high bytes.
+    const bool deep = stem.ends_with("16");
+    const bool cut = fs::exists(kSuite / "json" / (stem + "_to8.json"));
+    const std::vector<unsigned char> json = ReadBytes(kSuite / "json" / (stem + (cut ? "_to8.json" : ".json")));
+    std::vector<int> expected = Numbers(std::string(json.begin(), json.end()));
+    if (deep && !cut)
+      for (int& v : expected) v >>= 8;
+    const std::vector<unsigned char> file = ReadBytes(entry.path());
+    conversion::codecs::Decoded picture = DecodePNG(file.data(), file.size());
+    const std::size_t count = picture.canvas.Bytes();
+    ASSERT_EQ(count, expected.size());
+    const std::uint8_t* got = picture.canvas.Row(0);
+    int worst = 0;
+    for (std::size_t i = 0; i < count; ++i) worst = std::max(worst, std::abs(got[i] - expected[i]));
+    EXPECT_LE(worst, deep ? 1 : 0);
+    ++checked;
+  }
+  EXPECT_GT(checked, 150);
+}
+
+TEST(PngSuite, RefusesEveryCorruptFile) {
+  if (!fs::exists(kSuite / "png")) GTEST_SKIP() << "no PNG test suite at " << kSuite;
+  for (const auto& entry : fs::directory_iterator(kSuite / "png")) {
+    if (entry.path().stem().string()[0] != 'x') continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::vector<unsigned char> file = ReadBytes(entry.path());
+    EXPECT_THROW(DecodePNG(file.data(), file.size()), rtl::Error);
+  }
+}
+
+}  // namespace
