@@ -424,3 +424,78 @@ TEST(ConvertTool, RunsOnTheThreadsItCanStart) {
 #endif
 
 }  // namespace
+
+namespace {
+
+void CopyFixture(const std::string& name, const std::string& to) {
+  fs::copy_file(std::string(PIX_CODEC_FIXTURES_DIR) + "/" + name, to, fs::copy_options::overwrite_existing);
+}
+
+// The big-endian 5-6-5 words of the 4 x 2 test picture, its last pixel (red
+// at alpha 128) laid over `last`.
+Bytes SmallPictureRaw(std::uint16_t last) {
+  const std::uint16_t words[] = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000, 0x8204, 0xCE59, last};
+  Bytes b;
+  for (const std::uint16_t w : words) {
+    b.push_back(static_cast<std::uint8_t>(w >> 8));
+    b.push_back(static_cast<std::uint8_t>(w));
+  }
+  return b;
+}
+
+}  // namespace
+
+TEST(ConvertTool, PicturesOfOtherFormatsBecomeRaw) {
+  TempDir dir;
+  CopyFixture("small.png", dir / "logo.PNG");
+  CopyFixture("small.tif", dir / "logo.tiff");
+  CopyFixture("quads.jpg", dir / "photo.jpeg");
+  ASSERT_EQ(RunTool(dir.Path(), "-q -d . logo.PNG photo.jpeg"), 0) << Text(dir / "err.txt");
+  // (255 * 128 + 127) / 255 = 128 red over black: 5 bits 10000.
+  EXPECT_EQ(ReadBytes(dir / "logo.RAW"), SmallPictureRaw(0x8000));
+  EXPECT_EQ(ReadBytes(dir / "photo.RAW").size(), 16u * 16u * 2u);
+  // Over white: (255, 127, 127), 11111 011111 01111.
+  ASSERT_EQ(RunTool(dir.Path(), "-q --background FFFFFF -o white.raw logo.tiff"), 0) << Text(dir / "err.txt");
+  EXPECT_EQ(ReadBytes(dir / "white.raw"), SmallPictureRaw(0xFBEF));
+  // From a pipe, and in another layout.
+  ASSERT_EQ(RunTool(dir.Path(), "-q --from png --layout rgb565le -o le.raw - < logo.PNG"), 0) << Text(dir / "err.txt");
+  Bytes le = SmallPictureRaw(0x8000);
+  for (std::size_t i = 0; i < le.size(); i += 2) std::swap(le[i], le[i + 1]);
+  EXPECT_EQ(ReadBytes(dir / "le.raw"), le);
+  // A picture is written as RAW, never over a picture file.
+  ExpectUsageError(dir, "-o x.png logo.PNG", "-o x.png names a PNG file, but a PNG input is written as RAW");
+}
+
+TEST(ConvertTool, RefusesPicturesThatAreNotWhatTheirNamesSay) {
+  TempDir dir;
+  CopyFixture("quads.jpg", dir / "photo.png");
+  WriteBytes(dir / "cut.gif", {'G', 'I', 'F', '8', '9', 'a', 4, 0});
+  EXPECT_EQ(RunTool(dir.Path(), "-q photo.png cut.gif"), 1);
+  EXPECT_EQ(Text(dir / "err.txt"),
+            "photo.png: The file photo.png is not a PNG picture, as its name says: it holds a JPEG picture.\n"
+            "cut.gif: The GIF picture cannot be read: No screen descriptor detected.\n");
+  EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"photo.png", "cut.gif", "out.txt", "err.txt"}));
+}
+
+// A RAW file written as PNG holds the pixels that its BMP holds.
+TEST(ConvertTool, RawInputsBecomePngs) {
+  TempDir dir;
+  WriteBytes(dir / "screen.raw", Raw(5 * 3));
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 5x3 --to png screen.raw"), 0) << Text(dir / "err.txt");
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 5x3 -o same.png screen.raw"), 0) << Text(dir / "err.txt");
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 5x3 screen.raw"), 0) << Text(dir / "err.txt");
+  EXPECT_EQ(ReadBytes(dir / "screen.PNG"), ReadBytes(dir / "same.png"));
+  const Bytes png = ReadBytes(dir / "screen.PNG");
+  const formats::MemorySurface fromPng =
+      conversion::codecs::DecodeLibraryPicture(conversion::PictureType::kPNG, png.data(), png.size(), 0);
+  const Bytes bmp = ReadBytes(dir / "screen.BMP");
+  ASSERT_EQ(fromPng.Width(), 5);
+  ASSERT_EQ(fromPng.Height(), 3);
+  for (std::int32_t y = 0; y < 3; ++y)
+    for (std::int32_t x = 0; x < 5; ++x) {
+      const std::size_t at = 54 + 4 * (static_cast<std::size_t>(2 - y) * 5 + static_cast<std::size_t>(x));
+      EXPECT_EQ(fromPng.Pixel(x, y), formats::MakeColor(bmp[at + 2], bmp[at + 1], bmp[at])) << x << "," << y;
+    }
+  ExpectUsageError(dir, "-s 5x3 --to png -o x.bmp screen.raw",
+                   "-o x.bmp names a BMP file, but a RAW input is written as PNG");
+}

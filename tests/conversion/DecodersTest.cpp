@@ -1,0 +1,245 @@
+// SPDX-License-Identifier: MIT
+// Each library decoder on small pictures made for it, whose pixels are
+// known: the colours, the transparency laid over a background, the first
+// frame of an animation, the EXIF turns of a JPEG, and the refusals of a
+// file that is not what its name says, truncated, or claims a huge size.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "conversion/Conversion.h"
+#include "conversion/codecs/LibraryPicture.h"
+#include "conversion/codecs/RgbaCanvas.h"
+#include "formats/PictureSize.h"
+#include "platform/rtl/Errors.h"
+#include "tests/TempDir.h"
+
+namespace {
+
+using conversion::PictureType;
+using formats::ColorValue;
+using formats::MakeColor;
+
+const std::string kFixtures = PIX_CODEC_FIXTURES_DIR;
+
+std::vector<unsigned char> Fixture(const std::string& name) {
+  std::vector<unsigned char> bytes = ReadBytes(kFixtures + "/" + name);
+  if (bytes.empty()) ADD_FAILURE() << "no fixture " << name;
+  return bytes;
+}
+
+formats::MemorySurface Decode(PictureType type, const std::vector<unsigned char>& file, ColorValue background = 0) {
+  return conversion::codecs::DecodeLibraryPicture(type, file.data(), file.size(), background);
+}
+
+std::vector<ColorValue> Pixels(const formats::MemorySurface& s) {
+  std::vector<ColorValue> all;
+  for (std::int32_t y = 0; y < s.Height(); ++y)
+    for (std::int32_t x = 0; x < s.Width(); ++x) all.push_back(s.Pixel(x, y));
+  return all;
+}
+
+int Distance(ColorValue a, ColorValue b) {
+  return std::max({std::abs(int(formats::RedOf(a)) - int(formats::RedOf(b))),
+                   std::abs(int(formats::GreenOf(a)) - int(formats::GreenOf(b))),
+                   std::abs(int(formats::BlueOf(a)) - int(formats::BlueOf(b)))});
+}
+
+const ColorValue kRed = MakeColor(255, 0, 0), kGreen = MakeColor(0, 255, 0), kBlue = MakeColor(0, 0, 255),
+                 kWhite = MakeColor(255, 255, 255), kBlack = 0;
+ColorValue Grey(std::uint32_t v) { return MakeColor(v, v, v); }
+
+// The small picture's first seven pixels; the eighth is red at alpha 128
+// (0 in the GIF), or opaque red where the format has no alpha.
+const std::vector<ColorValue> kSmall = {kRed, kGreen, kBlue, kWhite, kBlack, MakeColor(128, 64, 32), Grey(200)};
+
+// 16 x 16 in four 8 x 8 quarters: red, green / blue, white.
+std::vector<ColorValue> Quarters(ColorValue tl, ColorValue tr, ColorValue bl, ColorValue br, int w = 16, int h = 16) {
+  std::vector<ColorValue> all;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) all.push_back(y < h / 2 ? (x < w / 2 ? tl : tr) : (x < w / 2 ? bl : br));
+  return all;
+}
+
+TEST(Decoders, GiveEachFormatsPixels) {
+  const ColorValue halfRed = MakeColor(128, 0, 0);  // (255 * 128 + 127) / 255 over black
+  std::vector<ColorValue> small = kSmall, smallOpaque = kSmall, smallClear = kSmall;
+  small.push_back(halfRed);
+  smallOpaque.push_back(kRed);
+  smallClear.push_back(kBlack);
+  const struct {
+    const char* file;
+    PictureType type;
+    std::vector<ColorValue> pixels;
+    int tolerance;  // lossy formats
+  } cases[] = {
+      {"small.png", PictureType::kPNG, small, 0},
+      {"small.webp", PictureType::kWebP, small, 0},
+      {"small.tif", PictureType::kTIFF, small, 0},
+      {"small-palette.tif", PictureType::kTIFF, smallOpaque, 0},
+      {"small-grey.tif", PictureType::kTIFF, {Grey(0), Grey(51), Grey(102), Grey(153), Grey(204), Grey(255), Grey(17), Grey(34)}, 0},
+      {"small.gif", PictureType::kGIF, smallClear, 0},
+      {"quads-animated.gif", PictureType::kGIF, Quarters(kRed, kGreen, kBlue, kWhite), 0},
+      {"small.ppm", PictureType::kPNM, smallOpaque, 0},
+      {"small-plain.ppm", PictureType::kPNM, smallOpaque, 0},
+      {"small.pgm", PictureType::kPNM, {Grey(0), Grey(51), Grey(102), Grey(153), Grey(204), Grey(255), Grey(17), Grey(34)}, 0},
+      {"small-16.pgm", PictureType::kPNM, {Grey(0), Grey(128), Grey(255), Grey(64), Grey(255), Grey(0), Grey(128), Grey(64)}, 0},
+      {"small.pbm", PictureType::kPNM, {kBlack, kWhite, kBlack, kWhite, kWhite, kBlack, kWhite, kBlack}, 0},
+      {"quads.jpg", PictureType::kJPEG, Quarters(kRed, kGreen, kBlue, kWhite), 3},
+      {"quads-progressive.jpg", PictureType::kJPEG, Quarters(kRed, kGreen, kBlue, kWhite), 3},
+      {"quads.webp", PictureType::kWebP, Quarters(kRed, kGreen, kBlue, kWhite), 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const formats::MemorySurface s = Decode(c.type, Fixture(c.file));
+    const std::vector<ColorValue> got = Pixels(s);
+    ASSERT_EQ(got.size(), c.pixels.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_LE(Distance(got[i], c.pixels[i]), c.tolerance) << "pixel " << i << ": " << std::hex << got[i];
+  }
+  // A grey JPEG gives grey pixels (the quarters' luma).
+  for (const ColorValue c : Pixels(Decode(PictureType::kJPEG, Fixture("quads-grey.jpg"))))
+    EXPECT_TRUE(formats::RedOf(c) == formats::GreenOf(c) && formats::GreenOf(c) == formats::BlueOf(c));
+}
+
+// Rounded to the nearest level, worked out by hand.
+TEST(Decoders, LayTransparencyOverTheBackground) {
+  using conversion::codecs::OverPremultiplied;
+  using conversion::codecs::OverStraight;
+  EXPECT_EQ(OverStraight(255, 128, 0), 128u);    // 32640 / 255 = 128
+  EXPECT_EQ(OverStraight(0, 128, 255), 127u);    // 32385 / 255 = 127
+  EXPECT_EQ(OverStraight(200, 100, 50), 109u);   // (20000 + 7750) / 255 = 108.8
+  EXPECT_EQ(OverStraight(10, 1, 20), 20u);       // 19.96
+  EXPECT_EQ(OverStraight(77, 0, 13), 13u);       // transparent: the background
+  EXPECT_EQ(OverStraight(77, 255, 13), 77u);     // opaque: the pixel
+  EXPECT_EQ(OverPremultiplied(128, 128, 255), 255u);  // 128 + 127
+  EXPECT_EQ(OverPremultiplied(50, 100, 50), 80u);     // 50 + 30.4
+  // The half-transparent red over white, from a straight and a
+  // premultiplied file alike.
+  const ColorValue white = MakeColor(255, 255, 255), pink = MakeColor(255, 127, 127);
+  EXPECT_EQ(Pixels(Decode(PictureType::kPNG, Fixture("small.png"), white))[7], pink);
+  EXPECT_EQ(Pixels(Decode(PictureType::kTIFF, Fixture("small.tif"), white))[7], pink);
+  EXPECT_EQ(Pixels(Decode(PictureType::kGIF, Fixture("small.gif"), MakeColor(1, 2, 3)))[7], MakeColor(1, 2, 3));
+}
+
+// A JPEG with an EXIF block holding `orientation` after its start marker.
+std::vector<unsigned char> WithOrientation(std::vector<unsigned char> jpeg, int orientation) {
+  const std::vector<unsigned char> app1 = {
+      0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,
+      'I', 'I', 42, 0, 8, 0, 0, 0,                                  // little-endian TIFF, IFD at 8
+      1, 0,                                                         // one entry
+      0x12, 0x01, 3, 0, 1, 0, 0, 0, static_cast<unsigned char>(orientation), 0, 0, 0,  // orientation, SHORT
+      0, 0, 0, 0};                                                  // no next IFD
+  jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
+  return jpeg;
+}
+
+TEST(Decoders, TurnJpegsAsTheirExifSays) {
+  // The quarters are red, green / blue, white as stored.
+  const ColorValue r = kRed, g = kGreen, b = kBlue, w = kWhite;
+  const struct {
+    int orientation;
+    std::vector<ColorValue> shown;
+  } cases[] = {
+      {1, Quarters(r, g, b, w)}, {2, Quarters(g, r, w, b)}, {3, Quarters(w, b, g, r)}, {4, Quarters(b, w, r, g)},
+      {5, Quarters(r, b, g, w)}, {6, Quarters(b, r, w, g)}, {7, Quarters(w, g, b, r)}, {8, Quarters(g, w, r, b)},
+      {9, Quarters(r, g, b, w)},  // not an orientation: as stored
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    const std::vector<ColorValue> got = Pixels(Decode(PictureType::kJPEG, WithOrientation(Fixture("quads.jpg"), c.orientation)));
+    ASSERT_EQ(got.size(), c.shown.size());
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_LE(Distance(got[i], c.shown[i]), 3) << "pixel " << i;
+  }
+}
+
+// A sideways turn swaps the width and the height.
+TEST(Decoders, TurnSwapsTheSidesOfAWidePicture) {
+  const std::vector<unsigned char> wide = Fixture("wide.jpg");  // 16 x 8: red | blue
+  const formats::MemorySurface upright = Decode(PictureType::kJPEG, wide);
+  EXPECT_EQ(upright.Width(), 16);
+  EXPECT_EQ(upright.Height(), 8);
+  const formats::MemorySurface turned = Decode(PictureType::kJPEG, WithOrientation(wide, 6));
+  EXPECT_EQ(turned.Width(), 8);
+  EXPECT_EQ(turned.Height(), 16);
+  EXPECT_LE(Distance(turned.Pixel(0, 0), kRed), 3);     // the left half is now on top
+  EXPECT_LE(Distance(turned.Pixel(7, 15), kBlue), 3);
+}
+
+// A cut file is refused, or, where only bytes after the pixels are cut,
+// gives the whole file's picture: never a picture made up.
+TEST(Decoders, RefuseTruncatedFilesOrGiveTheWholePicture) {
+  const struct {
+    const char* file;
+    PictureType type;
+  } cases[] = {
+      {"small.png", PictureType::kPNG},   {"quads.jpg", PictureType::kJPEG}, {"quads-progressive.jpg", PictureType::kJPEG},
+      {"small.gif", PictureType::kGIF},   {"small.webp", PictureType::kWebP}, {"small.tif", PictureType::kTIFF},
+      {"small.ppm", PictureType::kPNM},   {"small-16.pgm", PictureType::kPNM},
+  };
+  for (const auto& c : cases) {
+    const std::vector<unsigned char> whole = Fixture(c.file);
+    for (const std::size_t keep : {std::size_t{1}, whole.size() / 2, whole.size() - 3}) {
+      SCOPED_TRACE(std::string(c.file) + " cut to " + std::to_string(keep));
+      const std::vector<unsigned char> cut(whole.begin(), whole.begin() + static_cast<long>(keep));
+      try {
+        EXPECT_EQ(Pixels(Decode(c.type, cut)), Pixels(Decode(c.type, whole)));
+        EXPECT_GT(keep, whole.size() / 2);
+      } catch (const rtl::Error&) {
+      }
+    }
+  }
+}
+
+TEST(Decoders, RefuseHugeClaimedSizesBeforeMakingThePicture) {
+  // A PNG header and a PNM header claiming 60000 x 60000 (14 GB of
+  // pixels), in files of a few bytes; a PNM with 2^31 - 1 columns.
+  std::vector<unsigned char> png = Fixture("small.png");
+  png[16] = 0; png[17] = 0; png[18] = 0xEA; png[19] = 0x60;  // width
+  png[20] = 0; png[21] = 0; png[22] = 0xEA; png[23] = 0x60;  // height
+  std::uint32_t crc = 0xFFFFFFFFu;  // the header chunk's checksum, so that the size is what is refused
+  for (std::size_t i = 12; i < 29; ++i) {
+    crc ^= png[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc = ~crc;
+  for (int k = 0; k < 4; ++k) png[29 + static_cast<std::size_t>(k)] = static_cast<unsigned char>(crc >> (24 - 8 * k));
+  EXPECT_THROW(Decode(PictureType::kPNG, png), formats::PictureSizeError);
+  const std::string pnm = "P6\n60000 60000\n255\n\x01\x02\x03";
+  EXPECT_THROW(Decode(PictureType::kPNM, std::vector<unsigned char>(pnm.begin(), pnm.end())), formats::PictureSizeError);
+  const std::string wide = "P6\n2147483647 2\n255\n\x01\x02\x03";
+  EXPECT_THROW(Decode(PictureType::kPNM, std::vector<unsigned char>(wide.begin(), wide.end())), rtl::Error);
+  const std::string zero = "P5\n0 5\n255\n";
+  EXPECT_THROW(Decode(PictureType::kPNM, std::vector<unsigned char>(zero.begin(), zero.end())), rtl::Error);
+}
+
+TEST(Decoders, RefuseAFileWhoseContentIsNotItsNamesType) {
+  rtl::HeapBlock gif(4);
+  std::memcpy(gif.Data(), "GIF8", 4);
+  const struct {
+    const char* name;
+    PictureType type;
+    const char* message;
+  } cases[] = {
+      {"a.png", PictureType::kPNG, "The file a.png is not a PNG picture, as its name says"},
+      {"dir/b.JPG", PictureType::kJPEG, "The file b.JPG is not a JPEG picture, as its name says"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<unsigned char> jpeg = Fixture("quads.jpg");
+    rtl::HeapBlock block(jpeg.size());
+    std::memcpy(block.Data(), jpeg.data(), jpeg.size());
+    try {
+      conversion::DecodeLibraryPicture(c.name, c.type, c.type == PictureType::kJPEG ? gif : block, 0);
+      ADD_FAILURE() << c.name << " was decoded";
+    } catch (const rtl::Error& e) {
+      EXPECT_EQ(e.Message().rfind(c.message, 0), 0u) << e.Message();
+    }
+  }
+}
+
+}  // namespace
