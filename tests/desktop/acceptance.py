@@ -402,6 +402,26 @@ class Acceptance(unittest.TestCase):
         self.save_typed("typed.bmp")
         self.file_is("typed.bmp", bmp_of_raw(raw, 5, 2))
 
+    def test_pictures_of_other_formats_open_to_be_saved_as_raw(self):
+        """A PNG typed into the open dialog and a WebP named on the command
+        line open as pictures, shown at their size, and save as RAW."""
+        self.desktop.x("convert", "-size", "30x20", "xc:rgb(248,0,0)", self.path("logo.png"))
+        p = self.start()
+        self.open_typed("logo.png")
+        self.assertEqual(self.red_area("png")[2:], (30, 20))
+        p.key("ctrl+s")
+        self.in_dialog("Save As", "Return", text="logo.raw")
+        self.file_is("logo.raw", solid_raw(30, 20, 0xF800))
+        p.wait_active(p.main)
+        p.close()
+        self.desktop.x("convert", "-size", "7x5", "xc:rgb(248,0,0)", "-define", "webp:lossless=true",
+                       self.path("icon.webp"))
+        p = self.start("icon.webp")
+        p.wait_active(p.main)
+        p.key("ctrl+s")
+        self.in_dialog("Save As", "Return", text="icon.raw")
+        self.file_is("icon.raw", solid_raw(7, 5, 0xF800))
+
     def test_usual_shortcuts(self):
         raw = raw_picture(2, 2)
         self.write("a.raw", raw)

@@ -93,6 +93,7 @@ class ConvertTest : public QObject {
   void commandLineWritesWhatTheWindowWrites();
   void droppedFileOpens();
   void onePixelPictureIsPainted();
+  void picturesOfOtherFormatsOpenToBeSavedAsRaw();
 
  private:
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
@@ -505,3 +506,32 @@ void ConvertTest::onePixelPictureIsPainted() {
 
 QTEST_MAIN(ConvertTest)
 #include "ConvertTest.moc"
+
+// A PNG opens as a picture to save as RAW, its transparent pixel over
+// black; the type box is blank, as the picture is neither BMP nor RAW, and
+// the next open starts on "All files".
+void ConvertTest::picturesOfOtherFormatsOpenToBeSavedAsRaw() {
+  Program p;
+  std::filesystem::copy_file(std::string(PIX_CODEC_FIXTURES_DIR) + "/small.png", Path("logo.png"));
+  QVERIFY(Open(Path("logo.png")));
+  QCOMPARE(ImgWidth, 4);
+  QCOMPARE(ImgHeight, 2);
+  QCOMPARE(fmMain->CB1->currentIndex(), -1);
+  QCOMPARE(fmMain->Button2->Tag, 1);
+  QCOMPARE(fmMain->Button2->text(), QString("Save as RAW"));
+  FileDialogSeen seen;
+  QVERIFY(Save(Path("logo.raw"), &seen));
+  QCOMPARE(seen.fileName, QString("logo.RAW"));
+  QCOMPARE(seen.filter, QString("Pixolet fils (*.raw)"));
+  QCOMPARE(QByteArray::fromStdString(ReadFile(Path("logo.raw"))).toHex(' '),
+           QByteArray("f8 00 07 e0 00 1f ff ff 00 00 82 04 ce 59 80 00"));
+
+  ModalScript script;
+  script.CancelFileDialog(&seen);
+  fmMain->Button1->click();
+  QCOMPARE(seen.filter, QString("All files (*.*)"));
+  // A BMP after it shows its type again.
+  WriteFile(Path("small.bmp"), SmallBmp());
+  QVERIFY(Open(Path("small.bmp")));
+  QCOMPARE(fmMain->CB1->currentIndex(), 0);
+}
