@@ -24,7 +24,9 @@ test-sanitize: deps build-sanitize
 
 # Fuzzes the probe, the BMP reader and the RAW drawing loop for FUZZ_SECONDS,
 # from the kept corpus (tests/fuzz/corpus, where new finds and crashes go;
-# ctest replays it) and the public BMP test suite when it lies in ../shared.
+# ctest replays it) and the public BMP test suite when it lies in ../shared;
+# then the library decoders as long, from tests/fuzz/pictures-corpus, the
+# test pictures and the public PNG suite.
 FUZZ_BUILD   ?= fuzz-build
 FUZZ_SECONDS ?= 90
 fuzz: deps
@@ -34,6 +36,9 @@ fuzz: deps
 	$(FUZZ_BUILD)/formats_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
 	  -artifact_prefix=tests/fuzz/corpus/crash- tests/fuzz/corpus \
 	  $(wildcard ../shared/bmpsuite/g ../shared/bmpsuite/q ../shared/bmpsuite/b)
+	$(FUZZ_BUILD)/pictures_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
+	  -artifact_prefix=tests/fuzz/pictures-corpus/crash- tests/fuzz/pictures-corpus \
+	  tests/conversion/fixtures $(wildcard ../shared/pngsuite/png)
 
 # A Debian package of the program (build/pixolet-converter_*.deb).
 deb: deps build

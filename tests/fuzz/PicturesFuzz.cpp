@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// libFuzzer target over the library decoders as the converter calls them:
+// our size checks, the canvas, the EXIF turns, the GIF frame placement,
+// the PNM scaling and the compositing. An input whose start names a type
+// goes to that type's decoder; any other input goes, less its first byte,
+// to the decoder that byte picks, so that every decoder sees every input.
+// The fuzz build caps heap blocks and the libraries' memory alike, so a
+// claimed size too large to hold ends in a refusal, never in a skip.
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "conversion/PictureTypes.h"
+#include "conversion/codecs/LibraryPicture.h"
+#include "platform/rtl/Errors.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using conversion::PictureType;
+  constexpr PictureType kTypes[] = {PictureType::kPNG,  PictureType::kJPEG, PictureType::kGIF,
+                                    PictureType::kWebP, PictureType::kTIFF, PictureType::kPNM};
+  auto type = conversion::TypeOfContent(data, size);
+  if (!type || !conversion::IsLibraryDecoded(*type)) {
+    if (size == 0) return 0;
+    type = kTypes[data[0] % 6];
+    ++data;
+    --size;
+  }
+  try {
+    const formats::MemorySurface s = conversion::codecs::DecodeLibraryPicture(*type, data, size, 0x00808080u);
+    // Every pixel of a decoded picture is flattened: the top byte is clear.
+    for (std::int32_t y = 0; y < s.Height(); ++y)
+      for (std::int32_t x = 0; x < s.Width(); ++x)
+        if ((s.Pixel(x, y) >> 24) != 0) __builtin_trap();
+  } catch (const rtl::Error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  return 0;
+}
