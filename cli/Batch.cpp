@@ -50,6 +50,7 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
     // The window saves the size the open learnt, which for a BMP is the
     // probed one: the same as the decoded picture's.
     const PictureType target = file.target;
+    if (target == PictureType::kRAW) formats::DitherFor565(picture, options.dither);
     const conversion::RawEncoding encoding{options.layout, file.arrayName};
     writing = true;
     if (outcome.output == kStandardStream) {

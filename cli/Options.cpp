@@ -49,6 +49,8 @@ const char* const kUsage =
     "                   (default: 000000, black); --background ffffff for white\n"
     "  --layout NAME    the words of RAW inputs and outputs: rgb565be (the default),\n"
     "                   rgb565le, bgr565be or bgr565le (blue in the high bits)\n"
+    "  --dither METHOD  dither RAW outputs: none (the default: each pixel cut to\n"
+    "                   5-6-5 bits, as the window does), ordered or diffusion\n"
     "  --c-array        write each output as a C header, NAME.h, of the RAW bytes\n"
     "                   (as an -o ending in .h does)\n"
     "  --name NAME      the header's array name (default: from the output's name)\n"
@@ -106,6 +108,11 @@ Options ParseOptions(int argc, const char* const* argv) {
       const auto layout = formats::RawLayoutNamed(name);
       if (!layout) throw UsageError{"--layout takes one of " + std::string(formats::kRawLayoutNames) + ", not " + name};
       o.layout = *layout;
+    } else if (arg == "--dither" || arg.rfind("--dither=", 0) == 0) {
+      const std::string name = arg == "--dither" ? value() : arg.substr(9);
+      const auto method = formats::DitherNamed(name);
+      if (!method) throw UsageError{"--dither takes none, ordered or diffusion, not " + name};
+      o.dither = *method;
     } else if (arg == "--c-array") {
       o.cArray = true;
     } else if (arg == "--name" || arg.rfind("--name=", 0) == 0) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "conversion/Conversion.h"
+#include "formats/Dither.h"
 
 namespace cli {
 
@@ -21,6 +22,7 @@ struct Options {
   std::optional<conversion::PictureType> from;     // --from: the type of standard input
   std::optional<conversion::PictureType> to;       // --to: what RAW inputs are written as (BMP or PNG)
   formats::ColorValue background = 0;              // --background: what transparent pixels are laid over
+  formats::Dither dither = formats::Dither::kNone;  // --dither: of RAW outputs
   formats::RawLayout layout = formats::kDefaultRawLayout;  // --layout: of RAW inputs and outputs
   bool cArray = false;                             // --c-array: outputs are C headers
   std::optional<std::string> arrayName;            // --name: the headers' array name

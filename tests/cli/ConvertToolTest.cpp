@@ -76,6 +76,9 @@ TEST(ConvertTool, CommandLines) {
       {{"--to", "png", "-s", "2x2", "a.raw"}, nullptr},
       {{"--to", "raw", "-s", "2x2", "a.raw"}, "--to takes bmp or png (what RAW inputs are written as), not raw"},
       {{"--background", "#FFa000", "a.png"}, nullptr},
+      {{"--dither", "ordered", "a.png"}, nullptr},
+      {{"--dither=diffusion", "a.png"}, nullptr},
+      {{"--dither", "random", "a.png"}, "--dither takes none, ordered or diffusion, not random"},
       {{"--background", "fff", "a.png"}, "--background takes a colour as RRGGBB in hex, such as ffffff, not fff"},
       {{"--background=-12345", "a.png"}, "--background takes a colour as RRGGBB in hex, such as ffffff, not -12345"},
       {{"--from", "bmp", "a.bmp"}, "--from names the type of standard input, but no FILE is -"},
@@ -498,4 +501,36 @@ TEST(ConvertTool, RawInputsBecomePngs) {
     }
   ExpectUsageError(dir, "-s 5x3 --to png -o x.bmp screen.raw",
                    "-o x.bmp names a BMP file, but a RAW input is written as PNG");
+}
+
+// Dithered outputs are the same bytes on any number of threads, and differ
+// from plain truncation only where a colour lies between two levels.
+TEST(ConvertTool, DitheringIsTheSameOnAnyThreads) {
+  TempDir dir;
+  formats::MemorySurface ramp(64, 8);
+  for (std::int32_t y = 0; y < 8; ++y)
+    for (std::int32_t x = 0; x < 64; ++x) ramp.SetPixel(x, y, formats::MakeColor(4 * x, 4 * x, 4 * x));
+  conversion::WritePicture(conversion::PictureType::kBMP, 64, 8, ramp, dir / "ramp.bmp");
+  const Bytes bmp = ReadBytes(dir / "ramp.bmp");
+  std::string names;
+  for (int i = 0; i < 6; ++i) {
+    WriteBytes(dir / ("r" + std::to_string(i) + ".bmp"), bmp);
+    names += " r" + std::to_string(i) + ".bmp";
+  }
+  for (const char* method : {"ordered", "diffusion"}) {
+    SCOPED_TRACE(method);
+    fs::create_directory(dir / "one");
+    fs::create_directory(dir / "two");
+    ASSERT_EQ(RunTool(dir.Path(), std::string("-q -j 1 -d one --dither ") + method + names), 0);
+    ASSERT_EQ(RunTool(dir.Path(), std::string("-q -j 2 -d two --dither ") + method + names), 0);
+    ASSERT_EQ(RunTool(dir.Path(), "-q -o plain.raw r0.bmp"), 0);
+    for (int i = 0; i < 6; ++i) {
+      const std::string name = "r" + std::to_string(i) + ".RAW";
+      EXPECT_EQ(ReadBytes(dir / ("one/" + name)), ReadBytes(dir / ("two/" + name)));
+      EXPECT_EQ(ReadBytes(dir / ("one/" + name)), ReadBytes(dir / "one/r0.RAW"));
+    }
+    EXPECT_NE(ReadBytes(dir / "one/r0.RAW"), ReadBytes(dir / "plain.raw"));
+    fs::remove_all(dir / "one");
+    fs::remove_all(dir / "two");
+  }
 }

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Dithering for 5-6-5 outputs: each pixel's colour is moved to one whose
+// 5-6-5 truncation is the level a dithering method picks, so that a
+// region's average colour, with each level read back as 8 bits by bit
+// replication, stays the source's instead of falling up to 7 levels short.
+// Deterministic: the same picture always gives the same levels.
+
+#include <optional>
+#include <string>
+
+#include "formats/MemorySurface.h"
+
+namespace formats {
+
+enum class Dither {
+  kNone,       // plain truncation, as the window writes
+  kOrdered,    // an 8 x 8 Bayer threshold: no pattern moves from a change elsewhere
+  kDiffusion,  // Floyd-Steinberg error diffusion, row by row
+};
+
+// "none", "ordered" or "diffusion"; nullopt for any other name.
+std::optional<Dither> DitherNamed(const std::string& name);
+
+// The 8-bit value that a `bits`-bit level stands for: its bits replicated
+// (31 -> 255, 16 -> 132 for 5 bits).
+constexpr unsigned LevelValue(unsigned level, unsigned bits) {
+  return (level << (8 - bits)) | (level >> (2 * bits - 8));
+}
+
+// Dithers every pixel of `picture` for 5-6-5 in place; kNone leaves it.
+void DitherFor565(MemorySurface& picture, Dither method);
+
+}  // namespace formats
