@@ -1,48 +1,99 @@
 // SPDX-License-Identifier: MIT
-// PNG through libspng: fast, fuzzed continuously, and strict about CRCs
-// and chunk order.
+// PNG through libpng, the format's reference library (fuzzed continuously,
+// and the fastest decoder Debian ships here: its filters run in SSE2).
+// Every colour type and depth becomes 8-bit RGBA: palettes and low depths
+// expanded, transparency chunks turned into alpha, 16-bit samples cut to
+// their high byte, and no gamma applied. libpng reports errors by a jump:
+// the functions that set the jump point hold no object with a destructor.
 
-#include <spng.h>
+#include <png.h>
 
-#include <memory>
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "conversion/codecs/Decoders.h"
 
 namespace conversion::codecs {
 namespace {
 
-struct ContextFree {
-  void operator()(spng_ctx* ctx) const noexcept { spng_ctx_free(ctx); }
+struct State {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t at;
+  char message[256];
 };
 
-void Check(int status) {
-  if (status != 0) RefuseDecoding("PNG", spng_strerror(status));
+void ReadBytes(png_structp png, png_bytep to, png_size_t count) {
+  auto* in = static_cast<State*>(png_get_io_ptr(png));
+  if (count > in->size - in->at) png_error(png, "the file ends before the picture does");
+  std::memcpy(to, in->data + in->at, count);
+  in->at += count;
+}
+
+[[noreturn]] void Fail(png_structp png, png_const_charp message) {
+  auto* state = static_cast<State*>(png_get_error_ptr(png));
+  std::snprintf(state->message, sizeof state->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void Warn(png_structp, png_const_charp) {}
+
+struct Reader {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~Reader() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
+};
+
+struct Header {
+  png_uint_32 width = 0, height = 0;
+};
+
+bool ReadHeader(Reader& r, Header& h) {
+  if (setjmp(png_jmpbuf(r.png)) != 0) return false;
+  png_set_chunk_malloc_max(r.png, LibraryMemoryLimit());
+  png_set_user_limits(r.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+  png_read_info(r.png, r.info);
+  h.width = png_get_image_width(r.png, r.info);
+  h.height = png_get_image_height(r.png, r.info);
+  png_set_expand(r.png);
+  png_set_strip_16(r.png);
+  png_set_gray_to_rgb(r.png);
+  png_set_add_alpha(r.png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(r.png);
+  png_read_update_info(r.png, r.info);
+  return true;
+}
+
+// Reads the rows into `rows` and the rest of the file, checking every
+// chunk's checksum up to the end marker.
+bool ReadPixels(Reader& r, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(r.png)) != 0) return false;
+  png_read_image(r.png, rows);
+  png_read_end(r.png, nullptr);
+  return true;
 }
 
 }  // namespace
 
 Decoded DecodePNG(const std::uint8_t* data, std::size_t size) {
-  const std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(0));
-  if (!ctx) throw std::bad_alloc();
-  // Text and other side chunks are not kept beyond what one picture may
-  // take; the picture itself is checked by our own limit below.
-  const std::size_t limit = LibraryMemoryLimit();
-  Check(spng_set_chunk_limits(ctx.get(), limit, limit));
-  Check(spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD));
-  Check(spng_set_png_buffer(ctx.get(), data, size));
-  spng_ihdr ihdr{};
-  Check(spng_get_ihdr(ctx.get(), &ihdr));
-  Decoded out{RgbaCanvas(ihdr.width, ihdr.height, RgbaCanvas::Start::kUnset), Alpha::kStraight};
-  std::size_t bytes = 0;
-  Check(spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &bytes));
-  if (bytes != out.canvas.Bytes()) RefuseDecoding("PNG", "its decoded size does not match its header");
-  Check(spng_decode_image(ctx.get(), out.canvas.Row(0), bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS));
-  // The decoder stops where the compressed pixels end, before the checksum
-  // of the chunk that holds them; asking for a chunk that may follow reads
-  // on to the end marker, checking every checksum on the way.
-  std::uint32_t texts = 0;
-  if (const int status = spng_get_text(ctx.get(), nullptr, &texts); status != SPNG_ECHUNKAVAIL) Check(status);
+  State state{data, size, 0, "damaged"};
+  Reader r;
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, Fail, Warn);
+  if (r.png == nullptr) throw std::bad_alloc();
+  r.info = png_create_info_struct(r.png);
+  if (r.info == nullptr) throw std::bad_alloc();
+  png_set_read_fn(r.png, &state, ReadBytes);
+  Header h;
+  if (!ReadHeader(r, h)) RefuseDecoding("PNG", state.message);
+  Decoded out{RgbaCanvas(h.width, h.height, RgbaCanvas::Start::kUnset), Alpha::kStraight};
+  if (png_get_rowbytes(r.png, r.info) != out.canvas.RowBytes())
+    RefuseDecoding("PNG", "its rows do not decode to 4 bytes a pixel");
+  std::vector<png_bytep> rows(static_cast<std::size_t>(out.canvas.Height()));
+  for (std::int32_t y = 0; y < out.canvas.Height(); ++y) rows[static_cast<std::size_t>(y)] = out.canvas.Row(y);
+  if (!ReadPixels(r, rows.data())) RefuseDecoding("PNG", state.message);
   return out;
 }
 

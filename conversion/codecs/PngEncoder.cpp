@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// 8-bit RGB PNG output through libspng, written row by row through one
+// 8-bit RGB PNG output through libpng, written row by row through one
 // reused row buffer, straight to the file.
 
-#include <spng.h>
+#include <png.h>
 
+#include <csetjmp>
+#include <cstdio>
 #include <exception>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,51 +17,67 @@
 namespace conversion::codecs {
 namespace {
 
-struct ContextFree {
-  void operator()(spng_ctx* ctx) const noexcept { spng_ctx_free(ctx); }
-};
-
-// The file's errors are exceptions, which must not cross libspng's frames:
-// the first is kept and raised again once libspng has returned.
-struct Sink {
+// The file's errors are exceptions, which must not cross libpng's frames:
+// the first is kept, libpng is stopped, and it is raised again after.
+struct State {
   rtl::File* out;
   std::exception_ptr failure;
+  char message[256];
 };
 
-int Write(spng_ctx*, void* user, void* bytes, std::size_t length) {
-  auto* sink = static_cast<Sink*>(user);
+void WriteBytes(png_structp png, png_bytep bytes, png_size_t length) {
+  auto* state = static_cast<State*>(png_get_io_ptr(png));
   try {
-    sink->out->BlockWrite(bytes, length);
-    return 0;
+    state->out->BlockWrite(bytes, length);
   } catch (...) {
-    sink->failure = std::current_exception();
-    return SPNG_IO_ERROR;
+    state->failure = std::current_exception();
+    png_error(png, "the file cannot be written");
   }
+}
+void Flush(png_structp) {}
+
+[[noreturn]] void Fail(png_structp png, png_const_charp message) {
+  auto* state = static_cast<State*>(png_get_error_ptr(png));
+  std::snprintf(state->message, sizeof state->message, "%s", message);
+  png_longjmp(png, 1);
+}
+void Warn(png_structp, png_const_charp) {}
+
+struct Writer {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~Writer() { png_destroy_write_struct(&png, info != nullptr ? &info : nullptr); }
+};
+
+bool WriteAll(Writer& w, std::int32_t width, std::int32_t height, const RgbRow& row, png_bytep rgb) {
+  if (setjmp(png_jmpbuf(w.png)) != 0) return false;
+  png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(w.png, w.info);
+  for (std::int32_t y = 0; y < height; ++y) {
+    // The row callback only reads the picture: it raises nothing.
+    row(y, rgb);
+    png_write_row(w.png, rgb);
+  }
+  png_write_end(w.png, nullptr);
+  return true;
 }
 
 }  // namespace
 
 void SaveAsPNG(std::int32_t width, std::int32_t height, const RgbRow& row, rtl::File& out) {
   CheckDecodedSize(width, height);
-  const std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-  if (!ctx) throw std::bad_alloc();
-  Sink sink{&out, nullptr};
-  const auto check = [&](int status) {
-    if (sink.failure) std::rethrow_exception(sink.failure);
-    if (status != 0 && status != SPNG_EOI) throw rtl::Error(std::string("The PNG picture cannot be written: ") + spng_strerror(status));
-  };
-  check(spng_set_png_stream(ctx.get(), Write, &sink));
-  spng_ihdr ihdr{};
-  ihdr.width = static_cast<std::uint32_t>(width);
-  ihdr.height = static_cast<std::uint32_t>(height);
-  ihdr.bit_depth = 8;
-  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-  check(spng_set_ihdr(ctx.get(), &ihdr));
-  check(spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE));
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * 3);
-  for (std::int32_t y = 0; y < height; ++y) {
-    row(y, rgb.data());
-    check(spng_encode_row(ctx.get(), rgb.data(), rgb.size()));
+  State state{&out, nullptr, ""};
+  Writer w;
+  w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, Fail, Warn);
+  if (w.png == nullptr) throw std::bad_alloc();
+  w.info = png_create_info_struct(w.png);
+  if (w.info == nullptr) throw std::bad_alloc();
+  png_set_write_fn(w.png, &state, WriteBytes, Flush);
+  std::vector<png_byte> rgb(static_cast<std::size_t>(width) * 3);
+  if (!WriteAll(w, width, height, row, rgb.data())) {
+    if (state.failure) std::rethrow_exception(state.failure);
+    throw rtl::Error(std::string("The PNG picture cannot be written: ") + state.message);
   }
 }
 
