@@ -9,6 +9,10 @@
   peers.py pil-batch-raw2bmp DIR OUT W H   every DIR/*.raw to OUT/*.BMP in one process
   peers.py pil-batch-bmp2raw DIR OUT       every DIR/*.bmp to OUT/*.RAW in one process
   peers.py make-bmp24-set DIR N COUNT      COUNT N x N 24-bit BMPs of random pixels
+  peers.py make-photo OUT.png OUT.jpg N    an N x N photo-like picture (smooth colour
+                                           fields and grain) as PNG and JPEG (quality 90)
+  peers.py make-photo-set DIR W H COUNT    COUNT W x H crops of such a picture, as PNGs
+  peers.py pil-batch-pic2raw DIR OUT       every DIR/*.png to OUT/*.RAW in one process
 """
 import glob
 import os
@@ -63,6 +67,28 @@ def batch(src_dir, pattern, dst_dir, ext, convert):
         convert(src, os.path.join(dst_dir, stem + ext))
 
 
+def photo(n, seed):
+    """Smooth colour fields with grain, as a photo's pixels compress."""
+    rng = np.random.default_rng(seed)
+    coarse = Image.fromarray(rng.integers(0, 256, (24, 24, 3), dtype=np.uint8), "RGB")
+    smooth = np.asarray(coarse.resize((n, n), Image.BICUBIC), dtype=np.int16)
+    grain = rng.normal(0, 3, (n, n, 3)).astype(np.int16)
+    return Image.fromarray(np.clip(smooth + grain, 0, 255).astype(np.uint8), "RGB")
+
+
+def make_photo(png, jpg, n):
+    picture = photo(n, n)
+    picture.save(png, "PNG")
+    picture.save(jpg, "JPEG", quality=90)
+
+
+def make_photo_set(dst_dir, w, h, count):
+    big = photo(2048, 7)
+    for i in range(count):
+        x, y = (i * 97) % (2048 - w), (i * 61) % (2048 - h)
+        big.crop((x, y, x + w, y + h)).save(os.path.join(dst_dir, "p%04d.png" % i), "PNG")
+
+
 def make_bmp24_set(dst_dir, n, count):
     rng = np.random.default_rng(n)
     for i in range(count):
@@ -85,6 +111,12 @@ if __name__ == "__main__":
         batch(args[0], "*.raw", args[1], ".BMP", lambda s, d: raw2bmp(s, d, w, h))
     elif cmd == "pil-batch-bmp2raw":
         batch(args[0], "*.bmp", args[1], ".RAW", bmp2raw)
+    elif cmd == "make-photo":
+        make_photo(args[0], args[1], int(args[2]))
+    elif cmd == "make-photo-set":
+        make_photo_set(args[0], int(args[1]), int(args[2]), int(args[3]))
+    elif cmd == "pil-batch-pic2raw":
+        batch(args[0], "*.png", args[1], ".RAW", bmp2raw)
     elif cmd == "make-bmp24-set":
         make_bmp24_set(args[0], int(args[1]), int(args[2]))
     else:

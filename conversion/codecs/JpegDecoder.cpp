@@ -147,7 +147,7 @@ Decoded DecodeJPEG(const std::uint8_t* data, std::size_t size) {
   d.info.out_color_space = JCS_EXT_RGBA;
   const bool sideways = turn.orientation >= 5;
   Decoded out{RgbaCanvas(sideways ? turn.h : turn.w, sideways ? turn.w : turn.h, RgbaCanvas::Start::kUnset),
-              Alpha::kStraight};
+              Alpha::kOpaque};
   std::vector<std::uint8_t> row(turn.orientation == 1 ? 0 : static_cast<std::size_t>(turn.w) * 4);
   if (!ReadPixels(d, out.canvas, row.data(), turn)) RefuseDecoding("JPEG", d.error.message);
   return out;

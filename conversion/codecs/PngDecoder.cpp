@@ -49,19 +49,27 @@ struct Reader {
 
 struct Header {
   png_uint_32 width = 0, height = 0;
+  bool alpha = false;  // an alpha channel or a transparency chunk
 };
 
 bool ReadHeader(Reader& r, Header& h) {
   if (setjmp(png_jmpbuf(r.png)) != 0) return false;
   png_set_chunk_malloc_max(r.png, LibraryMemoryLimit());
+  // Each chunk's checksum covers the compressed pixels already: the second
+  // one of the compressed stream is not worth its pass.
+  png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_set_user_limits(r.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_read_info(r.png, r.info);
   h.width = png_get_image_width(r.png, r.info);
   h.height = png_get_image_height(r.png, r.info);
+  h.alpha = (png_get_color_type(r.png, r.info) & PNG_COLOR_MASK_ALPHA) != 0 ||
+            png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
   png_set_expand(r.png);
   png_set_strip_16(r.png);
   png_set_gray_to_rgb(r.png);
-  png_set_add_alpha(r.png, 0xFF, PNG_FILLER_AFTER);
+  // Without transparency the fourth byte is the picture's own, zero, so
+  // that nothing is left to composite.
+  png_set_add_alpha(r.png, h.alpha ? 0xFF : 0x00, PNG_FILLER_AFTER);
   png_set_interlace_handling(r.png);
   png_read_update_info(r.png, r.info);
   return true;
@@ -88,7 +96,7 @@ Decoded DecodePNG(const std::uint8_t* data, std::size_t size) {
   png_set_read_fn(r.png, &state, ReadBytes);
   Header h;
   if (!ReadHeader(r, h)) RefuseDecoding("PNG", state.message);
-  Decoded out{RgbaCanvas(h.width, h.height, RgbaCanvas::Start::kUnset), Alpha::kStraight};
+  Decoded out{RgbaCanvas(h.width, h.height, RgbaCanvas::Start::kUnset), h.alpha ? Alpha::kStraight : Alpha::kCleared};
   if (png_get_rowbytes(r.png, r.info) != out.canvas.RowBytes())
     RefuseDecoding("PNG", "its rows do not decode to 4 bytes a pixel");
   std::vector<png_bytep> rows(static_cast<std::size_t>(out.canvas.Height()));

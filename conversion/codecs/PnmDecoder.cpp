@@ -65,7 +65,7 @@ bool ReadRows(std::FILE* in, const Header& h, xel* row, RgbaCanvas& canvas) {
       p[0] = scale(grey ? PNM_GET1(px) : PPM_GETR(px));
       p[1] = scale(grey ? PNM_GET1(px) : PPM_GETG(px));
       p[2] = scale(grey ? PNM_GET1(px) : PPM_GETB(px));
-      p[3] = 255;
+      p[3] = 0;  // no transparency: the canvas is the picture
     }
   }
   pm_setjmpbuf(nullptr);
@@ -91,7 +91,7 @@ Decoded DecodePNM(const std::uint8_t* data, std::size_t size) {
   CheckDecodedSize(h.cols, h.rows);
   if (static_cast<std::size_t>(h.cols) > LibraryMemoryLimit() / sizeof(xel))
     RefuseDecoding("PNM", "its rows are too long to read");
-  Decoded out{RgbaCanvas(h.cols, h.rows, RgbaCanvas::Start::kUnset), Alpha::kStraight};
+  Decoded out{RgbaCanvas(h.cols, h.rows, RgbaCanvas::Start::kUnset), Alpha::kCleared};
   std::vector<xel> row(static_cast<std::size_t>(h.cols));
   if (!ReadRows(in.get(), h, row.data(), out.canvas)) RefuseDecoding("PNM", gMessage);
   return out;

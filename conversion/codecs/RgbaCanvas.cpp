@@ -44,6 +44,11 @@ formats::MemorySurface RgbaCanvas::Flatten(formats::ColorValue background, Alpha
                       bb = formats::BlueOf(background);
   const std::size_t count = static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height());
   formats::ColorValue* p = surface_.Bits();
+  if (alpha == Alpha::kCleared) return std::move(surface_);
+  if (alpha == Alpha::kOpaque) {
+    for (std::size_t i = 0; i < count; ++i) p[i] &= 0x00FFFFFFu;  // the bytes R G B A read as 0xAABBGGRR
+    return std::move(surface_);
+  }
   for (std::size_t i = 0; i < count; ++i) {
     std::uint8_t px[4];
     std::memcpy(px, p + i, 4);

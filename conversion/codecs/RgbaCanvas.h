@@ -18,6 +18,8 @@ namespace conversion::codecs {
 enum class Alpha {
   kStraight,       // the colour as it is, alpha beside it (PNG, GIF, WebP)
   kPremultiplied,  // the colour already multiplied by alpha (libtiff's RGBA reader)
+  kOpaque,         // every alpha is 255: only the fourth bytes are cleared
+  kCleared,        // every fourth byte is already 0: the canvas is the picture
 };
 
 // The converter's limit for a picture a library decodes: the size the

@@ -32,7 +32,8 @@ Decoded DecodeWebP(const std::uint8_t* data, std::size_t size) {
   if (const VP8StatusCode status = WebPGetFeatures(data, size, &config.input); status != VP8_STATUS_OK)
     RefuseDecoding("WebP", Reason(status));
   if (config.input.has_animation != 0) RefuseDecoding("WebP", "animated pictures are not supported");
-  Decoded out{RgbaCanvas(config.input.width, config.input.height, RgbaCanvas::Start::kUnset), Alpha::kStraight};
+  Decoded out{RgbaCanvas(config.input.width, config.input.height, RgbaCanvas::Start::kUnset),
+              config.input.has_alpha != 0 ? Alpha::kStraight : Alpha::kOpaque};
   config.output.colorspace = MODE_RGBA;
   config.output.is_external_memory = 1;
   config.output.u.RGBA.rgba = out.canvas.Row(0);

@@ -56,8 +56,11 @@ TEST(PngSuite, DecodesEveryValidFileAsTheSuiteDoes) {
     const std::size_t count = picture.canvas.Bytes();
     ASSERT_EQ(count, expected.size());
     const std::uint8_t* got = picture.canvas.Row(0);
+    // A picture without transparency leaves its fourth bytes clear.
+    const bool cleared = picture.alpha == conversion::codecs::Alpha::kCleared;
     int worst = 0;
-    for (std::size_t i = 0; i < count; ++i) worst = std::max(worst, std::abs(got[i] - expected[i]));
+    for (std::size_t i = 0; i < count; ++i)
+      worst = std::max(worst, std::abs((cleared && i % 4 == 3 ? 255 - got[i] : got[i]) - expected[i]));
     EXPECT_LE(worst, deep ? 1 : 0);
     ++checked;
   }
