@@ -59,6 +59,16 @@ const char* const kUsage =
     "  --help           print this help and exit\n"
     "  --version        print the version and exit\n"
     "\n"
+    "\n"
+    "Examples:\n"
+    "  pixolet-convert logo.png                      logo.RAW beside it\n"
+    "  pixolet-convert -d out photos/*.jpg           out/NAME.RAW for each\n"
+    "  pixolet-convert -s 176x220 screen.raw         screen.BMP\n"
+    "  pixolet-convert -s 176x220 --to png screen.raw\n"
+    "  pixolet-convert --background ffffff --dither ordered -o badge.raw badge.png\n"
+    "  pixolet-convert --layout rgb565le --c-array -d src logo.png   src/logo.h\n"
+    "  make-logo | pixolet-convert --from png -o - - > logo.raw\n"
+    "\n"
     "Exit status: 0 when every output was written, 1 when any failed, 2 for a usage error.\n";
 
 Options ParseOptions(int argc, const char* const* argv) {
