@@ -88,7 +88,7 @@ std::vector<std::thread> StartThreads(unsigned count, const std::function<void()
 }  // namespace
 
 PictureType TargetFor(PictureType type, const Options& options) {
-  if (type != PictureType::kRAW) return PictureType::kRAW;
+  if (type != PictureType::kRAW) return conversion::TargetOf(type);
   if (options.to) return *options.to;
   if (options.output && conversion::TypeOfName(*options.output) == PictureType::kPNG) return PictureType::kPNG;
   return PictureType::kBMP;

@@ -132,7 +132,8 @@ void TfmMain::OpenChosen() {
   const QRect area((GB1->width() - ImgWidth) / 2, (Panel2->height() - ImgHeight) / 2, ImgWidth, ImgHeight);
   vcl::Placer::For(Panel2)->Place(Image, area);
 
-  Button2->Tag = libraryType ? kRAW : CB1->currentIndex() ^ 1;
+  // The other type of the pair, BMP and RAW; any other picture is saved as RAW.
+  Button2->Tag = static_cast<int>(conversion::TargetOf(libraryType.value_or(static_cast<conversion::PictureType>(type))));
   Button2->setText("Save as " + CB1->itemText(Button2->Tag));
 
   Image->Picture().Assign(std::move(bitmap));
