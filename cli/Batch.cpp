@@ -14,6 +14,7 @@
 
 #include "cli/Plan.h"
 #include "conversion/Conversion.h"
+#include "conversion/Streamed.h"
 #include "platform/rtl/Errors.h"
 #include "platform/rtl/File.h"
 #include "platform/rtl/FileNames.h"
@@ -36,6 +37,20 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
   Outcome& outcome = file.outcome;
   bool writing = false;
   try {
+    // A file that can be read a band of rows at a time is, into an output
+    // file: memory then stays flat whatever its size.
+    if (outcome.input != kStandardStream && outcome.output != kStandardStream && file.arrayName.empty()) {
+      if (std::optional<conversion::StreamedInput> in = conversion::StreamedInput::Open(
+              outcome.input, file.type, file.target, options.width.value_or(0), options.height.value_or(0),
+              options.layout, options.dither)) {
+        conversion::OutputBytes(file.target, in->Width(), in->Height());  // refused before the target is touched
+        writing = true;
+        auto out = std::make_unique<rtl::ReplacingFile>(outcome.output, rtl::InPlaceWrites::kHeldUntilPublish);
+        in->WriteTo(out->Out());
+        saves.Add(id, std::move(out));
+        return;
+      }
+    }
     const rtl::HeapBlock bytes = ReadInput(outcome.input);
     formats::MemorySurface picture;
     if (file.type == PictureType::kBMP) {

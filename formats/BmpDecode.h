@@ -15,6 +15,14 @@ namespace formats {
 // Called before the surface is allocated.
 void CheckPlainDataSize(const BmpInfo& info, std::size_t size);
 
+// One uncompressed or bit-field row of `info.width` pixels from `src`,
+// which holds the row's bytes. An index outside the palette raises
+// InvalidGraphic.
+void DecodePlainRow(const BmpInfo& info, const std::uint8_t* src, ColorValue* dst);
+
+// The bytes from one uncompressed row's start to the next's.
+std::size_t PlainRowBytes(const BmpInfo& info);
+
 // Uncompressed and bit-field rows. An index outside the palette raises
 // InvalidGraphic.
 void DecodePlain(const BmpInfo& info, const std::uint8_t* data, MemorySurface& out);

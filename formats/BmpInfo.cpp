@@ -43,12 +43,18 @@ struct Masks {
 
 }  // namespace
 
-BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t size) {
-  Require(HasBMPSignature(data, size), "signature");
-  Require(size >= bmp::kInfoSize + 4, "header cut short");
+BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t size) { return ReadBmpInfo(data, size, size); }
+
+// Every field is checked against the file's size, and every read against
+// the bytes held; for a whole file the two are one.
+BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t held, std::size_t size) {
+  Require(held <= size, "header cut short");
+  Require(HasBMPSignature(data, held), "signature");
+  Require(held >= bmp::kInfoSize + 4, "header cut short");
   const std::uint32_t headerSize = LoadLE32(data + bmp::kInfoSize);
   Require(KnownHeaderSize(headerSize), "header size");
   Require(bmp::kFileHeaderSize + headerSize <= size, "header cut short");
+  Require(bmp::kFileHeaderSize + headerSize <= held, "header cut short");
 
   BmpInfo info;
   std::uint32_t planes, compression = kRGB, colorsUsed = 0;
@@ -104,6 +110,7 @@ BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t size) {
 
   const std::size_t headersEnd = bmp::kFileHeaderSize + headerSize;
   Require(headersEnd + maskBytes <= size, "header cut short");
+  Require(headersEnd + maskBytes <= held, "header cut short");
   Masks masks = bpp == 16 ? Masks{0x7C00, 0x03E0, 0x001F} : Masks{0xFF0000, 0xFF00, 0xFF};
   if (info.encoding == BmpEncoding::kBitFields) {
     // After a 40-byte header the masks follow it; the longer kinds hold them.
@@ -135,6 +142,7 @@ BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t size) {
   if (bpp <= 8) {
     entries = std::min<std::uint64_t>(entries, std::uint64_t{1} << bpp);
     Require(entries > 0, "no palette");
+    Require(paletteStart + entries * entryBytes <= held, "header cut short");
     info.palette.reserve(static_cast<std::size_t>(entries));
     for (std::uint64_t i = 0; i < entries; ++i) {
       const std::uint8_t* e = data + paletteStart + i * entryBytes;

@@ -39,4 +39,14 @@ struct BmpInfo {
 // Huffman).
 BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t size);
 
+// The same, checked against a file of `fileSize` bytes of which the first
+// `held` are in `data`: a header read from the start of a file that is not
+// read whole. A header whose fields reach past `held` is refused as cut
+// short; kHeaderBytesPastPixels past the pixel data offset always suffice.
+BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t held, std::size_t fileSize);
+
+// What ReadBmpInfo may read past the pixel data offset (a palette that
+// reaches into the pixels), and before it (the longest headers and masks).
+constexpr std::size_t kHeaderBytesPastPixels = 256 * 4;
+
 }  // namespace formats

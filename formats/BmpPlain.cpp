@@ -49,40 +49,42 @@ void CheckPlainDataSize(const BmpInfo& info, std::size_t size) {
   if (info.dataOffset > size || size - info.dataOffset < needed) throw StreamReadError("pixel data cut short");
 }
 
+void DecodePlainRow(const BmpInfo& info, const std::uint8_t* src, ColorValue* dst) {
+  const ChannelScale red(info.red), green(info.green), blue(info.blue);
+  // A local copy: pixel stores could alias the header's fields.
+  const std::int32_t width = info.width;
+  switch (info.bitCount) {
+    case 24:
+      for (std::int32_t x = 0; x < width; ++x, src += 3) dst[x] = MakeColor(src[2], src[1], src[0]);
+      break;
+    case 32:
+      if (IsDefault8Bit(info)) {
+        for (std::int32_t x = 0; x < width; ++x, src += 4) dst[x] = MakeColor(src[2], src[1], src[0]);
+      } else {
+        for (std::int32_t x = 0; x < width; ++x, src += 4) {
+          const std::uint32_t px = LoadLE32(src);
+          dst[x] = MakeColor(red(px), green(px), blue(px));
+        }
+      }
+      break;
+    case 16:
+      for (std::int32_t x = 0; x < width; ++x, src += 2) {
+        const std::uint32_t px = LoadLE16(src);
+        dst[x] = MakeColor(red(px), green(px), blue(px));
+      }
+      break;
+    default:
+      DecodeIndexed(info, src, dst);
+  }
+}
+
+std::size_t PlainRowBytes(const BmpInfo& info) { return RowBytes(info); }
+
 void DecodePlain(const BmpInfo& info, const std::uint8_t* data, MemorySurface& out) {
   const std::size_t stride = RowBytes(info);
   const std::uint8_t* rows = data + info.dataOffset;
-  const ChannelScale red(info.red), green(info.green), blue(info.blue);
-  const bool fast32 = info.bitCount == 32 && IsDefault8Bit(info);
-  // A local copy: pixel stores could alias the header's fields.
-  const std::int32_t width = info.width;
-  for (std::int32_t r = 0; r < info.height; ++r) {
-    const std::uint8_t* src = rows + static_cast<std::size_t>(r) * stride;
-    ColorValue* dst = SurfaceRow(info, out, r);
-    switch (info.bitCount) {
-      case 24:
-        for (std::int32_t x = 0; x < width; ++x, src += 3) dst[x] = MakeColor(src[2], src[1], src[0]);
-        break;
-      case 32:
-        if (fast32) {
-          for (std::int32_t x = 0; x < width; ++x, src += 4) dst[x] = MakeColor(src[2], src[1], src[0]);
-        } else {
-          for (std::int32_t x = 0; x < width; ++x, src += 4) {
-            const std::uint32_t px = LoadLE32(src);
-            dst[x] = MakeColor(red(px), green(px), blue(px));
-          }
-        }
-        break;
-      case 16:
-        for (std::int32_t x = 0; x < width; ++x, src += 2) {
-          const std::uint32_t px = LoadLE16(src);
-          dst[x] = MakeColor(red(px), green(px), blue(px));
-        }
-        break;
-      default:
-        DecodeIndexed(info, src, dst);
-    }
-  }
+  for (std::int32_t r = 0; r < info.height; ++r)
+    DecodePlainRow(info, rows + static_cast<std::size_t>(r) * stride, SurfaceRow(info, out, r));
 }
 
 }  // namespace formats

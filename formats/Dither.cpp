@@ -35,25 +35,7 @@ unsigned Channel(ColorValue c, int i) { return (c >> (8 * i)) & 0xFFu; }
 ColorValue Compose(const unsigned (&v)[3]) { return MakeColor(v[0], v[1], v[2]); }
 
 void Ordered(MemorySurface& picture) {
-  for (std::int32_t y = 0; y < picture.Height(); ++y) {
-    ColorValue* row = picture.Row(y);
-    for (std::int32_t x = 0; x < picture.Width(); ++x) {
-      const unsigned t = kBayer[static_cast<std::size_t>(y & 7)][static_cast<std::size_t>(x & 7)];
-      unsigned out[3];
-      for (int i = 0; i < 3; ++i) {
-        const unsigned bits = kBits[i], v = Channel(row[x], i);
-        unsigned q = LevelBelow(v, bits);
-        if (q + 1 < (1u << bits)) {
-          const unsigned low = LevelValue(q, bits), step = LevelValue(q + 1, bits) - low;
-          // Up a level where the distance above `low`, in 64ths of a step,
-          // passes the threshold's middle.
-          if (128 * (v - low) > (2 * t + 1) * step) ++q;
-        }
-        out[i] = Truncating(q, bits);
-      }
-      row[x] = Compose(out);
-    }
-  }
+  for (std::int32_t y = 0; y < picture.Height(); ++y) DitherRowOrdered(picture.Row(y), picture.Width(), y);
 }
 
 void Diffusion(MemorySurface& picture) {
@@ -91,6 +73,25 @@ void Diffusion(MemorySurface& picture) {
 }
 
 }  // namespace
+
+void DitherRowOrdered(ColorValue* row, std::int32_t width, std::int32_t y) {
+  for (std::int32_t x = 0; x < width; ++x) {
+    const unsigned t = kBayer[static_cast<std::size_t>(y & 7)][static_cast<std::size_t>(x & 7)];
+    unsigned out[3];
+    for (int i = 0; i < 3; ++i) {
+      const unsigned bits = kBits[i], v = Channel(row[x], i);
+      unsigned q = LevelBelow(v, bits);
+      if (q + 1 < (1u << bits)) {
+        const unsigned low = LevelValue(q, bits), step = LevelValue(q + 1, bits) - low;
+        // Up a level where the distance above `low`, in 64ths of a step,
+        // passes the threshold's middle.
+        if (128 * (v - low) > (2 * t + 1) * step) ++q;
+      }
+      out[i] = Truncating(q, bits);
+    }
+    row[x] = Compose(out);
+  }
+}
 
 std::optional<Dither> DitherNamed(const std::string& name) {
   if (name == "none") return Dither::kNone;

@@ -28,6 +28,10 @@ constexpr unsigned LevelValue(unsigned level, unsigned bits) {
   return (level << (8 - bits)) | (level >> (2 * bits - 8));
 }
 
+// Ordered dithering of one row, row `y` of its picture, in place: each
+// pixel's threshold depends on its place alone.
+void DitherRowOrdered(ColorValue* row, std::int32_t width, std::int32_t y);
+
 // Dithers every pixel of `picture` for 5-6-5 in place; kNone leaves it.
 void DitherFor565(MemorySurface& picture, Dither method);
 

@@ -104,6 +104,18 @@ void DrawRAW(const std::uint8_t* data, std::size_t size, std::int32_t width, std
   }
 }
 
+// Writes the W x H picture on `surface` as RAW words in `layout` to `dst`,
+// which holds 2 x W x H bytes and is aligned for 16-bit words.
+template <PixelSurface S>
+void EncodeRAWRows(std::uint8_t* dst, std::int32_t width, std::int32_t height, const S& surface, RawLayout layout) {
+  switch (layout) {
+    case RawLayout::kRGB565BE: detail::EncodeRAWIn<RawLayout::kRGB565BE>(dst, width, height, surface); break;
+    case RawLayout::kRGB565LE: detail::EncodeRAWIn<RawLayout::kRGB565LE>(dst, width, height, surface); break;
+    case RawLayout::kBGR565BE: detail::EncodeRAWIn<RawLayout::kBGR565BE>(dst, width, height, surface); break;
+    case RawLayout::kBGR565LE: detail::EncodeRAWIn<RawLayout::kBGR565LE>(dst, width, height, surface); break;
+  }
+}
+
 // The W x H picture on `surface` as the bytes of a RAW file in `layout`.
 // The size is checked before the block is taken.
 template <PixelSurface S>
@@ -111,12 +123,7 @@ rtl::HeapBlock EncodeRAWBlock(std::int32_t width, std::int32_t height, const S& 
                               RawLayout layout = kDefaultRawLayout) {
   const std::int32_t bytes = RAWByteCount(width, height);
   rtl::HeapBlock block(static_cast<std::size_t>(bytes));
-  switch (layout) {
-    case RawLayout::kRGB565BE: detail::EncodeRAWIn<RawLayout::kRGB565BE>(block.Data(), width, height, surface); break;
-    case RawLayout::kRGB565LE: detail::EncodeRAWIn<RawLayout::kRGB565LE>(block.Data(), width, height, surface); break;
-    case RawLayout::kBGR565BE: detail::EncodeRAWIn<RawLayout::kBGR565BE>(block.Data(), width, height, surface); break;
-    case RawLayout::kBGR565LE: detail::EncodeRAWIn<RawLayout::kBGR565LE>(block.Data(), width, height, surface); break;
-  }
+  EncodeRAWRows(block.Data(), width, height, surface, layout);
   return block;
 }
 

@@ -278,6 +278,21 @@ std::size_t File::ReadUpTo(void* buffer, std::size_t count) {
   return got;
 }
 
+void File::ReadAt(std::int64_t offset, void* buffer, std::size_t count) {
+  auto* p = static_cast<std::uint8_t*>(buffer);
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t n = ::pread(fd_, p + got, std::min(count - got, kMaxTransfer),
+                              static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseIoError(errno, path_, false);
+    }
+    if (n == 0) throw IoError(kReadBeyondEnd);
+    got += static_cast<std::size_t>(n);
+  }
+}
+
 void File::CopyFrom(File& source) {
   if (::lseek(source.fd_, 0, SEEK_SET) < 0) RaiseIoError(errno, source.path_, false);
   constexpr std::size_t kChunk = 1 << 20;

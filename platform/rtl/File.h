@@ -45,6 +45,9 @@ class File {
   void BlockRead(void* buffer, std::size_t count);
   // Reads up to `count` bytes, fewer only at the end; 0 at the end.
   std::size_t ReadUpTo(void* buffer, std::size_t count);
+  // Reads exactly `count` bytes from `offset`, leaving the position as it
+  // is; a file that ends first gives code 100.
+  void ReadAt(std::int64_t offset, void* buffer, std::size_t count);
   // Writes the whole content of `source`, from its start, at the current
   // position.
   void CopyFrom(File& source);

@@ -534,3 +534,47 @@ TEST(ConvertTool, DitheringIsTheSameOnAnyThreads) {
     fs::remove_all(dir / "two");
   }
 }
+
+// Files converted a band of rows at a time give the bytes of the
+// whole-picture steps, which standard input and output still take: every
+// BMP of the public suite the converter reads, in each layout and with
+// ordered dithering, and RAW files whose heights cross band boundaries, as
+// BMP and as PNG.
+TEST(ConvertTool, StreamedOutputsAreTheWholeStepsBytes) {
+  TempDir dir;
+  const auto same = [&](const std::string& input, const std::string& options, const std::string& output,
+                        const std::string& from) {
+    SCOPED_TRACE(input + " " + options);
+    const int streamed = RunTool(dir.Path(), "-q " + options + " -o " + output + " '" + input + "'");
+    const int whole = RunTool(dir.Path(), "-q " + options + " --from " + from + " -o whole.out - < '" + input + "'");
+    ASSERT_EQ(streamed, whole) << Text(dir / "err.txt");
+    if (streamed == 0) {
+      EXPECT_EQ(ReadBytes(dir / output), ReadBytes(dir / "whole.out"));
+    }
+  };
+  const fs::path suite = PIX_BMPSUITE_DIR;
+  int converted = 0;
+  for (const char* part : {"g", "q"}) {
+    if (!fs::exists(suite / part)) continue;
+    for (const auto& entry : fs::directory_iterator(suite / part)) {
+      if (entry.path().extension() != ".bmp") continue;
+      const std::string input = entry.path().string();
+      same(input, "", "s.raw", "bmp");
+      same(input, "--layout bgr565le --dither ordered", "s.raw", "bmp");
+      ++converted;
+    }
+  }
+  if (converted == 0) std::printf("no BMP test suite at %s: only RAW inputs compared\n", suite.c_str());
+  const struct {
+    int w, h;
+  } sizes[] = {{3, 400000}, {1000, 1500}, {1, 1}, {2049, 257}};
+  for (const auto& s : sizes) {
+    WriteBytes(dir / "in.raw", Raw(static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h)));
+    const std::string size = "-s " + std::to_string(s.w) + "x" + std::to_string(s.h);
+    same(dir / "in.raw", size, "s.bmp", "raw");
+    same(dir / "in.raw", size + " --layout rgb565le --to png", "s.png", "raw");
+  }
+  // A RAW file too short for its size is refused alike.
+  same(dir / "in.raw", "-s 3000x3000", "s.bmp", "raw");
+  EXPECT_EQ(Text(dir / "err.txt"), "-: The file holds 1053186 bytes, but a 3000 x 3000 RAW picture needs 18000000 bytes.\n");
+}

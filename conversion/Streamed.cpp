@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+#include "conversion/Streamed.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "conversion/codecs/LibraryPicture.h"
+#include "formats/BmpDecode.h"
+#include "formats/BmpProbe.h"
+#include "formats/BmpWriter.h"
+#include "formats/ByteOrder.h"
+#include "formats/MemorySurface.h"
+#include "formats/Raw.h"
+#include "platform/rtl/Errors.h"
+#include "platform/rtl/HeapBlock.h"
+
+namespace conversion {
+namespace {
+
+// About this many pixels a band: its buffers then take a few MiB, and the
+// reads and writes stay large enough to run at the disk's speed.
+constexpr std::int64_t kBandPixels = std::int64_t{1} << 19;
+
+// A header longer than this is not streamed (the whole-picture steps still
+// read it).
+constexpr std::size_t kMaxStreamedHeader = std::size_t{16} << 20;
+
+std::int32_t BandRows(std::int32_t width, std::int32_t height) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(kBandPixels / width, 1, height));
+}
+
+// A file the whole-picture steps refuse as empty or too large to open.
+bool OpensWhole(std::int64_t size) { return size > 0 && size <= std::numeric_limits<std::int32_t>::max(); }
+
+}  // namespace
+
+std::optional<StreamedInput> StreamedInput::Open(const std::string& path, PictureType type, PictureType target,
+                                                 std::int32_t width, std::int32_t height, formats::RawLayout layout,
+                                                 formats::Dither dither) {
+  const bool rawToPicture = type == PictureType::kRAW && (target == PictureType::kBMP || target == PictureType::kPNG);
+  const bool bmpToRaw = type == PictureType::kBMP && target == PictureType::kRAW && dither != formats::Dither::kDiffusion;
+  if (!rawToPicture && !bmpToRaw) return std::nullopt;
+  StreamedInput s(rtl::File::OpenRead(path), type, target);
+  s.size_ = s.in_.Size();
+  s.layout_ = layout;
+  s.dither_ = dither;
+  if (!OpensWhole(s.size_)) return std::nullopt;
+  const auto size = static_cast<std::size_t>(s.size_);
+  if (rawToPicture) {
+    // As the whole-picture steps check a RAW file's size.
+    formats::CheckRAWBlock(size, width, height, formats::RAWByteCount(width, height));
+    formats::BMPFileSize(width, height);
+    s.width_ = width;
+    s.height_ = height;
+    return s;
+  }
+  // The header, the palette and what the palette may read past the pixel
+  // data offset; any fault is the whole-picture steps' to report.
+  if (size < formats::kBMPProbeBytes) return std::nullopt;
+  std::vector<std::uint8_t> head(std::min(size, formats::kBMPProbeBytes));
+  s.in_.ReadAt(0, head.data(), head.size());
+  if (!formats::HasBMPSignature(head.data(), head.size())) return std::nullopt;
+  const std::size_t offBits = formats::LoadLE32(head.data() + formats::bmp::kOffBits);
+  const std::size_t held = std::min(size, std::max(offBits, std::size_t{formats::bmp::kInfoHeaderEnd} + 256) +
+                                              formats::kHeaderBytesPastPixels);
+  if (held > kMaxStreamedHeader) return std::nullopt;
+  head.resize(held);
+  s.in_.ReadAt(0, head.data(), head.size());
+  try {
+    const formats::PictureDims dims = formats::ProbeBMPSize(head.data(), head.size());
+    formats::BMPFileSize(dims.width, dims.height);
+    s.bmp_ = formats::ReadBmpInfo(head.data(), head.size(), size);
+    if (formats::IsRLE(s.bmp_.encoding)) return std::nullopt;
+    formats::CheckPlainDataSize(s.bmp_, size);
+    if (dims.width != s.bmp_.width || dims.height != s.bmp_.height) return std::nullopt;
+  } catch (const rtl::Error&) {
+    return std::nullopt;
+  }
+  s.width_ = s.bmp_.width;
+  s.height_ = s.bmp_.height;
+  return s;
+}
+
+void StreamedInput::WriteTo(rtl::File& out) {
+  if (type_ == PictureType::kBMP) return BmpToRaw(out);
+  if (target_ == PictureType::kPNG) return RawToPng(out);
+  RawToBmp(out);
+}
+
+// A BMP is stored bottom row first: the bands are read from the end of the
+// RAW file, so that the output is written in order.
+void StreamedInput::RawToBmp(rtl::File& out) {
+  const std::int32_t fileSize = formats::BMPFileSize(width_, height_);
+  const formats::BMPHeader header = formats::BuildBMPHeader(width_, height_, fileSize);
+  out.BlockWrite(header.data(), header.size());
+  const std::int32_t band = BandRows(width_, height_);
+  const auto rowWords = static_cast<std::size_t>(width_);
+  rtl::HeapBlock raw(2 * rowWords * static_cast<std::size_t>(band));
+  rtl::HeapBlock bmp(4 * rowWords * static_cast<std::size_t>(band));
+  formats::MemorySurface rows = formats::MemorySurface::ForEveryPixelSet(width_, band);
+  for (std::int32_t end = height_; end > 0;) {
+    const std::int32_t begin = std::max(0, end - band), count = end - begin;
+    const std::size_t bytes = 2 * rowWords * static_cast<std::size_t>(count);
+    in_.ReadAt(2 * static_cast<std::int64_t>(rowWords) * begin, raw.Data(), bytes);
+    formats::DrawRAW(raw.Data(), bytes, width_, count, rows, layout_);
+    auto* p = reinterpret_cast<std::uint32_t*>(bmp.Data());
+    for (std::int32_t y = count - 1; y >= 0; --y) {
+      const formats::ColorValue* row = rows.Row(y);
+      for (std::int32_t x = 0; x < width_; ++x) formats::StoreLE32(p++, formats::BMPPixelWord(row[x]));
+    }
+    out.BlockWrite(bmp.Data(), 4 * rowWords * static_cast<std::size_t>(count));
+    end = begin;
+  }
+}
+
+void StreamedInput::RawToPng(rtl::File& out) {
+  const std::int32_t band = BandRows(width_, height_);
+  const auto rowWords = static_cast<std::size_t>(width_);
+  rtl::HeapBlock raw(2 * rowWords * static_cast<std::size_t>(band));
+  formats::MemorySurface rows = formats::MemorySurface::ForEveryPixelSet(width_, band);
+  std::int32_t first = 0, count = 0;  // the rows held
+  codecs::SaveAsPNG(width_, height_, [&](std::int32_t y, std::uint8_t* rgb) {
+    if (y >= first + count) {
+      first = y;
+      count = std::min(band, height_ - y);
+      const std::size_t bytes = 2 * rowWords * static_cast<std::size_t>(count);
+      in_.ReadAt(2 * static_cast<std::int64_t>(rowWords) * y, raw.Data(), bytes);
+      formats::DrawRAW(raw.Data(), bytes, width_, count, rows, layout_);
+    }
+    const formats::ColorValue* row = rows.Row(y - first);
+    for (std::int32_t x = 0; x < width_; ++x, rgb += 3) {
+      rgb[0] = static_cast<std::uint8_t>(formats::RedOf(row[x]));
+      rgb[1] = static_cast<std::uint8_t>(formats::GreenOf(row[x]));
+      rgb[2] = static_cast<std::uint8_t>(formats::BlueOf(row[x]));
+    }
+  }, out);
+}
+
+// The picture's rows top to bottom; in a bottom-up file a band's rows lie
+// together in reverse.
+void StreamedInput::BmpToRaw(rtl::File& out) {
+  const std::int32_t band = BandRows(width_, height_);
+  const std::size_t stride = formats::PlainRowBytes(bmp_);
+  const auto dataOffset = static_cast<std::int64_t>(bmp_.dataOffset);
+  rtl::HeapBlock pixels(stride * static_cast<std::size_t>(band));
+  rtl::HeapBlock raw(2 * static_cast<std::size_t>(width_) * static_cast<std::size_t>(band));
+  formats::MemorySurface rows = formats::MemorySurface::ForEveryPixelSet(width_, band);
+  for (std::int32_t begin = 0; begin < height_; begin += band) {
+    const std::int32_t count = std::min(band, height_ - begin);
+    const std::int32_t firstFileRow = bmp_.topDown ? begin : height_ - begin - count;
+    const std::int64_t at = dataOffset + static_cast<std::int64_t>(stride) * firstFileRow;
+    // The last row of the file may lack its padding.
+    const auto bytes = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(stride) * count, size_ - at));
+    in_.ReadAt(at, pixels.Data(), bytes);
+    for (std::int32_t i = 0; i < count; ++i) {
+      const std::int32_t fileRow = bmp_.topDown ? i : count - 1 - i;
+      formats::DecodePlainRow(bmp_, pixels.Data() + static_cast<std::size_t>(fileRow) * stride, rows.Row(i));
+      if (dither_ == formats::Dither::kOrdered) formats::DitherRowOrdered(rows.Row(i), width_, begin + i);
+    }
+    formats::EncodeRAWRows(raw.Data(), width_, count, rows, layout_);
+    out.BlockWrite(raw.Data(), 2 * static_cast<std::size_t>(width_) * static_cast<std::size_t>(count));
+  }
+}
+
+}  // namespace conversion

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Conversions through small reused buffers, for the command line: a RAW
+// file in any layout to a BMP or a PNG, and an uncompressed BMP of any
+// depth and row order to RAW, a band of rows at a time, so that memory
+// stays flat whatever the picture's height. The bytes are those of the
+// whole-picture steps; a file these cannot take (an RLE BMP, a header that
+// does not check out) is left to the whole-picture steps, which refuse or
+// convert it as ever.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "conversion/PictureTypes.h"
+#include "formats/BmpInfo.h"
+#include "formats/Dither.h"
+#include "formats/RawLayout.h"
+#include "platform/rtl/File.h"
+
+namespace conversion {
+
+class StreamedInput {
+ public:
+  // Opens `path` (of `type`, to be written as `target`) for streaming, its
+  // size checked as the whole-picture steps check it (a RAW file too short
+  // for W x H is refused here, with their message); nullopt when the file
+  // is to be converted whole. `width` and `height` are a RAW file's.
+  static std::optional<StreamedInput> Open(const std::string& path, PictureType type, PictureType target,
+                                           std::int32_t width, std::int32_t height, formats::RawLayout layout,
+                                           formats::Dither dither);
+
+  std::int32_t Width() const noexcept { return width_; }
+  std::int32_t Height() const noexcept { return height_; }
+
+  // Writes the whole output to `out`, at its position.
+  void WriteTo(rtl::File& out);
+
+ private:
+  StreamedInput(rtl::File in, PictureType type, PictureType target) : in_(std::move(in)), type_(type), target_(target) {}
+  void RawToBmp(rtl::File& out);
+  void RawToPng(rtl::File& out);
+  void BmpToRaw(rtl::File& out);
+
+  rtl::File in_;
+  PictureType type_, target_;
+  std::int32_t width_ = 0, height_ = 0;
+  std::int64_t size_ = 0;
+  formats::RawLayout layout_ = formats::kDefaultRawLayout;
+  formats::Dither dither_ = formats::Dither::kNone;
+  formats::BmpInfo bmp_;
+};
+
+}  // namespace conversion
