@@ -36,17 +36,18 @@ rtl::HeapBlock ReadInput(const std::string& input) {
 void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::SaveGroup& saves) {
   Outcome& outcome = file.outcome;
   bool writing = false;
+  std::optional<conversion::StreamedInput> streamed;  // kept for the handler: it tells whose the fault was
   try {
     // A file that can be read a band of rows at a time is, into an output
     // file: memory then stays flat whatever its size.
     if (outcome.input != kStandardStream && outcome.output != kStandardStream && file.arrayName.empty()) {
-      if (std::optional<conversion::StreamedInput> in = conversion::StreamedInput::Open(
-              outcome.input, file.type, file.target, options.width.value_or(0), options.height.value_or(0),
-              options.layout, options.dither)) {
-        conversion::OutputBytes(file.target, in->Width(), in->Height());  // refused before the target is touched
+      streamed = conversion::StreamedInput::Open(outcome.input, file.type, file.target, options.width.value_or(0),
+                                                 options.height.value_or(0), options.layout, options.dither);
+      if (streamed) {
+        conversion::OutputBytes(file.target, streamed->Width(), streamed->Height());  // before the target is touched
         writing = true;
         auto out = std::make_unique<rtl::ReplacingFile>(outcome.output, rtl::InPlaceWrites::kHeldUntilPublish);
-        in->WriteTo(out->Out());
+        streamed->WriteTo(out->Out());
         saves.Add(id, std::move(out));
         return;
       }
@@ -80,7 +81,7 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
                                              rtl::InPlaceWrites::kHeldUntilPublish, encoding));
   } catch (const rtl::Error& e) {
     outcome.error = rtl::WithFullStop(rtl::DetailedMessage(e));
-    if (writing) outcome.about = outcome.output;
+    if (writing && !(streamed && streamed->InputFailed())) outcome.about = outcome.output;
   } catch (const std::bad_alloc&) {
     outcome.error = rtl::WithFullStop(rtl::OutOfMemory().Message());
   }

@@ -36,6 +36,10 @@ class StreamedInput {
   // Writes the whole output to `out`, at its position.
   void WriteTo(rtl::File& out);
 
+  // After WriteTo raised: whether the fault was the input's (a read, or a
+  // pixel that cannot be decoded) rather than the output's.
+  bool InputFailed() const noexcept { return inputFailed_; }
+
  private:
   StreamedInput(rtl::File in, PictureType type, PictureType target) : in_(std::move(in)), type_(type), target_(target) {}
   void RawToBmp(rtl::File& out);
@@ -49,6 +53,7 @@ class StreamedInput {
   formats::RawLayout layout_ = formats::kDefaultRawLayout;
   formats::Dither dither_ = formats::Dither::kNone;
   formats::BmpInfo bmp_;
+  bool inputFailed_ = false;  // set while the input is read or decoded
 };
 
 }  // namespace conversion

@@ -578,3 +578,15 @@ TEST(ConvertTool, StreamedOutputsAreTheWholeStepsBytes) {
   same(dir / "in.raw", "-s 3000x3000", "s.bmp", "raw");
   EXPECT_EQ(Text(dir / "err.txt"), "-: The file holds 1053186 bytes, but a 3000 x 3000 RAW picture needs 18000000 bytes.\n");
 }
+
+// A pixel that cannot be decoded, met while a file streams, is the input's
+// fault, as when it is read whole, and leaves no output.
+TEST(ConvertTool, StreamedDecodingFaultsNameTheInput) {
+  TempDir dir;
+  Bytes bmp = Headers(4, 1, 8, 0, 2, 4);  // two palette entries
+  Append(bmp, {0, 1, 5, 0});              // index 5
+  WriteBytes(dir / "bad.bmp", bmp);
+  EXPECT_EQ(RunTool(dir.Path(), "-q bad.bmp"), 1);
+  EXPECT_EQ(Text(dir / "err.txt"), "bad.bmp: Bitmap image is not valid.\n");
+  EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"bad.bmp", "out.txt", "err.txt"}));
+}
