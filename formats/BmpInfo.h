@@ -47,6 +47,6 @@ BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t held, std::size_t file
 
 // What ReadBmpInfo may read past the pixel data offset (a palette that
 // reaches into the pixels), and before it (the longest headers and masks).
-constexpr std::size_t kHeaderBytesPastPixels = 256 * 4;
+constexpr std::size_t kHeaderBytesPastPixels = std::size_t{256} * 4;
 
 }  // namespace formats

@@ -10,7 +10,7 @@
 
 namespace formats {
 
-class MemorySurface final : public Surface {
+class MemorySurface final {
  public:
   MemorySurface() = default;
   // Every pixel starts as `fill`. Raises PictureSizeError for sizes whose
@@ -26,10 +26,10 @@ class MemorySurface final : public Surface {
 
   // Outside the surface a read gives white with every bit set and a write is
   // dropped, so no caller can reach memory that is not the picture's.
-  ColorValue Pixel(std::int32_t x, std::int32_t y) const override {
+  ColorValue Pixel(std::int32_t x, std::int32_t y) const {
     return Inside(x, y) ? Row(y)[x] : 0xFFFFFFFFu;
   }
-  void SetPixel(std::int32_t x, std::int32_t y, ColorValue c) override {
+  void SetPixel(std::int32_t x, std::int32_t y, ColorValue c) {
     if (Inside(x, y)) Row(y)[x] = c;
   }
 

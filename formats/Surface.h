@@ -35,12 +35,4 @@ bool RowsHold(const S& surface, std::int32_t width, std::int32_t height) {
   return width >= 0 && height >= 0 && width <= surface.Width() && height <= surface.Height();
 }
 
-// A surface of any kind, reached through virtual calls.
-class Surface {
- public:
-  virtual ~Surface() = default;
-  virtual ColorValue Pixel(std::int32_t x, std::int32_t y) const = 0;
-  virtual void SetPixel(std::int32_t x, std::int32_t y, ColorValue c) = 0;
-};
-
 }  // namespace formats

@@ -66,7 +66,6 @@ class File {
   // quietly when a failure is already on its way.
   void Close();
 
-  bool IsOpen() const noexcept { return fd_ >= 0; }
   int Descriptor() const noexcept { return fd_; }
   const std::string& Path() const noexcept { return path_; }
 

@@ -15,17 +15,16 @@ namespace vcl {
 
 // The drawing surface of a bitmap. Final, so the format loops call it
 // without dispatch per pixel.
-class TCanvas final : public formats::Surface {
+class TCanvas final {
  public:
   explicit TCanvas(formats::MemorySurface& pixels) : pixels_(pixels) {}
 
-  formats::ColorValue Pixel(std::int32_t x, std::int32_t y) const override { return pixels_.Pixel(x, y); }
-  void SetPixel(std::int32_t x, std::int32_t y, formats::ColorValue c) override { pixels_.SetPixel(x, y, c); }
+  formats::ColorValue Pixel(std::int32_t x, std::int32_t y) const { return pixels_.Pixel(x, y); }
+  void SetPixel(std::int32_t x, std::int32_t y, formats::ColorValue c) { pixels_.SetPixel(x, y, c); }
 
   // The surface is held for a whole drawing loop rather than per pixel.
   void Lock() { ++locks_; }
   void Unlock() { --locks_; }
-  int LockCount() const { return locks_; }
 
  private:
   formats::MemorySurface& pixels_;
@@ -57,7 +56,6 @@ class TPicture {
   bool Empty() const { return !bitmap_; }
   TBitmap* Bitmap() const { return bitmap_.get(); }
   void Assign(std::unique_ptr<TBitmap> bitmap) { bitmap_ = std::move(bitmap); }
-  void Clear() { bitmap_.reset(); }
 
  private:
   std::unique_ptr<TBitmap> bitmap_;
