@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target over everything that reads outside input: the BMP probe,
+// the BMP header read from a part of a file,
 // the BMP reader and the RAW drawing loop. Every claimed size is tried: the
 // fuzz build caps heap blocks (PIX_HEAP_LIMIT), so a picture too large to
 // hold ends in OutOfMemory while an undersized block, the real danger, is
 // still allocated and overrun under the sanitizers.
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
 
+#include "formats/BmpInfo.h"
 #include "formats/BmpProbe.h"
 #include "formats/BmpReader.h"
 #include "formats/ByteOrder.h"
@@ -39,6 +45,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const formats::PictureDims dims = formats::ProbeBMPSize(data, size);
     if (dims.width != s.Width() || dims.height != s.Height()) __builtin_trap();
   } catch (const rtl::Error&) {
+  }
+  // The header read from the start of a file held only in part, as the
+  // command line streams it: a copy of exactly the bytes held, so that a
+  // read past them is caught, and the same header as from the whole file.
+  if (size > 0) {
+    const std::size_t held = data[size - 1] == 0 ? size : std::min<std::size_t>(size, data[size - 1] * 8u);
+    const std::unique_ptr<std::uint8_t[]> prefix(new std::uint8_t[held]);
+    std::memcpy(prefix.get(), data, held);
+    std::optional<formats::BmpInfo> part;
+    try {
+      part = formats::ReadBmpInfo(prefix.get(), held, size);
+    } catch (const rtl::Error&) {
+    }
+    if (part) {
+      // A header accepted from part of the file is the whole file's.
+      try {
+        const formats::BmpInfo whole = formats::ReadBmpInfo(data, size);
+        if (part->width != whole.width || part->height != whole.height || part->palette != whole.palette ||
+            part->dataOffset != whole.dataOffset || part->topDown != whole.topDown)
+          __builtin_trap();
+      } catch (const rtl::Error&) {
+        __builtin_trap();
+      }
+    }
   }
   // The RAW loops with sizes from the first eight bytes, any signed values,
   // in the layout the input's length picks, and back.
