@@ -52,6 +52,31 @@ void PackBmpRows(formats::RawLayout layout, const std::uint8_t* raw, std::int32_
   }
 }
 
+// One 24-bit or plain 32-bit BMP row (blue, green, red bytes) as RAW words,
+// in one pass.
+template <formats::RawLayout L>
+void PackRawRow(const std::uint8_t* src, std::int32_t width, std::size_t pixelBytes, std::uint16_t* dst) {
+  for (std::int32_t x = 0; x < width; ++x, src += pixelBytes)
+    formats::StoreWord<L>(dst++, formats::detail::EncodeWord<L>(formats::MakeColor(src[2], src[1], src[0])));
+}
+
+void PackRawRow(formats::RawLayout layout, const std::uint8_t* src, std::int32_t width, std::size_t pixelBytes,
+                std::uint16_t* dst) {
+  switch (layout) {
+    case formats::RawLayout::kRGB565BE: return PackRawRow<formats::RawLayout::kRGB565BE>(src, width, pixelBytes, dst);
+    case formats::RawLayout::kRGB565LE: return PackRawRow<formats::RawLayout::kRGB565LE>(src, width, pixelBytes, dst);
+    case formats::RawLayout::kBGR565BE: return PackRawRow<formats::RawLayout::kBGR565BE>(src, width, pixelBytes, dst);
+    case formats::RawLayout::kBGR565LE: return PackRawRow<formats::RawLayout::kBGR565LE>(src, width, pixelBytes, dst);
+  }
+}
+
+// Whether a BMP's rows hold blue, green and red bytes that need no scaling.
+bool IsPlainBgr(const formats::BmpInfo& info) {
+  if (info.bitCount == 24) return true;
+  return info.bitCount == 32 && info.red.bits == 8 && info.green.bits == 8 && info.blue.bits == 8 &&
+         info.red.shift == 16 && info.green.shift == 8 && info.blue.shift == 0;
+}
+
 // A file the whole-picture steps refuse as empty or too large to open.
 bool OpensWhole(std::int64_t size) { return size > 0 && size <= std::numeric_limits<std::int32_t>::max(); }
 
@@ -165,6 +190,9 @@ void StreamedInput::BmpToRaw(rtl::File& out) {
   rtl::HeapBlock pixels(stride * static_cast<std::size_t>(band));
   rtl::HeapBlock raw(2 * static_cast<std::size_t>(width_) * static_cast<std::size_t>(band));
   formats::MemorySurface rows = formats::MemorySurface::ForEveryPixelSet(width_, band);
+  // Blue, green and red bytes go straight to words; other kinds through
+  // the reader's row decoder.
+  const bool direct = IsPlainBgr(bmp_) && dither_ == formats::Dither::kNone;
   for (std::int32_t begin = 0; begin < height_; begin += band) {
     const std::int32_t count = std::min(band, height_ - begin);
     const std::int32_t firstFileRow = bmp_.topDown ? begin : height_ - begin - count;
@@ -174,6 +202,18 @@ void StreamedInput::BmpToRaw(rtl::File& out) {
         std::min<std::int64_t>(static_cast<std::int64_t>(stride) * count, size_ - at));
     inputFailed_ = true;
     in_.ReadAt(at, pixels.Data(), bytes);
+    inputFailed_ = false;
+    if (direct) {
+      auto* words = reinterpret_cast<std::uint16_t*>(raw.Data());  // heap blocks are aligned for any word
+      for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t fileRow = bmp_.topDown ? i : count - 1 - i;
+        PackRawRow(layout_, pixels.Data() + static_cast<std::size_t>(fileRow) * stride, width_, bmp_.bitCount / 8,
+                   words + static_cast<std::size_t>(i) * static_cast<std::size_t>(width_));
+      }
+      out.BlockWrite(raw.Data(), 2 * static_cast<std::size_t>(width_) * static_cast<std::size_t>(count));
+      continue;
+    }
+    inputFailed_ = true;
     for (std::int32_t i = 0; i < count; ++i) {
       const std::int32_t fileRow = bmp_.topDown ? i : count - 1 - i;
       formats::DecodePlainRow(bmp_, pixels.Data() + static_cast<std::size_t>(fileRow) * stride, rows.Row(i));
