@@ -189,10 +189,10 @@ void StreamedInput::BmpToRaw(rtl::File& out) {
   const auto dataOffset = static_cast<std::int64_t>(bmp_.dataOffset);
   rtl::HeapBlock pixels(stride * static_cast<std::size_t>(band));
   rtl::HeapBlock raw(2 * static_cast<std::size_t>(width_) * static_cast<std::size_t>(band));
-  formats::MemorySurface rows = formats::MemorySurface::ForEveryPixelSet(width_, band);
   // Blue, green and red bytes go straight to words; other kinds through
-  // the reader's row decoder.
+  // the reader's row decoder, into rows of colour values.
   const bool direct = IsPlainBgr(bmp_) && dither_ == formats::Dither::kNone;
+  formats::MemorySurface rows = direct ? formats::MemorySurface() : formats::MemorySurface::ForEveryPixelSet(width_, band);
   for (std::int32_t begin = 0; begin < height_; begin += band) {
     const std::int32_t count = std::min(band, height_ - begin);
     const std::int32_t firstFileRow = bmp_.topDown ? begin : height_ - begin - count;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "conversion/codecs/Decoders.h"
+#include "conversion/codecs/PngErrors.h"
 
 namespace conversion::codecs {
 namespace {
@@ -23,7 +24,7 @@ struct State {
   const std::uint8_t* data;
   std::size_t size;
   std::size_t at;
-  char message[256];
+  PngMessage message;
 };
 
 void ReadBytes(png_structp png, png_bytep to, png_size_t count) {
@@ -32,14 +33,6 @@ void ReadBytes(png_structp png, png_bytep to, png_size_t count) {
   std::memcpy(to, in->data + in->at, count);
   in->at += count;
 }
-
-[[noreturn]] void Fail(png_structp png, png_const_charp message) {
-  auto* state = static_cast<State*>(png_get_error_ptr(png));
-  std::snprintf(state->message, sizeof state->message, "%s", message);
-  png_longjmp(png, 1);
-}
-
-void Warn(png_structp, png_const_charp) {}
 
 struct Reader {
   png_structp png = nullptr;
@@ -87,21 +80,21 @@ bool ReadPixels(Reader& r, png_bytepp rows) {
 }  // namespace
 
 Decoded DecodePNG(const std::uint8_t* data, std::size_t size) {
-  State state{data, size, 0, "damaged"};
+  State state{data, size, 0, {}};
   Reader r;
-  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, Fail, Warn);
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state.message, KeepPngError, DropPngWarning);
   if (r.png == nullptr) throw std::bad_alloc();
   r.info = png_create_info_struct(r.png);
   if (r.info == nullptr) throw std::bad_alloc();
   png_set_read_fn(r.png, &state, ReadBytes);
   Header h;
-  if (!ReadHeader(r, h)) RefuseDecoding("PNG", state.message);
+  if (!ReadHeader(r, h)) RefuseDecoding("PNG", state.message.text);
   Decoded out{RgbaCanvas(h.width, h.height, RgbaCanvas::Start::kUnset), h.alpha ? Alpha::kStraight : Alpha::kCleared};
   if (png_get_rowbytes(r.png, r.info) != out.canvas.RowBytes())
     RefuseDecoding("PNG", "its rows do not decode to 4 bytes a pixel");
   std::vector<png_bytep> rows(static_cast<std::size_t>(out.canvas.Height()));
   for (std::int32_t y = 0; y < out.canvas.Height(); ++y) rows[static_cast<std::size_t>(y)] = out.canvas.Row(y);
-  if (!ReadPixels(r, rows.data())) RefuseDecoding("PNG", state.message);
+  if (!ReadPixels(r, rows.data())) RefuseDecoding("PNG", state.message.text);
   return out;
 }
 

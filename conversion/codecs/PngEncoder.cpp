@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "conversion/codecs/LibraryPicture.h"
+#include "conversion/codecs/PngErrors.h"
 #include "conversion/codecs/RgbaCanvas.h"
 #include "platform/rtl/Errors.h"
 
@@ -22,7 +23,7 @@ namespace {
 struct State {
   rtl::File* out;
   std::exception_ptr failure;
-  char message[256];
+  PngMessage message;
 };
 
 void WriteBytes(png_structp png, png_bytep bytes, png_size_t length) {
@@ -36,12 +37,6 @@ void WriteBytes(png_structp png, png_bytep bytes, png_size_t length) {
 }
 void Flush(png_structp) {}
 
-[[noreturn]] void Fail(png_structp png, png_const_charp message) {
-  auto* state = static_cast<State*>(png_get_error_ptr(png));
-  std::snprintf(state->message, sizeof state->message, "%s", message);
-  png_longjmp(png, 1);
-}
-void Warn(png_structp, png_const_charp) {}
 
 struct Writer {
   png_structp png = nullptr;
@@ -55,7 +50,8 @@ bool WriteAll(Writer& w, std::int32_t width, std::int32_t height, const RgbRow& 
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(w.png, w.info);
   for (std::int32_t y = 0; y < height; ++y) {
-    // The row callback only reads the picture: it raises nothing.
+    // An exception from the row callback (a streamed input's read) leaves
+    // through this frame, never through libpng's.
     row(y, rgb);
     png_write_row(w.png, rgb);
   }
@@ -67,9 +63,9 @@ bool WriteAll(Writer& w, std::int32_t width, std::int32_t height, const RgbRow& 
 
 void SaveAsPNG(std::int32_t width, std::int32_t height, const RgbRow& row, rtl::File& out) {
   CheckDecodedSize(width, height);
-  State state{&out, nullptr, ""};
+  State state{&out, nullptr, {}};
   Writer w;
-  w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, Fail, Warn);
+  w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state.message, KeepPngError, DropPngWarning);
   if (w.png == nullptr) throw std::bad_alloc();
   w.info = png_create_info_struct(w.png);
   if (w.info == nullptr) throw std::bad_alloc();
@@ -77,7 +73,7 @@ void SaveAsPNG(std::int32_t width, std::int32_t height, const RgbRow& row, rtl::
   std::vector<png_byte> rgb(static_cast<std::size_t>(width) * 3);
   if (!WriteAll(w, width, height, row, rgb.data())) {
     if (state.failure) std::rethrow_exception(state.failure);
-    throw rtl::Error(std::string("The PNG picture cannot be written: ") + state.message);
+    throw rtl::Error(std::string("The PNG picture cannot be written: ") + state.message.text);
   }
 }
 
