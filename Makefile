@@ -40,9 +40,11 @@ fuzz: deps
 	  -artifact_prefix=tests/fuzz/pictures-corpus/crash- tests/fuzz/pictures-corpus \
 	  tests/conversion/fixtures $(wildcard ../shared/pngsuite/png)
 
-# A Debian package of the program (build/pixolet-converter_*.deb).
+# A Debian package of the program (build/pixolet-converter_*.deb), read by
+# lintian.
 deb: deps build
 	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error,warning --info $(BUILD)/pixolet-converter_*.deb
 
 bench: deps build
 	$(BUILD)/bench/formats_bench

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (parsed && parser.isSet(version)) {
-    std::puts("PixoletConv 1.0");
+    std::puts("PixoletConv " PIX_VERSION);
     return 0;
   }
   if (!parsed || parser.positionalArguments().size() > 1) {

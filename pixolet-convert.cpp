@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kVersion = "pixolet-convert 1.0";
+constexpr const char* kVersion = "pixolet-convert " PIX_VERSION;
 
 std::mutex progressLock;
 

@@ -176,7 +176,7 @@ TEST(ConvertTool, HelpVersionAndUsageErrors) {
   EXPECT_EQ(RunTool(dir.Path(), "--help"), 0);
   EXPECT_EQ(Text(dir / "out.txt"), cli::kUsage);
   EXPECT_EQ(RunTool(dir.Path(), "--version"), 0);
-  EXPECT_EQ(Text(dir / "out.txt"), "pixolet-convert 1.0\n");
+  EXPECT_EQ(Text(dir / "out.txt"), "pixolet-convert " PIX_VERSION "\n");
   ExpectUsageError(dir, "--bogus a.bmp", "unknown option --bogus");
 }
 

@@ -261,7 +261,8 @@ void WindowsTest::aboutBoxLayoutAndLinks() {
   QCOMPARE(fmAbout->size(), QSize(353, 241));
   QCOMPARE(fmAbout->palette().color(QPalette::Window), QColor(192, 220, 192));
   QCOMPARE(fmAbout->Label2->text(), QString("Pixolet converter"));
-  QCOMPARE(fmAbout->Label3->text(), QString("v 1.0   309/08/05 (15:00)"));
+  // The box shows its own text; its version is the program's.
+  QCOMPARE(fmAbout->Label3->text(), QString("v " PIX_VERSION "   309/08/05 (15:00)"));
   QCOMPARE(fmAbout->Label2->palette().color(QPalette::WindowText), QColor(255, 255, 0));
   QCOMPARE(fmAbout->Label3->palette().color(QPalette::WindowText), QColor(0, 128, 128));
   QCOMPARE(fmAbout->Label6->palette().color(QPalette::WindowText), QColor(0, 0, 255));

@@ -132,7 +132,7 @@ TEST(ReplacingFile, TargetsKeepTheirLinksOwnerAndMode) {
     return [=](const TempDir& d) {
       WriteBytes(d / "t", {1, 2, 3});
       ::chmod((d / "t").c_str(), mode);
-      ::chown((d / "t").c_str(), owner, owner);
+      ASSERT_EQ(::chown((d / "t").c_str(), owner, owner), 0);
     };
   };
   const Case cases[] = {
@@ -142,7 +142,7 @@ TEST(ReplacingFile, TargetsKeepTheirLinksOwnerAndMode) {
       {"second hard link",
        [&](const TempDir& d) {
          file(0644, 0)(d);
-         ::link((d / "t").c_str(), (d / "other").c_str());
+         ASSERT_EQ(::link((d / "t").c_str(), (d / "other").c_str()), 0);
        },
        false, kInPlace, 0644, 0, 2},
       {"owner the saver cannot give",
@@ -271,7 +271,7 @@ TEST(ReplacingFile, SavesWithoutProc) {
   TempDir dir;
   ::chmod(dir.Path().c_str(), 0777);
   WriteBytes(dir / "old", {1});
-  ::chown((dir / "old").c_str(), 65534, 65534);
+  ASSERT_EQ(::chown((dir / "old").c_str(), 65534, 65534), 0);
   const int code = CodeInChild(
       [] {
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
