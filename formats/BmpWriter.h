@@ -12,9 +12,9 @@
 #include "formats/ByteOrder.h"
 #include "formats/ColorValue.h"
 #include "formats/PictureSize.h"
+#include "formats/RowBands.h"
 #include "formats/Surface.h"
 #include "platform/rtl/File.h"
-#include "platform/rtl/HeapBlock.h"
 
 namespace formats {
 
@@ -31,31 +31,33 @@ constexpr std::uint32_t BMPPixelWord(ColorValue c) {
   return (RedOf(c) << 16) | (GreenOf(c) << 8) | BlueOf(c);
 }
 
-// Writes the W x H picture on `surface` to `out` as a 32-bit BMP: the header
-// in one write, the pixels in a second. The size is checked before anything is
-// written.
+// Writes the W x H picture on `surface` to `out` as a 32-bit BMP: the header,
+// then the rows, bottom row first, a band at a time. The size is checked
+// before anything is written.
 template <PixelSurface S>
 void SaveAsBMP(std::int32_t width, std::int32_t height, const S& surface, rtl::File& out) {
   const std::int32_t fileSize = BMPFileSize(width, height);
   const BMPHeader header = BuildBMPHeader(width, height, fileSize);
   out.BlockWrite(header.data(), header.size());
-  rtl::HeapBlock block(static_cast<std::size_t>(fileSize - kBMPHeaderSize));
-  auto* pixels = reinterpret_cast<std::uint32_t*>(block.Data());  // heap blocks are aligned for any word
-  const std::size_t rowWords = static_cast<std::size_t>(width);
   bool fromRows = false;
   if constexpr (RowSurface<S>) fromRows = RowsHold(surface, width, height);
-  for (std::int32_t y = 0; y < height; ++y) {
-    std::uint32_t* p = pixels + static_cast<std::size_t>(height - 1 - y) * rowWords;
-    if constexpr (RowSurface<S>) {
-      if (fromRows) {
-        const ColorValue* row = surface.Row(y);
-        for (std::int32_t x = 0; x < width; ++x) StoreLE32(p + x, BMPPixelWord(row[x]));
-        continue;
+  // The sizes are copied in: a store through `p` could change what a
+  // reference reads, and the loop would read it again at every pixel.
+  WriteRowBands(out, 4 * static_cast<std::size_t>(width), height,
+                [width, height, fromRows, &surface](std::int32_t first, std::int32_t count, std::uint8_t* dst) {
+    auto* p = reinterpret_cast<std::uint32_t*>(dst);  // heap blocks are aligned for any word
+    for (std::int32_t i = 0; i < count; ++i) {
+      const std::int32_t y = height - 1 - (first + i);
+      if constexpr (RowSurface<S>) {
+        if (fromRows) {
+          const ColorValue* row = surface.Row(y);
+          for (std::int32_t x = 0; x < width; ++x) StoreLE32(p++, BMPPixelWord(row[x]));
+          continue;
+        }
       }
+      for (std::int32_t x = 0; x < width; ++x) StoreLE32(p++, BMPPixelWord(surface.Pixel(x, y)));
     }
-    for (std::int32_t x = 0; x < width; ++x) StoreLE32(p++, BMPPixelWord(surface.Pixel(x, y)));
-  }
-  out.BlockWrite(block.Data(), block.Size());
+  });
 }
 
 }  // namespace formats

@@ -11,6 +11,7 @@
 #include "formats/ColorValue.h"
 #include "formats/PictureSize.h"
 #include "formats/RawLayout.h"
+#include "formats/RowBands.h"
 #include "formats/Surface.h"
 #include "platform/rtl/File.h"
 #include "platform/rtl/HeapBlock.h"
@@ -69,12 +70,13 @@ void DrawRAWIn(const std::uint8_t* p, std::int32_t width, std::int32_t height, S
     for (std::int32_t x = 0; x < width; ++x, p += 2) surface.SetPixel(x, y, DecodeWord<L>(LoadWord<L>(p)));
 }
 
+// Rows first .. first + count - 1 of `surface` as RAW words at `block`.
 template <RawLayout L, PixelSurface S>
-void EncodeRAWIn(std::uint8_t* block, std::int32_t width, std::int32_t height, const S& surface) {
+void EncodeRAWIn(std::uint8_t* block, std::int32_t width, std::int32_t first, std::int32_t count, const S& surface) {
   auto* p = reinterpret_cast<std::uint16_t*>(block);  // heap blocks are aligned for any word
   bool fromRows = false;
-  if constexpr (RowSurface<S>) fromRows = RowsHold(surface, width, height);
-  for (std::int32_t y = 0; y < height; ++y) {
+  if constexpr (RowSurface<S>) fromRows = RowsHold(surface, width, first + count);
+  for (std::int32_t y = first; y < first + count; ++y) {
     if constexpr (RowSurface<S>) {
       if (fromRows) {
         const ColorValue* row = surface.Row(y);
@@ -104,16 +106,23 @@ void DrawRAW(const std::uint8_t* data, std::size_t size, std::int32_t width, std
   }
 }
 
-// Writes the W x H picture on `surface` as RAW words in `layout` to `dst`,
-// which holds 2 x W x H bytes and is aligned for 16-bit words.
+// Rows first .. first + count - 1 of `surface` as RAW words in `layout` at
+// `dst`, which holds 2 x W x count bytes and is aligned for 16-bit words.
+template <PixelSurface S>
+void EncodeRAWBand(std::uint8_t* dst, std::int32_t width, std::int32_t first, std::int32_t count, const S& surface,
+                   RawLayout layout) {
+  switch (layout) {
+    case RawLayout::kRGB565BE: return detail::EncodeRAWIn<RawLayout::kRGB565BE>(dst, width, first, count, surface);
+    case RawLayout::kRGB565LE: return detail::EncodeRAWIn<RawLayout::kRGB565LE>(dst, width, first, count, surface);
+    case RawLayout::kBGR565BE: return detail::EncodeRAWIn<RawLayout::kBGR565BE>(dst, width, first, count, surface);
+    case RawLayout::kBGR565LE: return detail::EncodeRAWIn<RawLayout::kBGR565LE>(dst, width, first, count, surface);
+  }
+}
+
+// The whole W x H picture, as EncodeRAWBand writes a band.
 template <PixelSurface S>
 void EncodeRAWRows(std::uint8_t* dst, std::int32_t width, std::int32_t height, const S& surface, RawLayout layout) {
-  switch (layout) {
-    case RawLayout::kRGB565BE: detail::EncodeRAWIn<RawLayout::kRGB565BE>(dst, width, height, surface); break;
-    case RawLayout::kRGB565LE: detail::EncodeRAWIn<RawLayout::kRGB565LE>(dst, width, height, surface); break;
-    case RawLayout::kBGR565BE: detail::EncodeRAWIn<RawLayout::kBGR565BE>(dst, width, height, surface); break;
-    case RawLayout::kBGR565LE: detail::EncodeRAWIn<RawLayout::kBGR565LE>(dst, width, height, surface); break;
-  }
+  EncodeRAWBand(dst, width, 0, height, surface, layout);
 }
 
 // The W x H picture on `surface` as the bytes of a RAW file in `layout`.
@@ -127,13 +136,16 @@ rtl::HeapBlock EncodeRAWBlock(std::int32_t width, std::int32_t height, const S& 
   return block;
 }
 
-// Writes the W x H picture on `surface` to `out` as RAW in `layout`, in one
-// write. The size is checked before anything is written.
+// Writes the W x H picture on `surface` to `out` as RAW in `layout`, a band
+// of rows at a time. The size is checked before anything is written.
 template <PixelSurface S>
 void SaveAsRAW(std::int32_t width, std::int32_t height, const S& surface, rtl::File& out,
                RawLayout layout = kDefaultRawLayout) {
-  const rtl::HeapBlock block = EncodeRAWBlock(width, height, surface, layout);
-  out.BlockWrite(block.Data(), block.Size());
+  RAWByteCount(width, height);
+  WriteRowBands(out, 2 * static_cast<std::size_t>(width), height,
+                [&](std::int32_t first, std::int32_t count, std::uint8_t* dst) {
+                  EncodeRAWBand(dst, width, first, count, surface, layout);
+                });
 }
 
 }  // namespace formats

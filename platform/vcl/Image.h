@@ -21,6 +21,13 @@ class TCanvas final {
 
   formats::ColorValue Pixel(std::int32_t x, std::int32_t y) const { return pixels_.Pixel(x, y); }
   void SetPixel(std::int32_t x, std::int32_t y, formats::ColorValue c) { pixels_.SetPixel(x, y, c); }
+  // The bitmap's rows, for the format loops: a loop over a whole picture
+  // that the bitmap holds sets and reads the same pixels a row at a time,
+  // in steps the compiler can widen to several pixels.
+  std::int32_t Width() const { return pixels_.Width(); }
+  std::int32_t Height() const { return pixels_.Height(); }
+  formats::ColorValue* Row(std::int32_t y) { return pixels_.Row(y); }
+  const formats::ColorValue* Row(std::int32_t y) const { return pixels_.Row(y); }
 
   // The surface is held for a whole drawing loop rather than per pixel.
   void Lock() { ++locks_; }

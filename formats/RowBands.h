@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Writing a picture's rows through one small buffer that is filled again for
+// each band of rows, instead of a block of the whole file: a save then needs
+// no memory beyond the picture itself.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/rtl/File.h"
+#include "platform/rtl/HeapBlock.h"
+
+namespace formats {
+
+// About this many bytes a band: large writes, and a buffer that stays in
+// the processor's cache.
+constexpr std::size_t kBandBytes = std::size_t{256} << 10;
+
+// Writes `rows` rows of `rowBytes` bytes to `out`, in the file's order, a
+// band at a time: fill(first, count, dst) puts the file's rows first ..
+// first + count - 1 at dst (aligned for any word). One row is a band at
+// least, however long.
+template <class Fill>
+void WriteRowBands(rtl::File& out, std::size_t rowBytes, std::int32_t rows, Fill fill) {
+  if (rows <= 0 || rowBytes == 0) return;
+  const auto bandRows = static_cast<std::int32_t>(
+      std::clamp<std::size_t>(kBandBytes / rowBytes, 1, static_cast<std::size_t>(rows)));
+  rtl::HeapBlock band(static_cast<std::size_t>(bandRows) * rowBytes);
+  for (std::int32_t first = 0; first < rows; first += bandRows) {
+    const std::int32_t count = std::min(bandRows, rows - first);
+    fill(first, count, band.Data());
+    out.BlockWrite(band.Data(), static_cast<std::size_t>(count) * rowBytes);
+  }
+}
+
+}  // namespace formats
