@@ -26,12 +26,18 @@ constexpr const char* kUsage =
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n";
 
+// X11 and Wayland are found through the environment; elsewhere there is a
+// display whenever there is a desktop to start from.
 bool DisplayAvailable() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform != nullptr && *platform != '\0') return true;  // chosen by hand, e.g. offscreen
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+#else
+  return true;
+#endif
 }
 
 // Opens `file` once the main window is on screen and active, so that the

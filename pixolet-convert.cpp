@@ -3,9 +3,9 @@
 // window. Each file is converted as the window's open and save commands
 // would convert it, with the same messages and the same replacing save.
 
-#include <malloc.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <mutex>
 
@@ -13,6 +13,7 @@
 #include "cli/Options.h"
 #include "cli/Printable.h"
 #include "platform/rtl/HeapBlock.h"
+#include "platform/rtl/System.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ void ShowProgress(std::size_t done, std::size_t total) {
 // another to forget pages given back. The process holds no more than its
 // largest conversion did.
 void KeepBlocksForTheNextFile() {
-  mallopt(M_MMAP_THRESHOLD, rtl::HeapBlock::kMappedBytes);  // larger blocks are mapped on their own in any case
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  // Larger blocks are mapped on their own in any case.
+  rtl::sys::KeepFreedMemory(rtl::HeapBlock::kMappedBytes, std::size_t{64} << 20);
   rtl::HeapBlock::KeepReleasedBlocks();
 }
 

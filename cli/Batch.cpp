@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/Batch.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,6 +17,7 @@
 #include "platform/rtl/File.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/SaveGroup.h"
+#include "platform/rtl/System.h"
 
 namespace cli {
 namespace {
@@ -119,15 +118,9 @@ std::string OutputPathFor(const std::string& input, PictureType type, const Opti
 }
 
 std::size_t SavesHeldOpen() {
-  struct rlimit limit {};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 256;
-  if (limit.rlim_cur < limit.rlim_max) {
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-  }
-  if (limit.rlim_cur == RLIM_INFINITY) return 1 << 16;
-  return std::clamp<std::size_t>(limit.rlim_cur / 2, 1, 1 << 16);
+  const std::size_t limit = rtl::sys::RaiseOpenFileLimit(512);
+  if (limit == SIZE_MAX) return 1 << 16;
+  return std::clamp<std::size_t>(limit / 2, 1, 1 << 16);
 }
 
 BatchResult ConvertAll(const Options& options, void (*progress)(std::size_t, std::size_t)) {

@@ -34,17 +34,23 @@ inline void StoreLE32(std::uint8_t* p, std::uint32_t v) {
   p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
+// Byte swaps the compilers turn into their one instruction.
+constexpr std::uint16_t Swap16(std::uint16_t v) { return static_cast<std::uint16_t>((v << 8) | (v >> 8)); }
+constexpr std::uint32_t Swap32(std::uint32_t v) {
+  return (v << 24) | ((v << 8) & 0x00FF0000u) | ((v >> 8) & 0x0000FF00u) | (v >> 24);
+}
+
 // Word stores into a block of whole words, for the writers' pixel loops: a
 // store through a word pointer lets the compiler keep everything else in
 // registers, where a byte store might alias any variable.
 inline void StoreLE32(std::uint32_t* p, std::uint32_t v) {
-  *p = std::endian::native == std::endian::little ? v : __builtin_bswap32(v);
+  *p = std::endian::native == std::endian::little ? v : Swap32(v);
 }
 inline void StoreBE16(std::uint16_t* p, std::uint16_t v) {
-  *p = std::endian::native == std::endian::big ? v : __builtin_bswap16(v);
+  *p = std::endian::native == std::endian::big ? v : Swap16(v);
 }
 inline void StoreLE16(std::uint16_t* p, std::uint16_t v) {
-  *p = std::endian::native == std::endian::little ? v : __builtin_bswap16(v);
+  *p = std::endian::native == std::endian::little ? v : Swap16(v);
 }
 
 }  // namespace formats

@@ -1,10 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include "formats/PictureSize.h"
 
+#include <cstdint>
 #include <limits>
 #include <string>
 
 namespace formats {
+namespace {
+
+// a * b and a + b in 64 bits, false where they would not fit.
+bool Multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& product) {
+  if (b != 0 && a > std::numeric_limits<std::uint64_t>::max() / b) return false;
+  product = a * b;
+  return true;
+}
+bool Add(std::uint64_t a, std::uint64_t b, std::uint64_t& sum) {
+  if (a > std::numeric_limits<std::uint64_t>::max() - b) return false;
+  sum = a + b;
+  return true;
+}
+
+}  // namespace
 
 std::int32_t CheckedPictureBytes(std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel,
                                  std::int32_t header) {
@@ -15,9 +31,9 @@ std::int32_t CheckedPictureBytes(std::int32_t width, std::int32_t height, std::i
   // 64-bit range, and the header or a wider pixel would pass it.
   std::uint64_t bytes = 0;
   const bool overflows =
-      __builtin_mul_overflow(std::uint64_t{static_cast<std::uint32_t>(width)}, static_cast<std::uint32_t>(height), &bytes) ||
-      __builtin_mul_overflow(bytes, static_cast<std::uint64_t>(bytesPerPixel), &bytes) ||
-      __builtin_add_overflow(bytes, static_cast<std::uint64_t>(header), &bytes);
+      !Multiply(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), bytes) ||
+      !Multiply(bytes, static_cast<std::uint64_t>(bytesPerPixel), bytes) ||
+      !Add(bytes, static_cast<std::uint64_t>(header), bytes);
   constexpr auto kLimit = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
   if (overflows || bytes > kLimit)
     throw PictureSizeError("A " + size + " picture is too large: it needs " +

@@ -2,7 +2,6 @@
 #include "platform/rtl/File.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "platform/rtl/Errors.h"
 #include "platform/rtl/FileNames.h"
+#include "platform/rtl/System.h"
 
 namespace rtl {
 namespace {
@@ -54,10 +54,6 @@ const char* KindOf(mode_t mode) {
   throw Error("The file " + FileNamePart(path) + " cannot be opened: it is " + KindOf(mode) +
               ", not a picture file");
 }
-
-// Whether a file made by CreateUnnamed can be given a name later. Asked at
-// every save: a process may lose /proc (a new mount namespace) while it runs.
-bool CanNameUnnamedFiles() { return ::access("/proc/self/fd", F_OK) == 0; }
 
 // Back to blocking transfers once the open, which must not wait, is done.
 void ClearNonBlocking(int fd) {
@@ -146,18 +142,17 @@ std::optional<File> File::CreateExclusive(const std::string& path, unsigned mode
 
 std::optional<File> File::CreateUnnamed(const std::string& folder, unsigned mode) {
   IgnoreFileSizeSignal();
-  if (!CanNameUnnamedFiles()) return std::nullopt;
-  const int fd = OpenRetrying(folder, O_WRONLY | O_TMPFILE, static_cast<mode_t>(mode & 0777));
+  if (!sys::CanNameUnnamed()) return std::nullopt;
+  const int fd = sys::OpenUnnamed(folder, mode);
   if (fd < 0) {
-    // Kernels and file systems without unnamed files say so in these ways.
-    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
+    if (errno == EOPNOTSUPP) return std::nullopt;
     RaiseIoError(errno, folder + "/", true);
   }
   return File(fd, folder + "/");
 }
 
 File File::CreateInMemory(const std::string& name) {
-  const int fd = ::memfd_create("pixolet-content", MFD_CLOEXEC);
+  const int fd = sys::OpenInMemory();
   if (fd < 0) RaiseIoError(errno, name, true);
   return File(fd, name);
 }
@@ -169,7 +164,7 @@ File File::Standard(int fd, const std::string& name) {
 }
 
 void File::Sync() {
-  while (::fdatasync(fd_) != 0) {
+  while (sys::SyncData(fd_) != 0) {
     if (errno == EINTR) continue;
     // A pipe or a device has nothing to sync.
     if (errno == EINVAL || errno == EROFS) return;
@@ -177,17 +172,11 @@ void File::Sync() {
   }
 }
 
-void File::StartWriteBack() noexcept {
-  // Only a hint: whatever it does not start, the later wait writes.
-  ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
-}
+void File::StartWriteBack() noexcept { sys::StartWriteBack(fd_); }
 
 void File::WaitWrittenBack() {
-  constexpr unsigned kAll = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
-  while (::sync_file_range(fd_, 0, 0, kAll) != 0) {
+  while (sys::WaitWrittenBack(fd_) != 0) {
     if (errno == EINTR) continue;
-    // A pipe or a device has nothing to wait for.
-    if (errno == ESPIPE || errno == EINVAL) return;
     RaiseIoError(errno, path_, true);
   }
 }
@@ -195,7 +184,7 @@ void File::WaitWrittenBack() {
 namespace {
 
 void SyncFileSystem(int fd, const std::string& path) {
-  while (::syncfs(fd) != 0) {
+  while (sys::SyncFileSystem(fd) != 0) {
     if (errno == EINTR) continue;
     RaiseIoError(errno, path, true);
   }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/rtl/Errors.h"
+#include "platform/rtl/System.h"
 
 namespace rtl {
 namespace {
@@ -90,8 +91,8 @@ HeapBlock::HeapBlock(std::size_t size) : size_(size) {
     data_ = kept.Take(size, mapped_);
     if (data_ != nullptr) return;
   }
-  void* area = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  if (area == MAP_FAILED) throw OutOfMemory();
+  void* area = sys::MapFresh(size);
+  if (area == nullptr) throw OutOfMemory();
   data_ = static_cast<std::uint8_t*>(area);
   mapped_ = size;
 }

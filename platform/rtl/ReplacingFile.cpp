@@ -4,8 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/random.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,6 +19,7 @@
 
 #include "platform/rtl/Errors.h"
 #include "platform/rtl/FileNames.h"
+#include "platform/rtl/System.h"
 
 namespace rtl {
 namespace {
@@ -42,11 +41,7 @@ constexpr const char* kMark = "user.pixolet-converter.saver";
 // something only within it. Empty where /proc cannot tell, in which case
 // nothing is marked or swept.
 const std::string& PidSpace() {
-  static const std::string space = [] {
-    char ns[64];
-    const ssize_t n = ::readlink("/proc/self/ns/pid", ns, sizeof ns);
-    return n > 0 ? std::string(ns, static_cast<std::size_t>(n)) : std::string();
-  }();
+  static const std::string space = sys::ProcessNumberSpace();
   return space;
 }
 
@@ -67,10 +62,8 @@ bool NamedAsContent(const std::string& entry) {
 // The process that marked the file at `path` as its content, when that
 // process ran in this process-number space; -1 otherwise.
 long MarkedSaver(const std::string& path) {
-  char value[128];
-  const ssize_t n = ::lgetxattr(path.c_str(), kMark, value, sizeof value - 1);
-  if (n <= 0) return -1;
-  const std::string mark(value, static_cast<std::size_t>(n));
+  const std::string mark = sys::MarkOf(path, kMark);
+  if (mark.empty()) return -1;
   const std::size_t at = mark.find('@');
   if (at == 0 || at == std::string::npos || mark.find_first_not_of("0123456789") != at) return -1;
   if (PidSpace().empty() || mark.substr(at + 1) != PidSpace()) return -1;
@@ -103,7 +96,7 @@ void RemoveStaleTemporaries(const std::string& folder) {
 
 std::string TemporaryName(const std::string& target) {
   std::uint64_t token = 0;
-  if (::getrandom(&token, sizeof token, 0) != sizeof token) {
+  if (!sys::RandomBytes(&token, sizeof token)) {
     // Unpredictable enough where the kernel's generator is not there.
     static std::atomic<std::uint64_t> counter{0};
     token = (std::uint64_t(::getpid()) << 32) ^ std::uint64_t(::clock()) ^ (counter.fetch_add(1) * 0x9e3779b97f4a7c15);
@@ -116,7 +109,7 @@ std::string TemporaryName(const std::string& target) {
 bool MarkAsContentOfThisProcess(const File& file) {
   if (PidSpace().empty()) return false;
   const std::string mark = std::to_string(::getpid()) + "@" + PidSpace();
-  return ::fsetxattr(file.Descriptor(), kMark, mark.data(), mark.size(), 0) == 0;
+  return sys::SetMark(file.Descriptor(), kMark, mark) == 0;
 }
 
 ReplacingFile::ReplacingFile(const std::string& target, InPlaceWrites inPlace)
@@ -192,9 +185,7 @@ void ReplacingFile::WriteHeldContent() {
 }
 
 bool ReplacingFile::LinkUnnamedAs(const std::string& path) {
-  const std::string self = "/proc/self/fd/" + std::to_string(out_.Descriptor());
-  const int rc = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
-  if (rc == 0) return true;
+  if (sys::NameUnnamed(out_.Descriptor(), path) == 0) return true;
   if (errno == EEXIST) return false;
   RaiseIoError(errno, target_, true);
 }

@@ -4,6 +4,7 @@
 // failure or a killed save leaves behind.
 
 #include "platform/rtl/ReplacingFile.h"
+#include "platform/rtl/System.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -226,6 +227,7 @@ TEST(ReplacingFile, ContentThatDoesNotFitBesideLeavesTheTarget) {
 // and a later save removes it once its process is gone; every other file
 // stays, however it is named.
 TEST(ReplacingFile, KilledSaveLeavesNothingBehind) {
+  if (!rtl::sys::CanNameUnnamed()) GTEST_SKIP() << "contents are named from the start on this system";
   TempDir dir;
   WriteBytes(dir / "t", {1});
   const pid_t pid = ::fork();

@@ -4,6 +4,7 @@
 // file, and nothing left by a batch killed before it finished.
 
 #include "platform/rtl/SaveGroup.h"
+#include "platform/rtl/System.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -68,7 +69,9 @@ TEST(SaveGroup, LaterIdsWinAndFailuresStayTheirOwn) {
   group.Add(2, Written(dir / "t", "earlier"));
   group.Add(3, Written(dir / "gone/x", "lost folder"));
   group.Add(4, Written(dir / "kept", "new"));
-  fs::remove(dir / "gone");  // nothing is in it until the save is finished
+  // Nothing is in it until the save is finished, where contents can be
+  // written without a name; elsewhere the content's own name goes with it.
+  fs::remove_all(dir / "gone");
   const std::vector<rtl::SaveGroup::Failure> failures = group.Commit();
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].id, 3u);
@@ -81,6 +84,7 @@ TEST(SaveGroup, LaterIdsWinAndFailuresStayTheirOwn) {
 // Killed with its contents written but not finished, a batch leaves each
 // target as it was and nothing beside it.
 TEST(SaveGroup, KilledBatchLeavesNothingBehind) {
+  if (!rtl::sys::CanNameUnnamed()) GTEST_SKIP() << "contents are named from the start on this system";
   TempDir dir;
   WriteBytes(dir / "a", {1});
   const pid_t pid = ::fork();
