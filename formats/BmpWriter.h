@@ -12,6 +12,7 @@
 #include "formats/ByteOrder.h"
 #include "formats/ColorValue.h"
 #include "formats/PictureSize.h"
+#include "formats/Rgb565.h"
 #include "formats/RowBands.h"
 #include "formats/Surface.h"
 #include "platform/rtl/File.h"
@@ -40,7 +41,7 @@ void SaveAsBMP(std::int32_t width, std::int32_t height, const S& surface, rtl::F
   const BMPHeader header = BuildBMPHeader(width, height, fileSize);
   out.BlockWrite(header.data(), header.size());
   bool fromRows = false;
-  if constexpr (RowSurface<S>) fromRows = RowsHold(surface, width, height);
+  if constexpr (RowSurface<S> || WordRowSurface<S>) fromRows = RowsHold(surface, width, height);
   // The sizes are copied in: a store through `p` could change what a
   // reference reads, and the loop would read it again at every pixel.
   WriteRowBands(out, 4 * static_cast<std::size_t>(width), height,
@@ -48,6 +49,13 @@ void SaveAsBMP(std::int32_t width, std::int32_t height, const S& surface, rtl::F
     auto* p = reinterpret_cast<std::uint32_t*>(dst);  // heap blocks are aligned for any word
     for (std::int32_t i = 0; i < count; ++i) {
       const std::int32_t y = height - 1 - (first + i);
+      if constexpr (WordRowSurface<S>) {
+        if (fromRows) {
+          const std::uint16_t* row = surface.Words(y);
+          for (std::int32_t x = 0; x < width; ++x) StoreLE32(p++, BMPPixelWord(DecodeRAW(row[x])));
+          continue;
+        }
+      }
       if constexpr (RowSurface<S>) {
         if (fromRows) {
           const ColorValue* row = surface.Row(y);

@@ -11,28 +11,13 @@
 #include "formats/ColorValue.h"
 #include "formats/PictureSize.h"
 #include "formats/RawLayout.h"
+#include "formats/Rgb565.h"
 #include "formats/RowBands.h"
 #include "formats/Surface.h"
 #include "platform/rtl/File.h"
 #include "platform/rtl/HeapBlock.h"
 
 namespace formats {
-
-// The low bits of each channel stay zero: white decodes to 248, 252, 248.
-constexpr ColorValue DecodeRAW(std::uint16_t w) {
-  const std::uint32_t red = ((w >> 11) & 0x1Fu) << 3;
-  const std::uint32_t green = ((w >> 5) & 0x3Fu) << 2;
-  const std::uint32_t blue = (w & 0x1Fu) << 3;
-  return red | (green << 8) | (blue << 16);
-}
-
-// Plain truncation of each channel to its top bits, no rounding.
-constexpr std::uint16_t EncodeRAW(ColorValue c) {
-  const std::uint32_t r5 = (c >> 3) & 0x1Fu;
-  const std::uint32_t g6 = (c >> 10) & 0x3Fu;
-  const std::uint32_t b5 = (c >> 19) & 0x1Fu;
-  return static_cast<std::uint16_t>((r5 << 11) | (g6 << 5) | b5);
-}
 
 // The byte count of a W x H RAW picture; raises PictureSizeError for a
 // negative size or one that does not fit a signed 32-bit count.
@@ -57,6 +42,15 @@ constexpr std::uint16_t EncodeWord(ColorValue c) {
 
 template <RawLayout L, PixelSurface S>
 void DrawRAWIn(const std::uint8_t* p, std::int32_t width, std::int32_t height, S& surface) {
+  if constexpr (WordRowSurface<S>) {
+    if (RowsHold(surface, width, height)) {
+      for (std::int32_t y = 0; y < height; ++y) {
+        std::uint16_t* row = surface.Words(y);
+        for (std::int32_t x = 0; x < width; ++x, p += 2) row[x] = EncodeRAW(DecodeWord<L>(LoadWord<L>(p)));
+      }
+      return;
+    }
+  }
   if constexpr (RowSurface<S>) {
     if (RowsHold(surface, width, height)) {
       for (std::int32_t y = 0; y < height; ++y) {
@@ -75,8 +69,15 @@ template <RawLayout L, PixelSurface S>
 void EncodeRAWIn(std::uint8_t* block, std::int32_t width, std::int32_t first, std::int32_t count, const S& surface) {
   auto* p = reinterpret_cast<std::uint16_t*>(block);  // heap blocks are aligned for any word
   bool fromRows = false;
-  if constexpr (RowSurface<S>) fromRows = RowsHold(surface, width, first + count);
+  if constexpr (RowSurface<S> || WordRowSurface<S>) fromRows = RowsHold(surface, width, first + count);
   for (std::int32_t y = first; y < first + count; ++y) {
+    if constexpr (WordRowSurface<S>) {
+      if (fromRows) {
+        const std::uint16_t* row = surface.Words(y);
+        for (std::int32_t x = 0; x < width; ++x) StoreWord<L>(p++, EncodeWord<L>(DecodeRAW(row[x])));
+        continue;
+      }
+    }
     if constexpr (RowSurface<S>) {
       if (fromRows) {
         const ColorValue* row = surface.Row(y);

@@ -29,8 +29,20 @@ concept RowSurface = PixelSurface<S> && requires(S& s, const S& cs, std::int32_t
   { cs.Height() } -> std::same_as<std::int32_t>;
 };
 
+// A surface that lays its rows out as RAW words (Rgb565.h), in the
+// processor's byte order: a RAW picture held in the 2 bytes a pixel it needs.
+// The format loops read and write those words directly.
+template <class S>
+concept WordRowSurface = PixelSurface<S> && requires(S& s, const S& cs, std::int32_t y) {
+  { s.Words(y) } -> std::same_as<std::uint16_t*>;
+  { cs.Words(y) } -> std::same_as<const std::uint16_t*>;
+  { cs.Width() } -> std::same_as<std::int32_t>;
+  { cs.Height() } -> std::same_as<std::int32_t>;
+};
+
 // Whether a W x H picture lies inside `surface`'s rows.
-template <RowSurface S>
+template <class S>
+  requires RowSurface<S> || WordRowSurface<S>
 bool RowsHold(const S& surface, std::int32_t width, std::int32_t height) {
   return width >= 0 && height >= 0 && width <= surface.Width() && height <= surface.Height();
 }

@@ -107,10 +107,12 @@ void TfmMain::OpenChosen() {
     width = fmRAWBounds->SpinEdit1->Value();
     height = fmRAWBounds->SpinEdit2->Value();
     conversion::CheckRAWSize(file, width, height);
-    bitmap = std::make_unique<vcl::TBitmap>(formats::MemorySurface::ForEveryPixelSet(width, height));
+    // The picture is held as its words, 2 bytes a pixel: every colour a RAW
+    // file holds reads back from them exactly.
+    bitmap = std::make_unique<vcl::TBitmap>(formats::Surface565::ForEveryPixelSet(width, height));
     vcl::TCanvas& canvas = bitmap->Canvas();
     canvas.Lock();
-    formats::DrawRAW(file.Data(), file.Size(), width, height, canvas);
+    canvas.Visit([&](auto& surface) { formats::DrawRAW(file.Data(), file.Size(), width, height, surface); });
     canvas.Unlock();
   }
 

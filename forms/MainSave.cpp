@@ -25,7 +25,8 @@ void TfmMain::Button2Click() {
   // Sizes that cannot be written are refused before the file is touched.
   const std::string path = QFile::encodeName(SavDia.FileName).toStdString();
   if (vcl::TBitmap* bitmap = Image->Picture().Bitmap())
-    conversion::WritePicture(type, ImgWidth, ImgHeight, bitmap->Canvas(), path);
+    bitmap->Canvas().Visit(
+        [&](const auto& surface) { conversion::WritePicture(type, ImgWidth, ImgHeight, surface, path); });
   else
     conversion::WritePicture(type, ImgWidth, ImgHeight, formats::MemorySurface(), path);  // nothing opened yet
 }

@@ -9,11 +9,16 @@ namespace vcl {
 QImage TBitmap::Opaque(const QRect& area) const {
   QImage shown(area.size(), QImage::Format_RGB32);
   for (int y = 0; y < area.height(); ++y) {
-    const formats::ColorValue* from = pixels_.Row(area.y() + y) + area.x();
     auto* to = reinterpret_cast<QRgb*>(shown.scanLine(y));
-    for (int x = 0; x < area.width(); ++x) {
-      const formats::ColorValue c = from[x];  // 0x00BBGGRR
+    const auto put = [to](int x, formats::ColorValue c) {  // c is 0x00BBGGRR
       to[x] = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+    };
+    if (holdsWords_) {
+      const std::uint16_t* from = words_.Words(area.y() + y) + area.x();
+      for (int x = 0; x < area.width(); ++x) put(x, formats::DecodeRAW(from[x]));
+    } else {
+      const formats::ColorValue* from = pixels_.Row(area.y() + y) + area.x();
+      for (int x = 0; x < area.width(); ++x) put(x, from[x]);
     }
   }
   return shown;

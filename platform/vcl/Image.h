@@ -10,42 +10,60 @@
 #include <memory>
 
 #include "formats/MemorySurface.h"
+#include "formats/Surface565.h"
 
 namespace vcl {
 
-// The drawing surface of a bitmap. Final, so the format loops call it
-// without dispatch per pixel.
+// The drawing surface of a bitmap, over the bitmap's own pixels: colour
+// values, or RAW words for a RAW picture. Final, so that a caller of
+// Pixel and SetPixel pays one predictable branch a pixel and no dispatch;
+// the format loops are handed the surface itself (Visit).
 class TCanvas final {
  public:
-  explicit TCanvas(formats::MemorySurface& pixels) : pixels_(pixels) {}
+  explicit TCanvas(formats::MemorySurface& pixels) : pixels_(&pixels) {}
+  explicit TCanvas(formats::Surface565& words) : words_(&words) {}
 
-  formats::ColorValue Pixel(std::int32_t x, std::int32_t y) const { return pixels_.Pixel(x, y); }
-  void SetPixel(std::int32_t x, std::int32_t y, formats::ColorValue c) { pixels_.SetPixel(x, y, c); }
-  // The bitmap's rows, for the format loops: a loop over a whole picture
-  // that the bitmap holds sets and reads the same pixels a row at a time,
-  // in steps the compiler can widen to several pixels.
-  std::int32_t Width() const { return pixels_.Width(); }
-  std::int32_t Height() const { return pixels_.Height(); }
-  formats::ColorValue* Row(std::int32_t y) { return pixels_.Row(y); }
-  const formats::ColorValue* Row(std::int32_t y) const { return pixels_.Row(y); }
+  formats::ColorValue Pixel(std::int32_t x, std::int32_t y) const {
+    return words_ != nullptr ? words_->Pixel(x, y) : pixels_->Pixel(x, y);
+  }
+  void SetPixel(std::int32_t x, std::int32_t y, formats::ColorValue c) {
+    if (words_ != nullptr)
+      words_->SetPixel(x, y, c);
+    else
+      pixels_->SetPixel(x, y, c);
+  }
+
+  // Calls f with the surface the pixels live on, so that a loop over the
+  // whole picture reads or writes its rows directly.
+  template <class F>
+  void Visit(F&& f) {
+    if (words_ != nullptr)
+      f(*words_);
+    else
+      f(*pixels_);
+  }
 
   // The surface is held for a whole drawing loop rather than per pixel.
   void Lock() { ++locks_; }
   void Unlock() { --locks_; }
 
  private:
-  formats::MemorySurface& pixels_;
+  formats::MemorySurface* pixels_ = nullptr;
+  formats::Surface565* words_ = nullptr;
   int locks_ = 0;
 };
 
+// A bitmap holds its pixels as colour values, 4 bytes each, or, for a RAW
+// picture, as the RAW words themselves, 2 bytes each.
 class TBitmap {
  public:
   explicit TBitmap(formats::MemorySurface pixels) : pixels_(std::move(pixels)), canvas_(pixels_) {}
+  explicit TBitmap(formats::Surface565 words) : words_(std::move(words)), holdsWords_(true), canvas_(words_) {}
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
 
-  std::int32_t Width() const { return pixels_.Width(); }
-  std::int32_t Height() const { return pixels_.Height(); }
+  std::int32_t Width() const { return holdsWords_ ? words_.Width() : pixels_.Width(); }
+  std::int32_t Height() const { return holdsWords_ ? words_.Height() : pixels_.Height(); }
   TCanvas& Canvas() { return canvas_; }
   // The pixels of `area` (inside the bitmap) in an opaque screen format, for
   // painting: a colour value's fourth byte is 0, which Qt's RGBX format would
@@ -55,6 +73,8 @@ class TBitmap {
 
  private:
   formats::MemorySurface pixels_;
+  formats::Surface565 words_;
+  bool holdsWords_ = false;
   TCanvas canvas_;
 };
 

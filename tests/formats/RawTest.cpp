@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/BmpWriter.h"
+#include "formats/Surface565.h"
 #include "tests/formats/Fixtures.h"
 
 namespace {
@@ -97,3 +99,37 @@ TEST(RawPicture, BadSizesAreRefusedBeforeAnythingIsWritten) {
 }
 
 }  // namespace
+
+// A RAW picture held as its words shows and saves exactly as one held as
+// colour values: every word, every layout, both written formats, and the
+// surface's edges.
+TEST(RawPicture, WordSurfaceHoldsAndSavesWhatColourValuesDo) {
+  constexpr std::int32_t kWidth = 256, kHeight = 257;  // every word, and a row past them
+  std::vector<std::uint8_t> file(2 * kWidth * kHeight);
+  for (std::size_t i = 0; i < file.size() / 2; ++i) {
+    const auto word = static_cast<std::uint16_t>(i * 40503u);  // odd: each word once in 65,536
+    file[2 * i] = static_cast<std::uint8_t>(word >> 8);
+    file[2 * i + 1] = static_cast<std::uint8_t>(word);
+  }
+  for (const formats::RawLayout layout : {formats::RawLayout::kRGB565BE, formats::RawLayout::kRGB565LE,
+                                          formats::RawLayout::kBGR565BE, formats::RawLayout::kBGR565LE}) {
+    SCOPED_TRACE(static_cast<int>(layout));
+    MemorySurface colours(kWidth, kHeight);
+    formats::Surface565 words = formats::Surface565::ForEveryPixelSet(kWidth, kHeight);
+    formats::DrawRAW(file.data(), file.size(), kWidth, kHeight, colours, layout);
+    formats::DrawRAW(file.data(), file.size(), kWidth, kHeight, words, layout);
+    for (std::int32_t y = 0; y < kHeight; ++y)
+      for (std::int32_t x = 0; x < kWidth; ++x) ASSERT_EQ(words.Pixel(x, y), colours.Pixel(x, y)) << x << "," << y;
+    EXPECT_EQ(Written([&](rtl::File& f) { formats::SaveAsRAW(kWidth, kHeight, words, f, layout); }),
+              std::vector<unsigned char>(file.begin(), file.end()));
+    EXPECT_EQ(Written([&](rtl::File& f) { formats::SaveAsBMP(kWidth, kHeight, words, f); }),
+              Written([&](rtl::File& f) { formats::SaveAsBMP(kWidth, kHeight, colours, f); }));
+  }
+  formats::Surface565 s = formats::Surface565::ForEveryPixelSet(2, 1);
+  s.SetPixel(0, 0, formats::DecodeRAW(0x1234));
+  s.SetPixel(2, 0, 0);  // outside: dropped
+  s.SetPixel(-1, 0, 0);
+  EXPECT_EQ(s.Pixel(0, 0), formats::DecodeRAW(0x1234));
+  EXPECT_EQ(s.Pixel(2, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(s.Pixel(0, -1), 0xFFFFFFFFu);
+}

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#include "formats/Surface565.h"
+
+#include "formats/PictureSize.h"
+
+namespace formats {
+
+Surface565 Surface565::ForEveryPixelSet(std::int32_t width, std::int32_t height) {
+  Surface565 s;
+  s.block_ = rtl::HeapBlock(static_cast<std::size_t>(CheckedPictureBytes(width, height, 2, 0)));
+  s.width_ = static_cast<std::size_t>(width);
+  s.height_ = static_cast<std::size_t>(height);
+  return s;
+}
+
+}  // namespace formats
