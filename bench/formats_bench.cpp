@@ -22,7 +22,8 @@ formats::MemorySurface& Picture() {
   static formats::MemorySurface s = [] {
     formats::MemorySurface p(kSide, kSide);
     for (std::int32_t y = 0; y < kSide; ++y)
-      for (std::int32_t x = 0; x < kSide; ++x) p.SetPixel(x, y, static_cast<formats::ColorValue>(x * 7919 + y) & 0xFFFFFF);
+      for (std::int32_t x = 0; x < kSide; ++x)
+        p.SetPixel(x, y, static_cast<formats::ColorValue>(x * 7919 + y) & 0xFFFFFF);
     return p;
   }();
   return s;

@@ -162,7 +162,8 @@ Options ParseOptions(int argc, const char* const* argv) {
   const bool standardInput = std::find(o.files.begin(), o.files.end(), kStandardStream) != o.files.end();
   if (standardInput && !o.output)
     throw UsageError{"standard input (-) has no name to name its output by: give it with -o OUTPUT"};
-  if (standardInput && !o.from) throw UsageError{"standard input (-) needs its type: give it with --from TYPE, such as --from png"};
+  if (standardInput && !o.from)
+    throw UsageError{"standard input (-) needs its type: give it with --from TYPE, such as --from png"};
   if (o.from && !standardInput) throw UsageError{"--from names the type of standard input, but no FILE is -"};
   if (o.arrayName && !WritesHeaders(o))
     throw UsageError{"--name names the array of a C header: give --c-array, or an -o ending in .h"};

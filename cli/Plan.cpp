@@ -41,7 +41,8 @@ std::optional<Identity> ExistingFile(const std::string& path) {
 
 Identity IdentityOfOutput(const std::string& path) {
   if (const auto existing = ExistingFile(path)) return *existing;
-  if (const auto folder = StatOf(rtl::FolderPart(path))) return {folder->st_dev, folder->st_ino, rtl::FileNamePart(path)};
+  if (const auto folder = StatOf(rtl::FolderPart(path)))
+    return {folder->st_dev, folder->st_ino, rtl::FileNamePart(path)};
   return {0, 0, path};  // in no folder there is: it fails on its own
 }
 
@@ -106,9 +107,11 @@ std::vector<PlannedFile> PlanBatch(const Options& options, std::size_t groupSize
     o.output = OutputPathFor(o.input, *type, options);
     if (header) {
       const std::string& named = o.output != kStandardStream ? o.output : o.input;
-      files[i].arrayName = options.arrayName ? *options.arrayName
-                                             : formats::ArrayNameFor(named == kStandardStream ? "image"
-                                                                     : rtl::ReplaceExtension(rtl::FileNamePart(named), ""));
+      files[i].arrayName =
+          options.arrayName
+              ? *options.arrayName
+              : formats::ArrayNameFor(named == kStandardStream ? "image"
+                                                               : rtl::ReplaceExtension(rtl::FileNamePart(named), ""));
     }
     if (o.output != kStandardStream && IsFolder(o.output)) Refuse(o, "a folder, not a file", o.output + "/");
   }
@@ -131,7 +134,8 @@ std::vector<PlannedFile> PlanBatch(const Options& options, std::size_t groupSize
       Refuse(o, "The output " + o.output + " is this same file: it is not converted");
       continue;
     }
-    if (const auto reader = lastReader.find(out); reader != lastReader.end() && reader->second / groupSize > i / groupSize) {
+    if (const auto reader = lastReader.find(out);
+        reader != lastReader.end() && reader->second / groupSize > i / groupSize) {
       Refuse(o, "The output " + o.output + " is also the input " + files[reader->second].outcome.input +
                     ", which this batch reads later: this file is not converted");
       continue;

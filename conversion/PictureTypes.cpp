@@ -84,7 +84,8 @@ void CheckContentMatches(const std::string& path, PictureType type, const std::u
   if (!IsLibraryDecoded(type)) return;
   const std::optional<PictureType> held = TypeOfContent(data, size);
   if (held == type) return;
-  std::string message = "The file " + rtl::FileNamePart(path) + " is not a " + TypeName(type) + " picture, as its name says";
+  std::string message =
+      "The file " + rtl::FileNamePart(path) + " is not a " + TypeName(type) + " picture, as its name says";
   if (held) message += std::string(": it holds a ") + TypeName(*held) + " picture";
   throw rtl::Error(message);
 }

@@ -86,7 +86,8 @@ std::optional<StreamedInput> StreamedInput::Open(const std::string& path, Pictur
                                                  std::int32_t width, std::int32_t height, formats::RawLayout layout,
                                                  formats::Dither dither) {
   const bool rawToPicture = type == PictureType::kRAW && (target == PictureType::kBMP || target == PictureType::kPNG);
-  const bool bmpToRaw = type == PictureType::kBMP && target == PictureType::kRAW && dither != formats::Dither::kDiffusion;
+  const bool bmpToRaw =
+      type == PictureType::kBMP && target == PictureType::kRAW && dither != formats::Dither::kDiffusion;
   if (!rawToPicture && !bmpToRaw) return std::nullopt;
   StreamedInput s(rtl::File::OpenRead(path), type, target);
   s.size_ = s.in_.Size();
@@ -148,7 +149,8 @@ void StreamedInput::RawToBmp(rtl::File& out) {
   for (std::int32_t end = height_; end > 0;) {
     const std::int32_t begin = std::max(0, end - band), count = end - begin;
     inputFailed_ = true;
-    in_.ReadAt(2 * static_cast<std::int64_t>(rowWords) * begin, raw.Data(), 2 * rowWords * static_cast<std::size_t>(count));
+    in_.ReadAt(2 * static_cast<std::int64_t>(rowWords) * begin, raw.Data(),
+               2 * rowWords * static_cast<std::size_t>(count));
     inputFailed_ = false;
     PackBmpRows(layout_, raw.Data(), width_, count, reinterpret_cast<std::uint32_t*>(bmp.Data()));  // aligned blocks
     out.BlockWrite(bmp.Data(), 4 * rowWords * static_cast<std::size_t>(count));
@@ -192,7 +194,8 @@ void StreamedInput::BmpToRaw(rtl::File& out) {
   // Blue, green and red bytes go straight to words; other kinds through
   // the reader's row decoder, into rows of colour values.
   const bool direct = IsPlainBgr(bmp_) && dither_ == formats::Dither::kNone;
-  formats::MemorySurface rows = direct ? formats::MemorySurface() : formats::MemorySurface::ForEveryPixelSet(width_, band);
+  formats::MemorySurface rows =
+      direct ? formats::MemorySurface() : formats::MemorySurface::ForEveryPixelSet(width_, band);
   for (std::int32_t begin = 0; begin < height_; begin += band) {
     const std::int32_t count = std::min(band, height_ - begin);
     const std::int32_t firstFileRow = bmp_.topDown ? begin : height_ - begin - count;

@@ -41,7 +41,8 @@ class StreamedInput {
   bool InputFailed() const noexcept { return inputFailed_; }
 
  private:
-  StreamedInput(rtl::File in, PictureType type, PictureType target) : in_(std::move(in)), type_(type), target_(target) {}
+  StreamedInput(rtl::File in, PictureType type, PictureType target)
+      : in_(std::move(in)), type_(type), target_(target) {}
   void RawToBmp(rtl::File& out);
   void RawToPng(rtl::File& out);
   void BmpToRaw(rtl::File& out);

@@ -101,7 +101,11 @@ BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t held, std::size_t size
       info.encoding = BmpEncoding::kBitFields;
       if (headerSize == 40) maskBytes = compression == kBitFieldsCode ? 12 : 16;
       break;
-    case kJpegOrRLE24: Require(twoPart, "compression not read"); Require(bpp == 24, "compression for the bit count"); info.encoding = BmpEncoding::kRLE24; break;
+    case kJpegOrRLE24:
+      Require(twoPart, "compression not read");
+      Require(bpp == 24, "compression for the bit count");
+      info.encoding = BmpEncoding::kRLE24;
+      break;
     default: Require(false, "compression not read");  // JPEG, PNG and anything unknown
   }
   // After the compression: an embedded JPEG or PNG has no bit count of its own.

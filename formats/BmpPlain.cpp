@@ -10,7 +10,8 @@ namespace formats {
 namespace {
 
 std::size_t RowBytes(const BmpInfo& info) {
-  return static_cast<std::size_t>((std::uint64_t{static_cast<std::uint32_t>(info.width)} * info.bitCount + 31) / 32 * 4);
+  return static_cast<std::size_t>((std::uint64_t{static_cast<std::uint32_t>(info.width)} * info.bitCount + 31) / 32 *
+                                  4);
 }
 
 // Bytes of a row that hold pixels, without the padding.

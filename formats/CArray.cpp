@@ -36,9 +36,11 @@ std::string Upper(std::string_view s) {
 }  // namespace
 
 bool IsArrayName(std::string_view name) {
-  if (name.empty() || name.size() > kMaxNameLength || name[0] == '_' || std::isdigit(static_cast<unsigned char>(name[0])) != 0)
+  if (name.empty() || name.size() > kMaxNameLength || name[0] == '_' ||
+      std::isdigit(static_cast<unsigned char>(name[0])) != 0)
     return false;
-  if (!std::all_of(name.begin(), name.end(), [](char c) { return IsWordChar(c) && static_cast<unsigned char>(c) < 0x80; }))
+  if (!std::all_of(name.begin(), name.end(),
+                   [](char c) { return IsWordChar(c) && static_cast<unsigned char>(c) < 0x80; }))
     return false;
   return std::find(std::begin(kKeywords), std::end(kKeywords), name) == std::end(kKeywords);
 }

@@ -8,7 +8,8 @@
 namespace formats {
 
 MemorySurface::MemorySurface(std::int32_t width, std::int32_t height, Unfilled)
-    : block_(static_cast<std::size_t>(CheckedPictureBytes(width, height, static_cast<std::int32_t>(sizeof(ColorValue)), 0))) {
+    : block_(static_cast<std::size_t>(
+          CheckedPictureBytes(width, height, static_cast<std::int32_t>(sizeof(ColorValue)), 0))) {
   width_ = static_cast<std::size_t>(width);
   height_ = static_cast<std::size_t>(height);
 }

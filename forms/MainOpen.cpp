@@ -135,7 +135,8 @@ void TfmMain::OpenChosen() {
   vcl::Placer::For(Panel2)->Place(Image, area);
 
   // The other type of the pair, BMP and RAW; any other picture is saved as RAW.
-  Button2->Tag = static_cast<int>(conversion::TargetOf(libraryType.value_or(static_cast<conversion::PictureType>(type))));
+  Button2->Tag =
+      static_cast<int>(conversion::TargetOf(libraryType.value_or(static_cast<conversion::PictureType>(type))));
   Button2->setText("Save as " + CB1->itemText(Button2->Tag));
 
   Image->Picture().Assign(std::move(bitmap));

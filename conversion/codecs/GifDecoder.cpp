@@ -37,7 +37,9 @@ struct Closer {
 };
 using Gif = std::unique_ptr<GifFileType, Closer>;
 
-[[noreturn]] void Refuse(int error) { RefuseDecoding("GIF", GifErrorString(error) ? GifErrorString(error) : "damaged"); }
+[[noreturn]] void Refuse(int error) {
+  RefuseDecoding("GIF", GifErrorString(error) ? GifErrorString(error) : "damaged");
+}
 
 void Check(const Gif& gif, int status) {
   if (status == GIF_ERROR) Refuse(gif->Error);

@@ -112,8 +112,8 @@ bool TFileDialog::Execute(QWidget* owner) {
   const int entry = FilterIndex >= 1 && FilterIndex <= entries.size() ? FilterIndex - 1 : 0;
   if (!texts.isEmpty()) dialog.selectNameFilter(texts[entry]);
   ApplyPatterns(dialog, entries, entry);
-  const QMetaObject::Connection typeChosen =
-      QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &entries, &texts](const QString& text) {
+  const QMetaObject::Connection typeChosen = QObject::connect(
+      &dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &entries, &texts](const QString& text) {
         ApplyPatterns(dialog, entries, static_cast<int>(texts.indexOf(text)));
       });
 

@@ -69,7 +69,8 @@ void Placer::Relayout() {
       area.setBottom(area.bottom() - h);
     }
   for (const Aligned& a : aligned_)
-    if (a.align == Align::kClient) a.child->setGeometry(area.left(), area.top(), area.width(), std::max(0, area.height()));
+    if (a.align == Align::kClient)
+      a.child->setGeometry(area.left(), area.top(), area.width(), std::max(0, area.height()));
 
   const QSize size = parent_->size();
   for (const Anchored& a : anchored_) {

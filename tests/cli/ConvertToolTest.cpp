@@ -131,7 +131,8 @@ TEST(ConvertTool, BatchOfMixedFiles) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out/short.BMP"));
     EXPECT_EQ(Text(dir / "err.txt"),
               "short.raw: The file holds 6 bytes, but a 6 x 4 RAW picture needs 48 bytes.\n"
-              "notes.txt: The file notes.txt is not a picture the converter reads: its name must end in .bmp, .raw, .png, .jpg, .jpeg, .gif, .webp, .tif, .tiff, .pbm, .pgm, .ppm or .pnm.\n");
+              "notes.txt: The file notes.txt is not a picture the converter reads: its name must end in .bmp, .raw, "
+              ".png, .jpg, .jpeg, .gif, .webp, .tif, .tiff, .pbm, .pgm, .ppm or .pnm.\n");
     EXPECT_EQ(Text(dir / "out.txt"), "a.raw -> out/a.BMP\nb.BMP -> out/b.RAW\n");
   }
   // Back again, beside the inputs: the RAW file comes back byte for byte.
@@ -258,11 +259,13 @@ TEST(ConvertTool, OutputsAreComparedByTheFileTheyName) {
   WriteBytes(dir / "x/p.RAW", Raw(5));
   EXPECT_EQ(RunTool(dir.Path(), "-q a.txt a.bmp"), 1);
   EXPECT_EQ(Text(dir / "err.txt"),
-            "a.txt: The file a.txt is not a picture the converter reads: its name must end in .bmp, .raw, .png, .jpg, .jpeg, .gif, .webp, .tif, .tiff, .pbm, .pgm, .ppm or .pnm.\n");
+            "a.txt: The file a.txt is not a picture the converter reads: its name must end in .bmp, .raw, .png, .jpg, "
+            ".jpeg, .gif, .webp, .tif, .tiff, .pbm, .pgm, .ppm or .pnm.\n");
   EXPECT_EQ(ReadBytes(dir / "a.RAW").size(), 12u);
 
   EXPECT_EQ(RunTool(dir.Path(), "-q -s 2x2 x/p.raw y/p.RAW"), 1);
-  EXPECT_EQ(Text(dir / "err.txt"), "y/p.RAW: The output y/p.BMP is also the output of x/p.raw: this file is not converted.\n");
+  EXPECT_EQ(Text(dir / "err.txt"),
+            "y/p.RAW: The output y/p.BMP is also the output of x/p.raw: this file is not converted.\n");
   EXPECT_EQ(ReadBytes(dir / "x/p.BMP").size(), 54u + 16);
 }
 
@@ -301,7 +304,8 @@ TEST(ConvertTool, MessagesNameThePathAtFault) {
   ::chmod((dir / "ro").c_str(), 0555);
   // Root writes anywhere: as root the converter runs as nobody.
   ::chmod(dir.Path().c_str(), 0755);
-  EXPECT_EQ(RunTool(dir.Path(), "-q -d ro c.bmp", ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : ""),
+  EXPECT_EQ(RunTool(dir.Path(), "-q -d ro c.bmp",
+                    ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : ""),
             1);
   EXPECT_EQ(Text(dir / "err.txt"), "ro/c.RAW: File access denied.\n");
 }
@@ -375,7 +379,8 @@ TEST(ConvertTool, RawInputsInEveryLayout) {
     const char* line;
   } usage[] = {
       {"--layout swap be.BMP", "--layout takes one of rgb565be, rgb565le, bgr565be, bgr565le, not swap"},
-      {"--name 1st --c-array be.BMP", "--name takes a C name (a letter, then letters, digits or _; no keyword), not 1st"},
+      {"--name 1st --c-array be.BMP",
+       "--name takes a C name (a letter, then letters, digits or _; no keyword), not 1st"},
       {"--name logo be.BMP", "--name names the array of a C header: give --c-array, or an -o ending in .h"},
       {"--c-array -o x.raw be.BMP", "-o x.raw names a picture file, but --c-array writes a C header"},
   };
@@ -576,7 +581,8 @@ TEST(ConvertTool, StreamedOutputsAreTheWholeStepsBytes) {
   }
   // A RAW file too short for its size is refused alike.
   same(dir / "in.raw", "-s 3000x3000", "s.bmp", "raw");
-  EXPECT_EQ(Text(dir / "err.txt"), "-: The file holds 1053186 bytes, but a 3000 x 3000 RAW picture needs 18000000 bytes.\n");
+  EXPECT_EQ(Text(dir / "err.txt"),
+            "-: The file holds 1053186 bytes, but a 3000 x 3000 RAW picture needs 18000000 bytes.\n");
 }
 
 // A pixel that cannot be decoded, met while a file streams, is the input's

@@ -82,13 +82,22 @@ TEST(Decoders, GiveEachFormatsPixels) {
       {"small.webp", PictureType::kWebP, small, 0},
       {"small.tif", PictureType::kTIFF, small, 0},
       {"small-palette.tif", PictureType::kTIFF, smallOpaque, 0},
-      {"small-grey.tif", PictureType::kTIFF, {Grey(0), Grey(51), Grey(102), Grey(153), Grey(204), Grey(255), Grey(17), Grey(34)}, 0},
+      {"small-grey.tif",
+       PictureType::kTIFF,
+       {Grey(0), Grey(51), Grey(102), Grey(153), Grey(204), Grey(255), Grey(17), Grey(34)},
+       0},
       {"small.gif", PictureType::kGIF, smallClear, 0},
       {"quads-animated.gif", PictureType::kGIF, Quarters(kRed, kGreen, kBlue, kWhite), 0},
       {"small.ppm", PictureType::kPNM, smallOpaque, 0},
       {"small-plain.ppm", PictureType::kPNM, smallOpaque, 0},
-      {"small.pgm", PictureType::kPNM, {Grey(0), Grey(51), Grey(102), Grey(153), Grey(204), Grey(255), Grey(17), Grey(34)}, 0},
-      {"small-16.pgm", PictureType::kPNM, {Grey(0), Grey(128), Grey(255), Grey(64), Grey(255), Grey(0), Grey(128), Grey(64)}, 0},
+      {"small.pgm",
+       PictureType::kPNM,
+       {Grey(0), Grey(51), Grey(102), Grey(153), Grey(204), Grey(255), Grey(17), Grey(34)},
+       0},
+      {"small-16.pgm",
+       PictureType::kPNM,
+       {Grey(0), Grey(128), Grey(255), Grey(64), Grey(255), Grey(0), Grey(128), Grey(64)},
+       0},
       {"small.pbm", PictureType::kPNM, {kBlack, kWhite, kBlack, kWhite, kWhite, kBlack, kWhite, kBlack}, 0},
       {"quads.jpg", PictureType::kJPEG, Quarters(kRed, kGreen, kBlue, kWhite), 3},
       {"quads-progressive.jpg", PictureType::kJPEG, Quarters(kRed, kGreen, kBlue, kWhite), 3},
@@ -152,7 +161,8 @@ TEST(Decoders, TurnJpegsAsTheirExifSays) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.orientation);
-    const std::vector<ColorValue> got = Pixels(Decode(PictureType::kJPEG, WithOrientation(Fixture("quads.jpg"), c.orientation)));
+    const std::vector<ColorValue> got =
+        Pixels(Decode(PictureType::kJPEG, WithOrientation(Fixture("quads.jpg"), c.orientation)));
     ASSERT_EQ(got.size(), c.shown.size());
     for (std::size_t i = 0; i < got.size(); ++i) ASSERT_LE(Distance(got[i], c.shown[i]), 3) << "pixel " << i;
   }
@@ -178,9 +188,14 @@ TEST(Decoders, RefuseTruncatedFilesOrGiveTheWholePicture) {
     const char* file;
     PictureType type;
   } cases[] = {
-      {"small.png", PictureType::kPNG},   {"quads.jpg", PictureType::kJPEG}, {"quads-progressive.jpg", PictureType::kJPEG},
-      {"small.gif", PictureType::kGIF},   {"small.webp", PictureType::kWebP}, {"small.tif", PictureType::kTIFF},
-      {"small.ppm", PictureType::kPNM},   {"small-16.pgm", PictureType::kPNM},
+      {"small.png", PictureType::kPNG},
+      {"quads.jpg", PictureType::kJPEG},
+      {"quads-progressive.jpg", PictureType::kJPEG},
+      {"small.gif", PictureType::kGIF},
+      {"small.webp", PictureType::kWebP},
+      {"small.tif", PictureType::kTIFF},
+      {"small.ppm", PictureType::kPNM},
+      {"small-16.pgm", PictureType::kPNM},
   };
   for (const auto& c : cases) {
     const std::vector<unsigned char> whole = Fixture(c.file);
@@ -211,7 +226,8 @@ TEST(Decoders, RefuseHugeClaimedSizesBeforeMakingThePicture) {
   for (int k = 0; k < 4; ++k) png[29 + static_cast<std::size_t>(k)] = static_cast<unsigned char>(crc >> (24 - 8 * k));
   EXPECT_THROW(Decode(PictureType::kPNG, png), formats::PictureSizeError);
   const std::string pnm = "P6\n60000 60000\n255\n\x01\x02\x03";
-  EXPECT_THROW(Decode(PictureType::kPNM, std::vector<unsigned char>(pnm.begin(), pnm.end())), formats::PictureSizeError);
+  EXPECT_THROW(Decode(PictureType::kPNM, std::vector<unsigned char>(pnm.begin(), pnm.end())),
+               formats::PictureSizeError);
   const std::string wide = "P6\n2147483647 2\n255\n\x01\x02\x03";
   EXPECT_THROW(Decode(PictureType::kPNM, std::vector<unsigned char>(wide.begin(), wide.end())), rtl::Error);
   const std::string zero = "P5\n0 5\n255\n";

@@ -167,7 +167,8 @@ TEST(BmpReader, EveryTruncationThatCutsAPixelIsRefused) {
     const formats::MemorySurface whole = formats::ReadBMP(f.file.data(), f.file.size());
     for (std::size_t n = 0; n < f.file.size(); ++n) {
       const Bytes cut(f.file.begin(), f.file.begin() + static_cast<std::ptrdiff_t>(n));  // exactly n bytes
-      const char* expected = std::find_if(f.reasons.begin(), f.reasons.end(), [n](const auto& r) { return n < r.first; })->second;
+      const char* expected =
+          std::find_if(f.reasons.begin(), f.reasons.end(), [n](const auto& r) { return n < r.first; })->second;
       const char* reason = nullptr;
       try {
         const formats::MemorySurface s = formats::ReadBMP(cut.data(), cut.size());

@@ -43,7 +43,8 @@ TEST(RawLayout, EachLayoutsBytesWorkedOutByHand) {
     EXPECT_EQ(formats::RawLayoutNamed(c.name), c.layout);
     const rtl::HeapBlock raw = formats::EncodeRAWBlock(4, 1, picture, c.layout);
     ASSERT_EQ(raw.Size(), 8u);
-    EXPECT_EQ(std::vector<std::uint8_t>(raw.Data(), raw.Data() + 8), std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
+    EXPECT_EQ(std::vector<std::uint8_t>(raw.Data(), raw.Data() + 8),
+              std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
     formats::MemorySurface back(4, 1);
     formats::DrawRAW(c.bytes.data(), c.bytes.size(), 4, 1, back, c.layout);
     for (std::int32_t x = 0; x < 4; ++x) EXPECT_EQ(back.Pixel(x, 0), colours[x]) << x;
@@ -63,7 +64,8 @@ TEST(CArray, NamesFromFileStems) {
     EXPECT_EQ(formats::ArrayNameFor(stem), name) << stem;
     EXPECT_TRUE(formats::IsArrayName(formats::ArrayNameFor(stem))) << stem;
   }
-  for (const char* bad : {"", "1x", "_x", "a-b", "class", "static", "x y"}) EXPECT_FALSE(formats::IsArrayName(bad)) << bad;
+  for (const char* bad : {"", "1x", "_x", "a-b", "class", "static", "x y"})
+    EXPECT_FALSE(formats::IsArrayName(bad)) << bad;
   // A stem as long as a file name may be still gives a name the header takes.
   EXPECT_TRUE(formats::IsArrayName(formats::ArrayNameFor(std::string(255, '7'))));
   EXPECT_TRUE(formats::IsArrayName(formats::ArrayNameFor(std::string(255, 'a'))));

@@ -218,10 +218,15 @@ void ConvertTest::refusalsKeepTheState_data() {
   QTest::addColumn<QString>("height");
   QTest::addColumn<QString>("message");
   const QByteArray small(10, '\x01');
-  QTest::newRow("unknown extension") << "pic.txt" << small << "" << ""
-                                     << "The file pic.txt is not a picture the converter reads: its name must end in .bmp, .raw, .png, .jpg, .jpeg, .gif, .webp, .tif, .tiff, .pbm, .pgm, .ppm or .pnm.";
-  QTest::newRow("no extension") << "picture" << small << "" << ""
-                                << "The file picture is not a picture the converter reads: its name must end in .bmp, .raw, .png, .jpg, .jpeg, .gif, .webp, .tif, .tiff, .pbm, .pgm, .ppm or .pnm.";
+  QTest::newRow("unknown extension")
+      << "pic.txt" << small << ""
+      << ""
+      << "The file pic.txt is not a picture the converter reads: its name must end in .bmp, .raw, .png, .jpg, .jpeg, "
+         ".gif, .webp, .tif, .tiff, .pbm, .pgm, .ppm or .pnm.";
+  QTest::newRow("no extension") << "picture" << small << ""
+                                << ""
+                                << "The file picture is not a picture the converter reads: its name must end in .bmp, "
+                                   ".raw, .png, .jpg, .jpeg, .gif, .webp, .tif, .tiff, .pbm, .pgm, .ppm or .pnm.";
   QTest::newRow("PNG name, other content") << "pic.png" << QByteArray("GIF89a").append(small) << "" << ""
                                            << "The file pic.png is not a PNG picture, as its name says: it holds a "
                                               "GIF picture.";
@@ -232,8 +237,10 @@ void ConvertTest::refusalsKeepTheState_data() {
                              << "The file holds 10 bytes, but a 3 x 2 RAW picture needs 12 bytes.";
   QTest::newRow("negative size") << "n.raw" << small << "-1" << "2"
                                  << "The picture size -1 x 2 is not valid: width and height must not be negative.";
-  QTest::newRow("too large") << "t.raw" << small << "40000" << "40000"
-                             << "A 40000 x 40000 picture is too large: it needs 3200000000 bytes, more than 2147483647.";
+  QTest::newRow("too large")
+      << "t.raw" << small << "40000"
+      << "40000"
+      << "A 40000 x 40000 picture is too large: it needs 3200000000 bytes, more than 2147483647.";
   QByteArray notBmp(64, '\0');
   notBmp[formats::bmp::kWidth] = 4;
   notBmp[formats::bmp::kHeight] = 4;
@@ -369,7 +376,8 @@ void ConvertTest::pictureTallerThanTheScreen() {
   QVERIFY(fmMain->rect().contains(button));
   // The picture keeps its size: it fits across, where it is centred, and
   // starts at the top of what the window shows of it, with a scroll bar.
-  QCOMPARE(fmMain->Image->geometry(), QRect((fmMain->GB1->width() - 8) / 2, fmMain->Panel2->contentsRect().top(), 8, tall));
+  QCOMPARE(fmMain->Image->geometry(),
+           QRect((fmMain->GB1->width() - 8) / 2, fmMain->Panel2->contentsRect().top(), 8, tall));
   const QList<QScrollBar*> bars = fmMain->Panel2->findChildren<QScrollBar*>();
   QCOMPARE(std::count_if(bars.begin(), bars.end(), [](QScrollBar* b) { return b->isVisible(); }), 1);
   QVERIFY(Save(Path("tall.bmp")));

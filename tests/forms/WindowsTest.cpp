@@ -382,7 +382,8 @@ void WindowsTest::standardIconsLookAsTheStyleDrawsThem() {
     for (int side : {8, 12, 16, 20, 24, 32, 48})
       for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
         const QString what = QString("icon %1, %2 px, mode %3").arg(i).arg(side).arg(int(mode));
-        QVERIFY2(mine.actualSize(QSize(side, side), mode) == theirs.actualSize(QSize(side, side), mode), qPrintable(what));
+        QVERIFY2(mine.actualSize(QSize(side, side), mode) == theirs.actualSize(QSize(side, side), mode),
+                 qPrintable(what));
         QVERIFY2(mine.pixmap(side, mode).toImage() == theirs.pixmap(side, mode).toImage(), qPrintable(what));
         QVERIFY2(painted(mine, side, mode) == painted(theirs, side, mode), qPrintable(what));
       }
