@@ -9,7 +9,6 @@
 
 #include <QImage>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "formats/BmpProbe.h"
 #include "formats/BmpReader.h"
 #include "formats/PictureErrors.h"
+#include "tests/TempDir.h"
 
 namespace {
 
@@ -33,11 +33,6 @@ struct Case {
   int tolerance;          // largest channel difference the reference's rounding allows
   const char* reason = nullptr;  // for a refusal: the check that refuses it
 };
-
-std::vector<std::uint8_t> Load(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The largest channel difference from the reference, or nullopt when the
 // sizes differ.
@@ -72,7 +67,7 @@ void Check(const Case& c) {
     GTEST_SKIP() << "BMP test suite not found: put its g/, q/, b/ and ref/ folders in " << kSuite
                  << " (or configure with -DPIX_BMPSUITE_DIR=...)";
   }
-  const std::vector<std::uint8_t> bytes = Load(file);
+  const std::vector<std::uint8_t> bytes = ReadBytes(file.string());
   try {
     const formats::MemorySurface s = formats::ReadBMP(bytes.data(), bytes.size());
     ASSERT_EQ(c.outcome, Outcome::kDecodes) << c.file << " decoded but should be refused";

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "forms/Forms.h"
+#include "tests/TempDir.h"
 
 Program::Program() {
   ImgWidth = 0;
@@ -130,8 +131,8 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<unsigned char> bytes = ReadBytes(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
