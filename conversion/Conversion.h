@@ -73,7 +73,7 @@ struct RawEncoding {
 // current position; the size is checked first. A C header holds the RAW
 // bytes whatever the target.
 template <formats::PixelSurface S>
-void WritePictureTo(PictureType target, std::int32_t width, std::int32_t height, const S& surface, rtl::File& out,
+void WritePictureTo(PictureType target, std::int32_t width, std::int32_t height, const S& surface, rtl::ByteSink& out,
                     const RawEncoding& raw = {}) {
   if (!raw.arrayName.empty()) {
     formats::SaveAsCArray(width, height, surface, raw.layout, raw.arrayName, out);

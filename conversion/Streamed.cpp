@@ -130,7 +130,7 @@ std::optional<StreamedInput> StreamedInput::Open(const std::string& path, Pictur
   return s;
 }
 
-void StreamedInput::WriteTo(rtl::File& out) {
+void StreamedInput::WriteTo(rtl::ByteSink& out) {
   if (type_ == PictureType::kBMP) return BmpToRaw(out);
   if (target_ == PictureType::kPNG) return RawToPng(out);
   RawToBmp(out);
@@ -138,7 +138,7 @@ void StreamedInput::WriteTo(rtl::File& out) {
 
 // A BMP is stored bottom row first: the bands are read from the end of the
 // RAW file, so that the output is written in order.
-void StreamedInput::RawToBmp(rtl::File& out) {
+void StreamedInput::RawToBmp(rtl::ByteSink& out) {
   const std::int32_t fileSize = formats::BMPFileSize(width_, height_);
   const formats::BMPHeader header = formats::BuildBMPHeader(width_, height_, fileSize);
   out.BlockWrite(header.data(), header.size());
@@ -158,7 +158,7 @@ void StreamedInput::RawToBmp(rtl::File& out) {
   }
 }
 
-void StreamedInput::RawToPng(rtl::File& out) {
+void StreamedInput::RawToPng(rtl::ByteSink& out) {
   const std::int32_t band = BandRows(width_, height_);
   const auto rowWords = static_cast<std::size_t>(width_);
   rtl::HeapBlock raw(2 * rowWords * static_cast<std::size_t>(band));
@@ -185,7 +185,7 @@ void StreamedInput::RawToPng(rtl::File& out) {
 
 // The picture's rows top to bottom; in a bottom-up file a band's rows lie
 // together in reverse.
-void StreamedInput::BmpToRaw(rtl::File& out) {
+void StreamedInput::BmpToRaw(rtl::ByteSink& out) {
   const std::int32_t band = BandRows(width_, height_);
   const std::size_t stride = formats::PlainRowBytes(bmp_);
   const auto dataOffset = static_cast<std::int64_t>(bmp_.dataOffset);

@@ -34,7 +34,7 @@ class StreamedInput {
   std::int32_t Height() const noexcept { return height_; }
 
   // Writes the whole output to `out`, at its position.
-  void WriteTo(rtl::File& out);
+  void WriteTo(rtl::ByteSink& out);
 
   // After WriteTo raised: whether the fault was the input's (a read, or a
   // pixel that cannot be decoded) rather than the output's.
@@ -43,9 +43,9 @@ class StreamedInput {
  private:
   StreamedInput(rtl::File in, PictureType type, PictureType target)
       : in_(std::move(in)), type_(type), target_(target) {}
-  void RawToBmp(rtl::File& out);
-  void RawToPng(rtl::File& out);
-  void BmpToRaw(rtl::File& out);
+  void RawToBmp(rtl::ByteSink& out);
+  void RawToPng(rtl::ByteSink& out);
+  void BmpToRaw(rtl::ByteSink& out);
 
   rtl::File in_;
   PictureType type_, target_;

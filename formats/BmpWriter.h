@@ -15,7 +15,7 @@
 #include "formats/Rgb565.h"
 #include "formats/RowBands.h"
 #include "formats/Surface.h"
-#include "platform/rtl/File.h"
+#include "platform/rtl/ByteSink.h"
 
 namespace formats {
 
@@ -36,7 +36,7 @@ constexpr std::uint32_t BMPPixelWord(ColorValue c) {
 // then the rows, bottom row first, a band at a time. The size is checked
 // before anything is written.
 template <PixelSurface S>
-void SaveAsBMP(std::int32_t width, std::int32_t height, const S& surface, rtl::File& out) {
+void SaveAsBMP(std::int32_t width, std::int32_t height, const S& surface, rtl::ByteSink& out) {
   const std::int32_t fileSize = BMPFileSize(width, height);
   const BMPHeader header = BuildBMPHeader(width, height, fileSize);
   out.BlockWrite(header.data(), header.size());

@@ -56,7 +56,7 @@ std::string ArrayNameFor(std::string_view stem) {
 }
 
 void WriteCArray(const std::uint8_t* raw, std::size_t size, std::int32_t width, std::int32_t height,
-                 RawLayout layout, const std::string& name, rtl::File& out) {
+                 RawLayout layout, const std::string& name, rtl::ByteSink& out) {
   const std::string macro = Upper(name);
   std::string text = "/* A " + std::to_string(width) + " x " + std::to_string(height) + " picture, " +
                      RawLayoutName(layout) + ": " + std::to_string(size) +

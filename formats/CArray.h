@@ -11,7 +11,7 @@
 
 #include "formats/Raw.h"
 #include "formats/RawLayout.h"
-#include "platform/rtl/File.h"
+#include "platform/rtl/ByteSink.h"
 
 namespace formats {
 
@@ -27,12 +27,12 @@ std::string ArrayNameFor(std::string_view stem);
 // Writes the header for the RAW bytes in `raw` (a W x H picture in
 // `layout`), under the array name `name` (IsArrayName), to `out`.
 void WriteCArray(const std::uint8_t* raw, std::size_t size, std::int32_t width, std::int32_t height,
-                 RawLayout layout, const std::string& name, rtl::File& out);
+                 RawLayout layout, const std::string& name, rtl::ByteSink& out);
 
 // Writes the W x H picture on `surface` as a header, as WriteCArray does.
 template <PixelSurface S>
 void SaveAsCArray(std::int32_t width, std::int32_t height, const S& surface, RawLayout layout,
-                  const std::string& name, rtl::File& out) {
+                  const std::string& name, rtl::ByteSink& out) {
   const rtl::HeapBlock raw = EncodeRAWBlock(width, height, surface, layout);
   WriteCArray(raw.Data(), raw.Size(), width, height, layout, name, out);
 }

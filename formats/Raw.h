@@ -14,7 +14,7 @@
 #include "formats/Rgb565.h"
 #include "formats/RowBands.h"
 #include "formats/Surface.h"
-#include "platform/rtl/File.h"
+#include "platform/rtl/ByteSink.h"
 #include "platform/rtl/HeapBlock.h"
 
 namespace formats {
@@ -140,7 +140,7 @@ rtl::HeapBlock EncodeRAWBlock(std::int32_t width, std::int32_t height, const S& 
 // Writes the W x H picture on `surface` to `out` as RAW in `layout`, a band
 // of rows at a time. The size is checked before anything is written.
 template <PixelSurface S>
-void SaveAsRAW(std::int32_t width, std::int32_t height, const S& surface, rtl::File& out,
+void SaveAsRAW(std::int32_t width, std::int32_t height, const S& surface, rtl::ByteSink& out,
                RawLayout layout = kDefaultRawLayout) {
   RAWByteCount(width, height);
   WriteRowBands(out, 2 * static_cast<std::size_t>(width), height,

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/rtl/File.h"
+#include "platform/rtl/ByteSink.h"
 #include "platform/rtl/HeapBlock.h"
 
 namespace formats {
@@ -22,7 +22,7 @@ constexpr std::size_t kBandBytes = std::size_t{256} << 10;
 // first + count - 1 at dst (aligned for any word). One row is a band at
 // least, however long.
 template <class Fill>
-void WriteRowBands(rtl::File& out, std::size_t rowBytes, std::int32_t rows, Fill fill) {
+void WriteRowBands(rtl::ByteSink& out, std::size_t rowBytes, std::int32_t rows, Fill fill) {
   if (rows <= 0 || rowBytes == 0) return;
   const auto bandRows = static_cast<std::int32_t>(
       std::clamp<std::size_t>(kBandBytes / rowBytes, 1, static_cast<std::size_t>(rows)));

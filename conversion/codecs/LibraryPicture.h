@@ -25,6 +25,6 @@ formats::MemorySurface DecodeLibraryPicture(PictureType type, const std::uint8_t
 using RgbRow = std::function<void(std::int32_t y, std::uint8_t* rgb)>;
 
 // Writes a W x H picture, row by row, as an 8-bit RGB PNG to `out`.
-void SaveAsPNG(std::int32_t width, std::int32_t height, const RgbRow& row, rtl::File& out);
+void SaveAsPNG(std::int32_t width, std::int32_t height, const RgbRow& row, rtl::ByteSink& out);
 
 }  // namespace conversion::codecs

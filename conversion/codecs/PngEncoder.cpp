@@ -21,7 +21,7 @@ namespace {
 // The file's errors are exceptions, which must not cross libpng's frames:
 // the first is kept, libpng is stopped, and it is raised again after.
 struct State {
-  rtl::File* out;
+  rtl::ByteSink* out;
   std::exception_ptr failure;
   PngMessage message;
 };
@@ -61,7 +61,7 @@ bool WriteAll(Writer& w, std::int32_t width, std::int32_t height, const RgbRow& 
 
 }  // namespace
 
-void SaveAsPNG(std::int32_t width, std::int32_t height, const RgbRow& row, rtl::File& out) {
+void SaveAsPNG(std::int32_t width, std::int32_t height, const RgbRow& row, rtl::ByteSink& out) {
   CheckDecodedSize(width, height);
   State state{&out, nullptr, {}};
   Writer w;

@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/rtl/ByteSink.h"
+
 namespace rtl {
 
-class File {
+class File final : public ByteSink {
  public:
   // Opens an existing file for reading only, so read-only files open too.
   static File OpenRead(const std::string& path);
@@ -52,7 +54,7 @@ class File {
   // position.
   void CopyFrom(File& source);
   // Writes exactly `count` bytes; bytes that cannot be placed give code 101.
-  void BlockWrite(const void* buffer, std::size_t count);
+  void BlockWrite(const void* buffer, std::size_t count) override;
   // Waits until the content written so far is on the disk.
   void Sync();
   // Starts writing the content to the disk without waiting for it, so that

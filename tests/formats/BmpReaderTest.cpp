@@ -53,7 +53,7 @@ void ExpectPixels(const formats::MemorySurface& s, const std::vector<std::vector
 
 TEST(BmpReader, ReadsTheFilesTheConverterWrites) {
   const formats::MemorySurface picture = AsymmetricPicture();
-  const Bytes file = Written([&](rtl::File& f) { formats::SaveAsBMP(3, 2, picture, f); });
+  const Bytes file = Written([&](rtl::ByteSink& f) { formats::SaveAsBMP(3, 2, picture, f); });
   const formats::MemorySurface back = formats::ReadBMP(file.data(), file.size());
   ExpectPixels(back, {{0x00332211, 0x000000FF, 0x00FF0000}, {0x0000FF00, 0x00F8FCF8, 0x00102030}});
 }
@@ -150,7 +150,7 @@ TEST(BmpReader, EveryTruncationThatCutsAPixelIsRefused) {
     std::size_t pixelsEnd;  // past the last pixel byte; only row padding follows
     Reasons reasons;
   };
-  const Bytes ours = Written([&](rtl::File& f) { formats::SaveAsBMP(3, 2, picture, f); });
+  const Bytes ours = Written([&](rtl::ByteSink& f) { formats::SaveAsBMP(3, 2, picture, f); });
   const Reasons plain = {{2, "signature"}, {54, "header cut short"}, {SIZE_MAX, "pixel data cut short"}};
   const Fixture fixtures[] = {
       {"32-bit", ours, ours.size(), plain},

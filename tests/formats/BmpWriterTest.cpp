@@ -25,7 +25,7 @@ TEST(BmpWriter, HeaderFields) {
 TEST(BmpWriter, OnePixelFile) {
   formats::MemorySurface s(1, 1);
   s.SetPixel(0, 0, 0x00332211);
-  const Bytes b = Written([&](rtl::File& f) { formats::SaveAsBMP(1, 1, s, f); });
+  const Bytes b = Written([&](rtl::ByteSink& f) { formats::SaveAsBMP(1, 1, s, f); });
   ASSERT_EQ(b.size(), 58u);
   EXPECT_EQ(Field32(b, 2), 58u);
   EXPECT_EQ(Bytes(b.end() - 4, b.end()), (Bytes{0x33, 0x22, 0x11, 0x00}));
@@ -33,7 +33,7 @@ TEST(BmpWriter, OnePixelFile) {
 
 TEST(BmpWriter, RowsBottomUpPixelsLeftToRight) {
   const formats::MemorySurface s = AsymmetricPicture();  // 3 x 2
-  const Bytes b = Written([&](rtl::File& f) { formats::SaveAsBMP(3, 2, s, f); });
+  const Bytes b = Written([&](rtl::ByteSink& f) { formats::SaveAsBMP(3, 2, s, f); });
   ASSERT_EQ(b.size(), 54u + 24u);
   // File row 0 is picture row 1; the top-left pixel starts the last file row.
   const std::uint32_t expected[] = {0x0000FF00, 0x00F8FCF8, 0x00302010, 0x00112233, 0x00FF0000, 0x000000FF};
@@ -42,7 +42,7 @@ TEST(BmpWriter, RowsBottomUpPixelsLeftToRight) {
 
 TEST(BmpWriter, EmptyPictureIsTheHeaderAlone) {
   formats::MemorySurface s;
-  const Bytes b = Written([&](rtl::File& f) { formats::SaveAsBMP(0, 7, s, f); });
+  const Bytes b = Written([&](rtl::ByteSink& f) { formats::SaveAsBMP(0, 7, s, f); });
   ASSERT_EQ(b.size(), 54u);
   EXPECT_EQ(Field32(b, 2), 54u);
   EXPECT_EQ(Field32(b, 18), 0u);
@@ -54,7 +54,7 @@ TEST(BmpWriter, BadSizesAreRefusedBeforeAnythingIsWritten) {
   const std::pair<std::int32_t, std::int32_t> sizes[] = {{-1, 1}, {1, -1}, {23171, 23171}, {INT32_MAX, 1}};
   for (const auto& size : sizes) {
     const std::int32_t w = size.first, h = size.second;  // plain names: lambdas capture them
-    EXPECT_TRUE(Written([&](rtl::File& f) {
+    EXPECT_TRUE(Written([&](rtl::ByteSink& f) {
                   EXPECT_THROW(formats::SaveAsBMP(w, h, s, f), formats::PictureSizeError) << w << "x" << h;
                 }).empty());
   }
@@ -66,12 +66,12 @@ TEST(Conversion, RawToBmpAndBackIsByteForByte) {
   for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(i * 53 + 7);
   formats::MemorySurface drawn(5, 3);
   formats::DrawRAW(raw.data(), raw.size(), 5, 3, drawn);
-  const Bytes bmp = Written([&](rtl::File& f) { formats::SaveAsBMP(5, 3, drawn, f); });
+  const Bytes bmp = Written([&](rtl::ByteSink& f) { formats::SaveAsBMP(5, 3, drawn, f); });
 
   const formats::PictureDims dims = formats::ProbeBMPSize(bmp.data(), bmp.size());
   ASSERT_EQ(dims, (formats::PictureDims{5, 3}));
   const formats::MemorySurface loaded = formats::ReadBMP(bmp.data(), bmp.size());
-  EXPECT_EQ(Written([&](rtl::File& f) { formats::SaveAsRAW(5, 3, loaded, f); }), Bytes(raw.begin(), raw.end()));
+  EXPECT_EQ(Written([&](rtl::ByteSink& f) { formats::SaveAsRAW(5, 3, loaded, f); }), Bytes(raw.begin(), raw.end()));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formats/MemorySurface.h"
-#include "platform/rtl/File.h"
+#include "platform/rtl/ByteSink.h"
 #include "tests/TempDir.h"
 
 // A 3 x 2 picture with every channel distinct, so that a swapped channel, a
@@ -20,15 +20,10 @@ inline formats::MemorySurface AsymmetricPicture() {
   return s;
 }
 
-// Runs `write` on a freshly created file and returns what it wrote.
+// Runs `write` on a sink in memory and returns what it wrote.
 template <class Write>
 std::vector<unsigned char> Written(Write write) {
-  TempDir dir;
-  const std::string path = dir / "out.bin";
-  {
-    rtl::File out = rtl::File::Create(path);
-    write(out);
-    out.Close();
-  }
-  return ReadBytes(path);
+  rtl::MemorySink out;
+  write(out);
+  return out.Bytes();
 }

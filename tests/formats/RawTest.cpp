@@ -41,7 +41,7 @@ TEST(RawPicture, WritesRowsTopDownHighByteFirst) {
   MemorySurface s(2, 1);
   s.SetPixel(0, 0, 0x000000FF);
   s.SetPixel(1, 0, 0x00FF0000);
-  EXPECT_EQ(Written([&](rtl::File& f) { formats::SaveAsRAW(2, 1, s, f); }),
+  EXPECT_EQ(Written([&](rtl::ByteSink& f) { formats::SaveAsRAW(2, 1, s, f); }),
             (std::vector<unsigned char>{0xF8, 0x00, 0x00, 0x1F}));
 }
 
@@ -60,7 +60,7 @@ TEST(RawPicture, FileSurvivesDrawAndWrite) {
   for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(i * 37 + 11);
   MemorySurface s(5, 3);
   formats::DrawRAW(file.data(), file.size(), 5, 3, s);
-  EXPECT_EQ(Written([&](rtl::File& f) { formats::SaveAsRAW(5, 3, s, f); }),
+  EXPECT_EQ(Written([&](rtl::ByteSink& f) { formats::SaveAsRAW(5, 3, s, f); }),
             std::vector<unsigned char>(file.begin(), file.end()));
 }
 
@@ -69,7 +69,7 @@ TEST(RawPicture, EmptySizesDrawNothingAndWriteNothing) {
   formats::DrawRAW(nullptr, 0, 0, 5, s);
   formats::DrawRAW(nullptr, 0, 5, 0, s);
   EXPECT_EQ(s.Pixel(0, 0), 7u);
-  EXPECT_TRUE(Written([&](rtl::File& f) { formats::SaveAsRAW(0, 3, s, f); }).empty());
+  EXPECT_TRUE(Written([&](rtl::ByteSink& f) { formats::SaveAsRAW(0, 3, s, f); }).empty());
 }
 
 TEST(RawPicture, ShortBlockIsRefusedBeforeAnyPixel) {
@@ -92,7 +92,7 @@ TEST(RawPicture, BadSizesAreRefusedBeforeAnythingIsWritten) {
   for (const auto& size : sizes) {
     const std::int32_t w = size.first, h = size.second;  // plain names: lambdas capture them
     EXPECT_THROW(formats::DrawRAW(file.data(), file.size(), w, h, s), formats::PictureSizeError) << w << "x" << h;
-    EXPECT_TRUE(Written([&](rtl::File& f) {
+    EXPECT_TRUE(Written([&](rtl::ByteSink& f) {
                   EXPECT_THROW(formats::SaveAsRAW(w, h, s, f), formats::PictureSizeError);
                 }).empty());
   }
@@ -120,10 +120,10 @@ TEST(RawPicture, WordSurfaceHoldsAndSavesWhatColourValuesDo) {
     formats::DrawRAW(file.data(), file.size(), kWidth, kHeight, words, layout);
     for (std::int32_t y = 0; y < kHeight; ++y)
       for (std::int32_t x = 0; x < kWidth; ++x) ASSERT_EQ(words.Pixel(x, y), colours.Pixel(x, y)) << x << "," << y;
-    EXPECT_EQ(Written([&](rtl::File& f) { formats::SaveAsRAW(kWidth, kHeight, words, f, layout); }),
+    EXPECT_EQ(Written([&](rtl::ByteSink& f) { formats::SaveAsRAW(kWidth, kHeight, words, f, layout); }),
               std::vector<unsigned char>(file.begin(), file.end()));
-    EXPECT_EQ(Written([&](rtl::File& f) { formats::SaveAsBMP(kWidth, kHeight, words, f); }),
-              Written([&](rtl::File& f) { formats::SaveAsBMP(kWidth, kHeight, colours, f); }));
+    EXPECT_EQ(Written([&](rtl::ByteSink& f) { formats::SaveAsBMP(kWidth, kHeight, words, f); }),
+              Written([&](rtl::ByteSink& f) { formats::SaveAsBMP(kWidth, kHeight, colours, f); }));
   }
   formats::Surface565 s = formats::Surface565::ForEveryPixelSet(2, 1);
   s.SetPixel(0, 0, formats::DecodeRAW(0x1234));
