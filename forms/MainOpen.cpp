@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,12 +14,9 @@
 #include "forms/Main.h"
 #include "forms/RAWBounds.h"
 #include "formats/BmpProbe.h"
-#include "formats/BmpWriter.h"
-#include "formats/PictureErrors.h"
 #include "formats/Raw.h"
-#include "platform/rtl/Errors.h"
-#include "platform/rtl/File.h"
 #include "platform/rtl/FileNames.h"
+#include "platform/rtl/HeapBlock.h"
 #include "platform/vcl/Placer.h"
 #include "platform/vcl/PictureLoader.h"
 
