@@ -14,4 +14,15 @@ QPushButton* AcceptButton(const QFileDialog& dialog) {
 
 QComboBox* FileTypeBox(const QFileDialog& dialog) { return dialog.findChild<QComboBox*>(kFileTypeBoxName); }
 
+QFileSystemModel* FileListModel(const QFileDialog& dialog) {
+  return dialog.findChild<QFileSystemModel*>(kFileListModelName);
+}
+
+QTreeView* DetailView(const QFileDialog& dialog) { return dialog.findChild<QTreeView*>(kDetailViewName); }
+
+QCompleter* NameSuggestions(const QFileDialog& dialog) {
+  QLineEdit* box = FileNameBox(dialog);
+  return box != nullptr ? box->completer() : nullptr;
+}
+
 }  // namespace vcl

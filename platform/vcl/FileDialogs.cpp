@@ -36,7 +36,7 @@ namespace {
 // gets the entry's own list instead.
 void ApplyPatterns(QFileDialog& dialog, const QList<FilterEntry>& entries, int entry) {
   if (entry < 0 || entry >= entries.size()) return;
-  if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters(entries[entry].patterns);
+  if (QFileSystemModel* model = FileListModel(dialog)) model->setNameFilters(entries[entry].patterns);
 }
 
 // Names a file's type by its extension ("BMP File"), as the desktop names
@@ -81,7 +81,7 @@ QFileDialog& SharedDialog(QWidget* owner) {
     shared->setFileMode(QFileDialog::AnyFile);
     // Wide enough for the Size and Date columns of the detail view.
     shared->resize(760, 460);
-    if (auto* details = shared->findChild<QTreeView*>()) {
+    if (QTreeView* details = DetailView(*shared)) {
       details->header()->resizeSection(1, 90);   // Size
       details->header()->resizeSection(3, 170);  // Date Modified
     }
@@ -93,7 +93,7 @@ QFileDialog& SharedDialog(QWidget* owner) {
 // typed name that matched a listed file, keeping the keyboard from the
 // window below: it goes with the dialog.
 void HideSuggestions(QFileDialog& dialog) {
-  for (QCompleter* completer : dialog.findChildren<QCompleter*>())
+  if (QCompleter* completer = NameSuggestions(dialog))
     if (QAbstractItemView* popup = completer->popup(); popup != nullptr && popup->isVisible()) popup->hide();
 }
 

@@ -418,6 +418,13 @@ void WindowsTest::fileDialogPartsAreFound() {
     QVERIFY2(vcl::FileNameBox(d) != nullptr, missing("QLineEdit", vcl::kFileNameBoxName).constData());
     QVERIFY2(vcl::AcceptButton(d) != nullptr, missing("QDialogButtonBox", vcl::kDialogButtonsName).constData());
     QVERIFY2(vcl::FileTypeBox(d) != nullptr, missing("QComboBox", vcl::kFileTypeBoxName).constData());
+    QVERIFY2(vcl::FileListModel(d) != nullptr, missing("QFileSystemModel", vcl::kFileListModelName).constData());
+    QVERIFY2(vcl::DetailView(d) != nullptr, missing("QTreeView", vcl::kDetailViewName).constData());
+    QVERIFY2(vcl::NameSuggestions(d) != nullptr, "the file name box offers no suggestions");
+    // The model is the one the dialog lists from, and the name box's
+    // suggestions are the only ones whose list can stay on screen.
+    QCOMPARE(vcl::DetailView(d)->model(), static_cast<QAbstractItemModel*>(vcl::FileListModel(d)));
+    QCOMPARE(d.findChildren<QCompleter*>(), QList<QCompleter*>{vcl::NameSuggestions(d)});
   }
 }
 
