@@ -84,12 +84,7 @@ void WritePictureTo(PictureType target, std::int32_t width, std::int32_t height,
     formats::SaveAsBMP(width, height, surface, out);
   } else if (target == PictureType::kPNG) {
     codecs::SaveAsPNG(width, height, [&surface, width](std::int32_t y, std::uint8_t* rgb) {
-      for (std::int32_t x = 0; x < width; ++x, rgb += 3) {
-        const formats::ColorValue c = surface.Pixel(x, y);
-        rgb[0] = static_cast<std::uint8_t>(formats::RedOf(c));
-        rgb[1] = static_cast<std::uint8_t>(formats::GreenOf(c));
-        rgb[2] = static_cast<std::uint8_t>(formats::BlueOf(c));
-      }
+      for (std::int32_t x = 0; x < width; ++x, rgb += 3) codecs::PutRgb(surface.Pixel(x, y), rgb);
     }, out);
   } else {
     formats::SaveAsRAW(width, height, surface, out, raw.layout);

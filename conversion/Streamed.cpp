@@ -42,32 +42,12 @@ void PackBmpRows(const std::uint8_t* raw, std::int32_t width, std::int32_t count
   }
 }
 
-void PackBmpRows(formats::RawLayout layout, const std::uint8_t* raw, std::int32_t width, std::int32_t count,
-                 std::uint32_t* dst) {
-  switch (layout) {
-    case formats::RawLayout::kRGB565BE: return PackBmpRows<formats::RawLayout::kRGB565BE>(raw, width, count, dst);
-    case formats::RawLayout::kRGB565LE: return PackBmpRows<formats::RawLayout::kRGB565LE>(raw, width, count, dst);
-    case formats::RawLayout::kBGR565BE: return PackBmpRows<formats::RawLayout::kBGR565BE>(raw, width, count, dst);
-    case formats::RawLayout::kBGR565LE: return PackBmpRows<formats::RawLayout::kBGR565LE>(raw, width, count, dst);
-  }
-}
-
 // One 24-bit or plain 32-bit BMP row (blue, green, red bytes) as RAW words,
 // in one pass.
 template <formats::RawLayout L>
 void PackRawRow(const std::uint8_t* src, std::int32_t width, std::size_t pixelBytes, std::uint16_t* dst) {
   for (std::int32_t x = 0; x < width; ++x, src += pixelBytes)
     formats::StoreWord<L>(dst++, formats::detail::EncodeWord<L>(formats::MakeColor(src[2], src[1], src[0])));
-}
-
-void PackRawRow(formats::RawLayout layout, const std::uint8_t* src, std::int32_t width, std::size_t pixelBytes,
-                std::uint16_t* dst) {
-  switch (layout) {
-    case formats::RawLayout::kRGB565BE: return PackRawRow<formats::RawLayout::kRGB565BE>(src, width, pixelBytes, dst);
-    case formats::RawLayout::kRGB565LE: return PackRawRow<formats::RawLayout::kRGB565LE>(src, width, pixelBytes, dst);
-    case formats::RawLayout::kBGR565BE: return PackRawRow<formats::RawLayout::kBGR565BE>(src, width, pixelBytes, dst);
-    case formats::RawLayout::kBGR565LE: return PackRawRow<formats::RawLayout::kBGR565LE>(src, width, pixelBytes, dst);
-  }
 }
 
 // Whether a BMP's rows hold blue, green and red bytes that need no scaling.
@@ -152,7 +132,9 @@ void StreamedInput::RawToBmp(rtl::ByteSink& out) {
     in_.ReadAt(2 * static_cast<std::int64_t>(rowWords) * begin, raw.Data(),
                2 * rowWords * static_cast<std::size_t>(count));
     inputFailed_ = false;
-    PackBmpRows(layout_, raw.Data(), width_, count, reinterpret_cast<std::uint32_t*>(bmp.Data()));  // aligned blocks
+    formats::WithLayout(layout_, [&]<formats::RawLayout L>() {
+      PackBmpRows<L>(raw.Data(), width_, count, reinterpret_cast<std::uint32_t*>(bmp.Data()));  // aligned blocks
+    });
     out.BlockWrite(bmp.Data(), 4 * rowWords * static_cast<std::size_t>(count));
     end = begin;
   }
@@ -175,11 +157,7 @@ void StreamedInput::RawToPng(rtl::ByteSink& out) {
       inputFailed_ = false;
     }
     const formats::ColorValue* row = rows.Row(y - first);
-    for (std::int32_t x = 0; x < width_; ++x, rgb += 3) {
-      rgb[0] = static_cast<std::uint8_t>(formats::RedOf(row[x]));
-      rgb[1] = static_cast<std::uint8_t>(formats::GreenOf(row[x]));
-      rgb[2] = static_cast<std::uint8_t>(formats::BlueOf(row[x]));
-    }
+    for (std::int32_t x = 0; x < width_; ++x, rgb += 3) codecs::PutRgb(row[x], rgb);
   }, out);
 }
 
@@ -210,8 +188,10 @@ void StreamedInput::BmpToRaw(rtl::ByteSink& out) {
       auto* words = reinterpret_cast<std::uint16_t*>(raw.Data());  // heap blocks are aligned for any word
       for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t fileRow = bmp_.topDown ? i : count - 1 - i;
-        PackRawRow(layout_, pixels.Data() + static_cast<std::size_t>(fileRow) * stride, width_, bmp_.bitCount / 8,
-                   words + static_cast<std::size_t>(i) * static_cast<std::size_t>(width_));
+        formats::WithLayout(layout_, [&]<formats::RawLayout L>() {
+          PackRawRow<L>(pixels.Data() + static_cast<std::size_t>(fileRow) * stride, width_, bmp_.bitCount / 8,
+                        words + static_cast<std::size_t>(i) * static_cast<std::size_t>(width_));
+        });
       }
       out.BlockWrite(raw.Data(), 2 * static_cast<std::size_t>(width_) * static_cast<std::size_t>(count));
       continue;

@@ -99,12 +99,7 @@ void DrawRAW(const std::uint8_t* data, std::size_t size, std::int32_t width, std
              RawLayout layout = kDefaultRawLayout) {
   const std::int32_t needed = RAWByteCount(width, height);
   CheckRAWBlock(size, width, height, needed);
-  switch (layout) {
-    case RawLayout::kRGB565BE: return detail::DrawRAWIn<RawLayout::kRGB565BE>(data, width, height, surface);
-    case RawLayout::kRGB565LE: return detail::DrawRAWIn<RawLayout::kRGB565LE>(data, width, height, surface);
-    case RawLayout::kBGR565BE: return detail::DrawRAWIn<RawLayout::kBGR565BE>(data, width, height, surface);
-    case RawLayout::kBGR565LE: return detail::DrawRAWIn<RawLayout::kBGR565LE>(data, width, height, surface);
-  }
+  WithLayout(layout, [&]<RawLayout L>() { detail::DrawRAWIn<L>(data, width, height, surface); });
 }
 
 // Rows first .. first + count - 1 of `surface` as RAW words in `layout` at
@@ -112,12 +107,7 @@ void DrawRAW(const std::uint8_t* data, std::size_t size, std::int32_t width, std
 template <PixelSurface S>
 void EncodeRAWBand(std::uint8_t* dst, std::int32_t width, std::int32_t first, std::int32_t count, const S& surface,
                    RawLayout layout) {
-  switch (layout) {
-    case RawLayout::kRGB565BE: return detail::EncodeRAWIn<RawLayout::kRGB565BE>(dst, width, first, count, surface);
-    case RawLayout::kRGB565LE: return detail::EncodeRAWIn<RawLayout::kRGB565LE>(dst, width, first, count, surface);
-    case RawLayout::kBGR565BE: return detail::EncodeRAWIn<RawLayout::kBGR565BE>(dst, width, first, count, surface);
-    case RawLayout::kBGR565LE: return detail::EncodeRAWIn<RawLayout::kBGR565LE>(dst, width, first, count, surface);
-  }
+  WithLayout(layout, [&]<RawLayout L>() { detail::EncodeRAWIn<L>(dst, width, first, count, surface); });
 }
 
 // The whole W x H picture, as EncodeRAWBand writes a band.

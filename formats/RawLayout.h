@@ -47,4 +47,16 @@ inline void StoreWord(std::uint16_t* p, std::uint16_t word) {
     StoreLE16(p, word);
 }
 
+// Calls f.template operator()<L>() with `layout` as the constant L, so that a
+// pixel loop written once over L is built for each layout.
+template <class F>
+void WithLayout(RawLayout layout, F&& f) {
+  switch (layout) {
+    case RawLayout::kRGB565BE: return f.template operator()<RawLayout::kRGB565BE>();
+    case RawLayout::kRGB565LE: return f.template operator()<RawLayout::kRGB565LE>();
+    case RawLayout::kBGR565BE: return f.template operator()<RawLayout::kBGR565BE>();
+    case RawLayout::kBGR565LE: return f.template operator()<RawLayout::kBGR565LE>();
+  }
+}
+
 }  // namespace formats

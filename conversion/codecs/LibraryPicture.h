@@ -10,7 +10,7 @@
 #include "conversion/PictureTypes.h"
 #include "formats/ColorValue.h"
 #include "formats/MemorySurface.h"
-#include "platform/rtl/File.h"
+#include "platform/rtl/ByteSink.h"
 
 namespace conversion::codecs {
 
@@ -23,6 +23,13 @@ formats::MemorySurface DecodeLibraryPicture(PictureType type, const std::uint8_t
 
 // Fills `rgb` with row `y`'s 3 x width bytes, red, green, blue.
 using RgbRow = std::function<void(std::int32_t y, std::uint8_t* rgb)>;
+
+// One pixel's three bytes of such a row.
+inline void PutRgb(formats::ColorValue c, std::uint8_t* rgb) {
+  rgb[0] = static_cast<std::uint8_t>(formats::RedOf(c));
+  rgb[1] = static_cast<std::uint8_t>(formats::GreenOf(c));
+  rgb[2] = static_cast<std::uint8_t>(formats::BlueOf(c));
+}
 
 // Writes a W x H picture, row by row, as an 8-bit RGB PNG to `out`.
 void SaveAsPNG(std::int32_t width, std::int32_t height, const RgbRow& row, rtl::ByteSink& out);
