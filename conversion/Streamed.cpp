@@ -12,6 +12,7 @@
 #include "formats/ByteOrder.h"
 #include "formats/MemorySurface.h"
 #include "formats/Raw.h"
+#include "formats/RowBands.h"
 #include "platform/rtl/Errors.h"
 #include "platform/rtl/HeapBlock.h"
 
@@ -122,22 +123,19 @@ void StreamedInput::RawToBmp(rtl::ByteSink& out) {
   const std::int32_t fileSize = formats::BMPFileSize(width_, height_);
   const formats::BMPHeader header = formats::BuildBMPHeader(width_, height_, fileSize);
   out.BlockWrite(header.data(), header.size());
-  const std::int32_t band = BandRows(width_, height_);
   const auto rowWords = static_cast<std::size_t>(width_);
-  rtl::HeapBlock raw(2 * rowWords * static_cast<std::size_t>(band));
-  rtl::HeapBlock bmp(4 * rowWords * static_cast<std::size_t>(band));
-  for (std::int32_t end = height_; end > 0;) {
-    const std::int32_t begin = std::max(0, end - band), count = end - begin;
+  rtl::HeapBlock raw(2 * rowWords * static_cast<std::size_t>(formats::BandRows(4 * rowWords, height_)));
+  // The file's rows first .. first + count - 1 are the picture's, bottom up.
+  formats::WriteRowBands(out, 4 * rowWords, height_, [&](std::int32_t first, std::int32_t count, std::uint8_t* dst) {
+    const std::int32_t begin = height_ - first - count;
     inputFailed_ = true;
     in_.ReadAt(2 * static_cast<std::int64_t>(rowWords) * begin, raw.Data(),
                2 * rowWords * static_cast<std::size_t>(count));
     inputFailed_ = false;
     formats::WithLayout(layout_, [&]<formats::RawLayout L>() {
-      PackBmpRows<L>(raw.Data(), width_, count, reinterpret_cast<std::uint32_t*>(bmp.Data()));  // aligned blocks
+      PackBmpRows<L>(raw.Data(), width_, count, reinterpret_cast<std::uint32_t*>(dst));  // aligned blocks
     });
-    out.BlockWrite(bmp.Data(), 4 * rowWords * static_cast<std::size_t>(count));
-    end = begin;
-  }
+  });
 }
 
 void StreamedInput::RawToPng(rtl::ByteSink& out) {

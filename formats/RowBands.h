@@ -21,11 +21,17 @@ constexpr std::size_t kBandBytes = std::size_t{256} << 10;
 // band at a time: fill(first, count, dst) puts the file's rows first ..
 // first + count - 1 at dst (aligned for any word). One row is a band at
 // least, however long.
+// How many rows of `rowBytes` bytes WriteRowBands puts in a band of a
+// `rows`-row file: 1 at least, `rows` at most.
+inline std::int32_t BandRows(std::size_t rowBytes, std::int32_t rows) {
+  if (rows <= 0 || rowBytes == 0) return 0;
+  return static_cast<std::int32_t>(std::clamp<std::size_t>(kBandBytes / rowBytes, 1, static_cast<std::size_t>(rows)));
+}
+
 template <class Fill>
 void WriteRowBands(rtl::ByteSink& out, std::size_t rowBytes, std::int32_t rows, Fill fill) {
-  if (rows <= 0 || rowBytes == 0) return;
-  const auto bandRows = static_cast<std::int32_t>(
-      std::clamp<std::size_t>(kBandBytes / rowBytes, 1, static_cast<std::size_t>(rows)));
+  const std::int32_t bandRows = BandRows(rowBytes, rows);
+  if (bandRows == 0) return;
   rtl::HeapBlock band(static_cast<std::size_t>(bandRows) * rowBytes);
   for (std::int32_t first = 0; first < rows; first += bandRows) {
     const std::int32_t count = std::min(bandRows, rows - first);
