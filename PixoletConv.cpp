@@ -15,7 +15,7 @@
 
 #include "forms/Forms.h"
 #include "forms/Main.h"
-#include "platform/vcl/Application.h"
+#include "widgets/Application.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ bool DisplayAvailable() {
 // Opens `file` once the main window is on screen and active, so that the
 // dialogs the open shows come up over it and take the keyboard; where no
 // window manager activates it, a moment after the start.
-void OpenWhenShown(vcl::TApplication& application, const QString& file) {
+void OpenWhenShown(widgets::TApplication& application, const QString& file) {
   auto* opener = new QTimer(fmMain);  // the window owns it
   opener->setSingleShot(true);
   QObject::connect(opener, &QTimer::timeout, fmMain, [&application, file] {
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     icon.addFile(QStringLiteral(":/icons/icons/org.example.PixoletConverter-%1.png").arg(size));
   QApplication::setWindowIcon(icon);
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.PixoletConverter"));
-  vcl::TApplication application;
+  widgets::TApplication application;
   CreateForms(application);
   if (!parser.positionalArguments().isEmpty()) OpenWhenShown(application, parser.positionalArguments().first());
   return application.Run();

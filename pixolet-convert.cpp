@@ -12,8 +12,8 @@
 #include "cli/Batch.h"
 #include "cli/Options.h"
 #include "cli/Printable.h"
-#include "platform/rtl/HeapBlock.h"
-#include "platform/rtl/System.h"
+#include "rtl/HeapBlock.h"
+#include "rtl/System.h"
 
 namespace {
 

@@ -34,11 +34,11 @@
 #include <string>
 #include <utility>
 
-#include "platform/vcl/FileDialogParts.h"
+#include "widgets/FileDialogParts.h"
 #include "forms/Forms.h"
 #include "forms/Main.h"
 #include "forms/RAWBounds.h"
-#include "platform/vcl/Application.h"
+#include "widgets/Application.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ class Answerer : public QObject {
       // types the file's name there.
       const QFileInfo chosen(chosenPath);
       d->setDirectory(chosen.absolutePath());
-      QLineEdit* name = vcl::FileNameBox(*d);
+      QLineEdit* name = widgets::FileNameBox(*d);
       QApplication::setActiveWindow(d);
       name->setFocus(Qt::OtherFocusReason);
       name->selectAll();
@@ -92,7 +92,7 @@ class Answerer : public QObject {
       // The completer's list, open on a name that matches listed files,
       // would take the Enter key: the accept button is clicked instead.
       if (QCompleter* c = name->completer(); c != nullptr && c->popup() != nullptr) c->popup()->hide();
-      vcl::AcceptButton(*d)->click();
+      widgets::AcceptButton(*d)->click();
     } else if (w == fmRAWBounds) {
       fmRAWBounds->SpinEdit1->Edit()->setText(width_);
       fmRAWBounds->SpinEdit2->Edit()->setText(height_);
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   const QString input = none ? QString() : QFileInfo(args[0]).absoluteFilePath();
   const QString output = none ? QString() : QFileInfo(args[1]).absoluteFilePath();
 
-  vcl::TApplication application;
+  widgets::TApplication application;
   CreateForms(application);
   fmMain->show();
   Answerer answerer(args.size() == 4 ? args[2] : "0", args.size() == 4 ? args[3] : "0");

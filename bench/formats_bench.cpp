@@ -13,7 +13,7 @@
 #include "formats/BmpWriter.h"
 #include "formats/MemorySurface.h"
 #include "formats/Raw.h"
-#include "platform/rtl/File.h"
+#include "rtl/File.h"
 
 namespace {
 

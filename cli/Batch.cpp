@@ -13,11 +13,11 @@
 #include "cli/Plan.h"
 #include "conversion/Conversion.h"
 #include "conversion/Streamed.h"
-#include "platform/rtl/Errors.h"
-#include "platform/rtl/File.h"
-#include "platform/rtl/FileNames.h"
-#include "platform/rtl/SaveGroup.h"
-#include "platform/rtl/System.h"
+#include "rtl/Errors.h"
+#include "rtl/File.h"
+#include "rtl/FileNames.h"
+#include "rtl/SaveGroup.h"
+#include "rtl/System.h"
 
 namespace cli {
 namespace {

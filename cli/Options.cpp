@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "formats/CArray.h"
-#include "platform/rtl/FileNames.h"
+#include "rtl/FileNames.h"
 
 namespace cli {
 namespace {

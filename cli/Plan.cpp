@@ -9,8 +9,8 @@
 #include <string>
 
 #include "formats/CArray.h"
-#include "platform/rtl/Errors.h"
-#include "platform/rtl/FileNames.h"
+#include "rtl/Errors.h"
+#include "rtl/FileNames.h"
 
 namespace cli {
 namespace {

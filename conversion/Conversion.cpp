@@ -9,9 +9,9 @@
 
 #include "formats/BmpReader.h"
 #include "formats/PictureErrors.h"
-#include "platform/rtl/Errors.h"
-#include "platform/rtl/File.h"
-#include "platform/rtl/FileNames.h"
+#include "rtl/Errors.h"
+#include "rtl/File.h"
+#include "rtl/FileNames.h"
 
 namespace conversion {
 

@@ -18,8 +18,8 @@
 #include "formats/MemorySurface.h"
 #include "formats/Raw.h"
 #include "formats/Surface.h"
-#include "platform/rtl/HeapBlock.h"
-#include "platform/rtl/ReplacingFile.h"
+#include "rtl/HeapBlock.h"
+#include "rtl/ReplacingFile.h"
 
 namespace conversion {
 

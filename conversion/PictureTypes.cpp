@@ -5,8 +5,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/rtl/Errors.h"
-#include "platform/rtl/FileNames.h"
+#include "rtl/Errors.h"
+#include "rtl/FileNames.h"
 
 namespace conversion {
 namespace {

@@ -13,8 +13,8 @@
 #include "formats/MemorySurface.h"
 #include "formats/Raw.h"
 #include "formats/RowBands.h"
-#include "platform/rtl/Errors.h"
-#include "platform/rtl/HeapBlock.h"
+#include "rtl/Errors.h"
+#include "rtl/HeapBlock.h"
 
 namespace conversion {
 namespace {

@@ -16,7 +16,7 @@
 #include "formats/BmpInfo.h"
 #include "formats/Dither.h"
 #include "formats/RawLayout.h"
-#include "platform/rtl/File.h"
+#include "rtl/File.h"
 
 namespace conversion {
 

@@ -15,7 +15,7 @@
 #include "formats/Rgb565.h"
 #include "formats/RowBands.h"
 #include "formats/Surface.h"
-#include "platform/rtl/ByteSink.h"
+#include "rtl/ByteSink.h"
 
 namespace formats {
 

@@ -11,7 +11,7 @@
 
 #include "formats/Raw.h"
 #include "formats/RawLayout.h"
-#include "platform/rtl/ByteSink.h"
+#include "rtl/ByteSink.h"
 
 namespace formats {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "formats/Surface.h"
-#include "platform/rtl/HeapBlock.h"
+#include "rtl/HeapBlock.h"
 
 namespace formats {
 

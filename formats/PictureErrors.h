@@ -4,7 +4,7 @@
 // names the check that refused the file: never shown, it lets a test tell
 // one refusal from another where the user sees the same message.
 
-#include "platform/rtl/Errors.h"
+#include "rtl/Errors.h"
 
 namespace formats {
 

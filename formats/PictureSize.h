@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "formats/BmpHeader.h"
-#include "platform/rtl/Errors.h"
+#include "rtl/Errors.h"
 
 namespace formats {
 

@@ -14,8 +14,8 @@
 #include "formats/Rgb565.h"
 #include "formats/RowBands.h"
 #include "formats/Surface.h"
-#include "platform/rtl/ByteSink.h"
-#include "platform/rtl/HeapBlock.h"
+#include "rtl/ByteSink.h"
+#include "rtl/HeapBlock.h"
 
 namespace formats {
 

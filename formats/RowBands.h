@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/rtl/ByteSink.h"
-#include "platform/rtl/HeapBlock.h"
+#include "rtl/ByteSink.h"
+#include "rtl/HeapBlock.h"
 
 namespace formats {
 

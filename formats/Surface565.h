@@ -10,7 +10,7 @@
 
 #include "formats/Rgb565.h"
 #include "formats/Surface.h"
-#include "platform/rtl/HeapBlock.h"
+#include "rtl/HeapBlock.h"
 
 namespace formats {
 

@@ -5,10 +5,10 @@
 #include <QScreen>
 #include <string>
 
-#include "platform/vcl/Application.h"
-#include "platform/vcl/Controls.h"
-#include "platform/vcl/Fonts.h"
-#include "platform/vcl/Shell.h"
+#include "widgets/Application.h"
+#include "widgets/Controls.h"
+#include "widgets/Fonts.h"
+#include "widgets/Shell.h"
 
 const char* const kAuthorMail = "pixolet@example.org";
 const char* const kForumPage =
@@ -35,35 +35,35 @@ TfmAbout::TfmAbout() {
   setAutoFillBackground(true);
   Paint(this, QPalette::Window, kMoneyGreen);
   const QString comic = "Comic Sans MS";
-  setFont(vcl::DesignFont(comic, 27, true));
+  setFont(widgets::DesignFont(comic, 27, true));
 
   Label1->setText("by the Pixolet team");
-  Label1->setFont(vcl::DesignFont(comic, 27, true, true));
+  Label1->setFont(widgets::DesignFont(comic, 27, true, true));
   Paint(Label1, QPalette::WindowText, kBlue);
   Label1->setAutoFillBackground(true);
   Paint(Label1, QPalette::Window, kMoneyGreen);
-  Label2->setFont(vcl::DesignFont(comic, 27, true));
+  Label2->setFont(widgets::DesignFont(comic, 27, true));
   Paint(Label2, QPalette::WindowText, kYellow);
-  Label3->setFont(vcl::DesignFont(comic, 16, true));
+  Label3->setFont(widgets::DesignFont(comic, 16, true));
   Paint(Label3, QPalette::WindowText, kTeal);
-  for (QLabel* l : {Label4, Label5}) l->setFont(vcl::DesignFont(comic, 13, true));
+  for (QLabel* l : {Label4, Label5}) l->setFont(widgets::DesignFont(comic, 13, true));
 
   Label6->setText(kAuthorMail);
   Label7->setText("forum.example.com");
-  for (vcl::TLabel* link : {Label6, Label7}) {
-    link->setFont(vcl::DesignFont(comic, 13, true, false, true));
+  for (widgets::TLabel* link : {Label6, Label7}) {
+    link->setFont(widgets::DesignFont(comic, 13, true, false, true));
     link->setCursor(Qt::PointingHandCursor);
   }
   Paint(Label6, QPalette::WindowText, kBlue);
   Paint(Label7, QPalette::WindowText, kYellow);
 
-  vcl::AutoSizeLabels(this);
-  Button1->setFont(vcl::DesignFont(comic, 13, true));
+  widgets::AutoSizeLabels(this);
+  Button1->setFont(widgets::DesignFont(comic, 13, true));
   Paint(Button1, QPalette::ButtonText, Qt::black);
   SetOkButton(Button1);
 
-  vcl::Connect(Label6, &vcl::TLabel::clicked, [this] { Label6Click(); });
-  vcl::Connect(Label7, &vcl::TLabel::clicked, [this] { Label7Click(); });
+  widgets::Connect(Label6, &widgets::TLabel::clicked, [this] { Label6Click(); });
+  widgets::Connect(Label7, &widgets::TLabel::clicked, [this] { Label7Click(); });
 }
 
 QPoint TfmAbout::FirstPosition() const {
@@ -73,9 +73,9 @@ QPoint TfmAbout::FirstPosition() const {
 
 void TfmAbout::Label6Click() {
   const std::string address = std::string("mailto:") + kAuthorMail;
-  vcl::ShellExecuteA(vcl::Application->MainForm(), "open", address.c_str(), nullptr, nullptr, vcl::SW_HIDE);
+  widgets::ShellExecuteA(widgets::Application->MainForm(), "open", address.c_str(), nullptr, nullptr, widgets::SW_HIDE);
 }
 
 void TfmAbout::Label7Click() {
-  vcl::ShellExecuteA(vcl::Application->MainForm(), "open", kForumPage, nullptr, nullptr, vcl::SW_HIDE);
+  widgets::ShellExecuteA(widgets::Application->MainForm(), "open", kForumPage, nullptr, nullptr, widgets::SW_HIDE);
 }

@@ -3,14 +3,14 @@
 // The About box: the program's name and version, and links that hand the
 // author's address and the support forum to the desktop.
 
-#include "platform/vcl/Dialog.h"
+#include "widgets/Dialog.h"
 #include "ui_About.h"
 
 // The texts behind the two links.
 extern const char* const kAuthorMail;
 extern const char* const kForumPage;
 
-class TfmAbout : public vcl::TDialog, public Ui::TfmAbout {
+class TfmAbout : public widgets::TDialog, public Ui::TfmAbout {
   Q_OBJECT
  public:
   TfmAbout();

@@ -5,7 +5,7 @@
 #include "forms/Main.h"
 #include "forms/RAWBounds.h"
 
-void CreateForms(vcl::TApplication& application) {
+void CreateForms(widgets::TApplication& application) {
   application.CreateForm(fmMain);
   application.CreateForm(fmAbout);
   application.CreateForm(fmRAWBounds);

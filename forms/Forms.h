@@ -5,6 +5,6 @@
 // size dialog. The program, its benchmark and the window tests all start
 // the program's windows this way.
 
-#include "platform/vcl/Application.h"
+#include "widgets/Application.h"
 
-void CreateForms(vcl::TApplication& application);
+void CreateForms(widgets::TApplication& application);

@@ -4,12 +4,12 @@
 #include <QMenuBar>
 
 #include "forms/About.h"
-#include "platform/vcl/Application.h"
-#include "platform/vcl/Controls.h"
-#include "platform/vcl/Fonts.h"
-#include "platform/vcl/PictureScroller.h"
-#include "platform/vcl/Placer.h"
-#include "platform/vcl/WindowLimits.h"
+#include "widgets/Application.h"
+#include "widgets/Controls.h"
+#include "widgets/Fonts.h"
+#include "widgets/PictureScroller.h"
+#include "widgets/Placer.h"
+#include "widgets/WindowLimits.h"
 
 std::int32_t ImgWidth = 0;
 std::int32_t ImgHeight = 0;
@@ -36,8 +36,8 @@ TfmMain::TfmMain() {
   setupUi(this);
   setAcceptDrops(true);  // a file dropped on the window opens
   Edit1->installEventFilter(this);  // also when dropped on the input box
-  setFont(vcl::DesignFont("MS Sans Serif", 11));
-  Panel1->setFont(vcl::DesignFont("MS Sans Serif", 16, true));
+  setFont(widgets::DesignFont("MS Sans Serif", 11));
+  Panel1->setFont(widgets::DesignFont("MS Sans Serif", 16, true));
 
   MainMenu1 = menuBar();
   File1 = MainMenu1->addMenu("&File");
@@ -55,17 +55,17 @@ TfmMain::TfmMain() {
   OpDia.Filter = kFileFilter;
   SavDia.Filter = kFileFilter;
 
-  vcl::AutoSizeLabels(this);
+  widgets::AutoSizeLabels(this);
   LayOut();
 
-  vcl::Connect(Button1, &QPushButton::clicked, [this] { Open1Click(); });
-  vcl::Connect(Open1, &QAction::triggered, [this] { Open1Click(); });
-  vcl::Connect(Button2, &QPushButton::clicked, [this] { Button2Click(); });
-  vcl::Connect(Convert1, &QAction::triggered, [this] { Button2Click(); });
-  vcl::Connect(xit1, &QAction::triggered, [this] { xit1Click(); });
-  vcl::Connect(About1, &QAction::triggered, [this] { About1Click(); });
+  widgets::Connect(Button1, &QPushButton::clicked, [this] { Open1Click(); });
+  widgets::Connect(Open1, &QAction::triggered, [this] { Open1Click(); });
+  widgets::Connect(Button2, &QPushButton::clicked, [this] { Button2Click(); });
+  widgets::Connect(Convert1, &QAction::triggered, [this] { Button2Click(); });
+  widgets::Connect(xit1, &QAction::triggered, [this] { xit1Click(); });
+  widgets::Connect(About1, &QAction::triggered, [this] { About1Click(); });
   // Enter in the input box opens the typed file, as if chosen in the dialog.
-  vcl::Connect(Edit1, &QLineEdit::returnPressed, [this] {
+  widgets::Connect(Edit1, &QLineEdit::returnPressed, [this] {
     if (!Edit1->text().isEmpty()) OpenNamed(Edit1->text());
   });
 
@@ -77,7 +77,7 @@ TfmMain::~TfmMain() { FormDestroy(); }
 
 void TfmMain::LayOut() {
   // Anchors first, while every control still has its designed place.
-  using namespace vcl;
+  using namespace widgets;
   Placer* top = Placer::For(TopPanel);
   top->AnchorChild(Label1, akLeft | akTop);
   top->AnchorChild(Label2, akTop | akRight);
@@ -105,8 +105,8 @@ void TfmMain::SetClientHeight(int height) {
   if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
   const int menu = MenuHeight();
   // A picture taller than the screen gives a window as tall as the screen.
-  resize(width(), std::min(std::max(0, height) + menu, vcl::MaxWindowHeight(*this)));
-  vcl::KeepBottomOnScreen(*this);
+  resize(width(), std::min(std::max(0, height) + menu, widgets::MaxWindowHeight(*this)));
+  widgets::KeepBottomOnScreen(*this);
 }
 
 int TfmMain::MenuHeight() const {

@@ -6,8 +6,8 @@
 #include <QMainWindow>
 #include <cstdint>
 
-#include "platform/rtl/HeapBlock.h"
-#include "platform/vcl/FileDialogs.h"
+#include "rtl/HeapBlock.h"
+#include "widgets/FileDialogs.h"
 #include "ui_Main.h"
 
 class QAction;
@@ -38,8 +38,8 @@ class TfmMain : public QMainWindow, public Ui::TfmMain {
   QAction* Convert1;
   QAction* About1;
   QAction* N2;
-  vcl::TOpenDialog OpDia;
-  vcl::TSaveDialog SavDia;
+  widgets::TOpenDialog OpDia;
+  widgets::TSaveDialog SavDia;
 
   void About1Click();
   void xit1Click();

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "forms/Main.h"
-#include "platform/vcl/Application.h"
+#include "widgets/Application.h"
 
 namespace {
 
@@ -62,5 +62,5 @@ void TfmMain::dropEvent(QDropEvent* event) {
 
 void TfmMain::OpenDropped() {
   const QString path = std::exchange(dropped_, QString());
-  if (!path.isEmpty()) vcl::Application->Guarded([this, &path] { OpenNamed(path); });
+  if (!path.isEmpty()) widgets::Application->Guarded([this, &path] { OpenNamed(path); });
 }

@@ -15,10 +15,10 @@
 #include "forms/RAWBounds.h"
 #include "formats/BmpProbe.h"
 #include "formats/Raw.h"
-#include "platform/rtl/FileNames.h"
-#include "platform/rtl/HeapBlock.h"
-#include "platform/vcl/Placer.h"
-#include "platform/vcl/PictureLoader.h"
+#include "rtl/FileNames.h"
+#include "rtl/HeapBlock.h"
+#include "widgets/Placer.h"
+#include "widgets/PictureLoader.h"
 
 namespace {
 
@@ -86,10 +86,10 @@ void TfmMain::OpenChosen() {
   rtl::HeapBlock file = conversion::ReadWholeFile(path);
 
   std::int32_t width, height;
-  std::unique_ptr<vcl::TBitmap> bitmap;
+  std::unique_ptr<widgets::TBitmap> bitmap;
   if (libraryType) {
     // Transparent pixels are shown, and saved, over black.
-    bitmap = std::make_unique<vcl::TBitmap>(
+    bitmap = std::make_unique<widgets::TBitmap>(
         conversion::DecodeLibraryPicture(path, *libraryType, file, formats::MakeColor(0, 0, 0)));
     width = bitmap->Width();
     height = bitmap->Height();
@@ -97,7 +97,7 @@ void TfmMain::OpenChosen() {
     const formats::PictureDims dims = conversion::SizeOfBMP(file);
     width = dims.width;
     height = dims.height;
-    bitmap = vcl::LoadBitmap(path, file.Data(), file.Size());
+    bitmap = widgets::LoadBitmap(path, file.Data(), file.Size());
   } else {
     fmRAWBounds->ShowModal();
     width = fmRAWBounds->SpinEdit1->Value();
@@ -105,8 +105,8 @@ void TfmMain::OpenChosen() {
     conversion::CheckRAWSize(file, width, height);
     // The picture is held as its words, 2 bytes a pixel: every colour a RAW
     // file holds reads back from them exactly.
-    bitmap = std::make_unique<vcl::TBitmap>(formats::Surface565::ForEveryPixelSet(width, height));
-    vcl::TCanvas& canvas = bitmap->Canvas();
+    bitmap = std::make_unique<widgets::TBitmap>(formats::Surface565::ForEveryPixelSet(width, height));
+    widgets::TCanvas& canvas = bitmap->Canvas();
     canvas.Lock();
     canvas.Visit([&](auto& surface) { formats::DrawRAW(file.Data(), file.Size(), width, height, surface); });
     canvas.Unlock();
@@ -128,7 +128,7 @@ void TfmMain::OpenChosen() {
   SetMinimumClientHeight(kClientBesidesPicture);
   SetClientHeight(ImgHeight + kClientBesidesPicture);
   const QRect area((GB1->width() - ImgWidth) / 2, (Panel2->height() - ImgHeight) / 2, ImgWidth, ImgHeight);
-  vcl::Placer::For(Panel2)->Place(Image, area);
+  widgets::Placer::For(Panel2)->Place(Image, area);
 
   // The other type of the pair, BMP and RAW; any other picture is saved as RAW.
   Button2->Tag =

@@ -24,7 +24,7 @@ void TfmMain::Button2Click() {
 
   // Sizes that cannot be written are refused before the file is touched.
   const std::string path = QFile::encodeName(SavDia.FileName).toStdString();
-  if (vcl::TBitmap* bitmap = Image->Picture().Bitmap())
+  if (widgets::TBitmap* bitmap = Image->Picture().Bitmap())
     bitmap->Canvas().Visit(
         [&](const auto& surface) { conversion::WritePicture(type, ImgWidth, ImgHeight, surface, path); });
   else

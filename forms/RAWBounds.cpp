@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "forms/RAWBounds.h"
 
-#include "platform/vcl/Application.h"
-#include "platform/vcl/Controls.h"
-#include "platform/vcl/Fonts.h"
-#include "platform/vcl/Placer.h"
+#include "widgets/Application.h"
+#include "widgets/Controls.h"
+#include "widgets/Fonts.h"
+#include "widgets/Placer.h"
 
 TfmRAWBounds* fmRAWBounds = nullptr;
 
 TfmRAWBounds::TfmRAWBounds() {
   setupUi(this);
   SetClientSize(217, 156);
-  setFont(vcl::DesignFont("MS Sans Serif", 11));
-  vcl::AutoSizeLabels(this);
-  vcl::Placer* placer = vcl::Placer::For(this);
-  placer->AlignChild(Panel1, vcl::Align::kBottom);
-  placer->AlignChild(Panel2, vcl::Align::kClient);
+  setFont(widgets::DesignFont("MS Sans Serif", 11));
+  widgets::AutoSizeLabels(this);
+  widgets::Placer* placer = widgets::Placer::For(this);
+  placer->AlignChild(Panel1, widgets::Align::kBottom);
+  placer->AlignChild(Panel2, widgets::Align::kClient);
 
   SetOkButton(Button1);
   // The first showing has the focus on "Ok", so Enter accepts the values shown.
@@ -24,5 +24,5 @@ TfmRAWBounds::TfmRAWBounds() {
 
 QPoint TfmRAWBounds::FirstPosition() const {
   // Centred over the main window as it stands now.
-  return CentredOn(vcl::Application->MainForm()->frameGeometry());
+  return CentredOn(widgets::Application->MainForm()->frameGeometry());
 }

@@ -3,10 +3,10 @@
 // The picture size dialog: asks for a RAW picture's width and height, keeps
 // the values and its place between showings, and enforces no range.
 
-#include "platform/vcl/Dialog.h"
+#include "widgets/Dialog.h"
 #include "ui_RAWBounds.h"
 
-class TfmRAWBounds : public vcl::TDialog, public Ui::TfmRAWBounds {
+class TfmRAWBounds : public widgets::TDialog, public Ui::TfmRAWBounds {
   Q_OBJECT
  public:
   TfmRAWBounds();

@@ -10,7 +10,7 @@
 #include "conversion/PictureTypes.h"
 #include "formats/ColorValue.h"
 #include "formats/MemorySurface.h"
-#include "platform/rtl/ByteSink.h"
+#include "rtl/ByteSink.h"
 
 namespace conversion::codecs {
 

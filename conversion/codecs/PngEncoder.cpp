@@ -13,7 +13,7 @@
 #include "conversion/codecs/LibraryPicture.h"
 #include "conversion/codecs/PngErrors.h"
 #include "conversion/codecs/RgbaCanvas.h"
-#include "platform/rtl/Errors.h"
+#include "rtl/Errors.h"
 
 namespace conversion::codecs {
 namespace {

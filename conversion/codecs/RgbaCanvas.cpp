@@ -6,7 +6,7 @@
 #include <string>
 
 #include "formats/PictureSize.h"
-#include "platform/rtl/Errors.h"
+#include "rtl/Errors.h"
 
 namespace conversion::codecs {
 

@@ -16,7 +16,7 @@
 #include "conversion/codecs/LibraryPicture.h"
 #include "conversion/codecs/RgbaCanvas.h"
 #include "formats/PictureSize.h"
-#include "platform/rtl/Errors.h"
+#include "rtl/Errors.h"
 #include "tests/TempDir.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "conversion/codecs/Decoders.h"
-#include "platform/rtl/Errors.h"
+#include "rtl/Errors.h"
 #include "tests/TempDir.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formats/MemorySurface.h"
-#include "platform/rtl/ByteSink.h"
+#include "rtl/ByteSink.h"
 #include "tests/TempDir.h"
 
 // A 3 x 2 picture with every channel distinct, so that a swapped channel, a

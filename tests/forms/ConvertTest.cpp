@@ -24,7 +24,7 @@
 #include "formats/BmpWriter.h"
 #include "formats/ByteOrder.h"
 #include "formats/Raw.h"
-#include "platform/vcl/FileDialogParts.h"
+#include "widgets/FileDialogParts.h"
 #include "tests/TempDir.h"
 #include "tests/formats/BmpFixtures.h"
 #include "tests/forms/Harness.h"
@@ -53,7 +53,7 @@ struct Shown {
   std::int32_t width, height;
   int clientHeight, type, tag;
   QString caption;
-  const vcl::TBitmap* bitmap;
+  const widgets::TBitmap* bitmap;
   const std::uint8_t* buffer;
   QRect image;
   static Shown Now() {
@@ -394,7 +394,7 @@ void ConvertTest::fileTypesFilterTheListing() {
     auto* d = qobject_cast<QFileDialog*>(w);
     QVERIFY(d != nullptr);
     auto* model = d->findChild<QFileSystemModel*>();
-    QComboBox* types = vcl::FileTypeBox(*d);
+    QComboBox* types = widgets::FileTypeBox(*d);
     QVERIFY(model != nullptr && types != nullptr);
     shown[0] = model->nameFilters();  // the type box's entry, "BMP"
     for (int i : {1, 2, 3}) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/forms/Harness.h"
 
-#include "platform/vcl/FileDialogParts.h"
+#include "widgets/FileDialogParts.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -18,7 +18,7 @@ Program::Program() {
   ImgWidth = 0;
   ImgHeight = 0;
   FileBufSize = 0;
-  app_ = std::make_unique<vcl::TApplication>();
+  app_ = std::make_unique<widgets::TApplication>();
   CreateForms(*app_);
   fmMain->show();
   fmMain->activateWindow();
@@ -70,7 +70,7 @@ namespace {
 void Record(QFileDialog* d, FileDialogSeen* seen) {
   if (seen == nullptr) return;
   seen->filter = d->selectedNameFilter();
-  if (QLineEdit* edit = vcl::FileNameBox(*d)) seen->fileName = edit->text();
+  if (QLineEdit* edit = widgets::FileNameBox(*d)) seen->fileName = edit->text();
   seen->title = d->windowTitle();
 }
 }  // namespace
@@ -82,11 +82,11 @@ ModalScript& ModalScript::ChooseFile(const QString& path, FileDialogSeen* seen) 
     Record(d, seen);
     // The name typed over the proposal; nothing else stays selected.
     d->selectFile(path);
-    QLineEdit* name = vcl::FileNameBox(*d);
+    QLineEdit* name = widgets::FileNameBox(*d);
     QVERIFY(name != nullptr);
     name->setText(path);
     // The dialog's Open or Save button, as a user clicks it.
-    QPushButton* accept = vcl::AcceptButton(*d);
+    QPushButton* accept = widgets::AcceptButton(*d);
     QVERIFY(accept != nullptr);
     accept->click();
   });

@@ -17,17 +17,17 @@
 #include "forms/About.h"
 #include "forms/Main.h"
 #include "forms/RAWBounds.h"
-#include "platform/vcl/Application.h"
+#include "widgets/Application.h"
 
 // The three forms of a freshly started program, the main window on show.
 class Program {
  public:
   Program();
   ~Program();
-  vcl::TApplication& App() { return *app_; }
+  widgets::TApplication& App() { return *app_; }
 
  private:
-  std::unique_ptr<vcl::TApplication> app_;
+  std::unique_ptr<widgets::TApplication> app_;
 };
 
 // What a file dialog showed when it was answered.

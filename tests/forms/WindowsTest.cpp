@@ -16,11 +16,11 @@
 #include <QTest>
 #include <QUrlQuery>
 
-#include "platform/vcl/Application.h"
-#include "platform/vcl/FileDialogParts.h"
-#include "platform/rtl/Errors.h"
-#include "platform/vcl/SpinEdit.h"
-#include "platform/vcl/StandardIcons.h"
+#include "widgets/Application.h"
+#include "widgets/FileDialogParts.h"
+#include "rtl/Errors.h"
+#include "widgets/SpinEdit.h"
+#include "widgets/StandardIcons.h"
 #include "tests/TempDir.h"
 #include "tests/forms/Harness.h"
 
@@ -162,13 +162,13 @@ void WindowsTest::spinEditReadsText_data() {
 void WindowsTest::spinEditReadsText() {
   QFETCH(QString, text);
   QFETCH(int, value);
-  vcl::TSpinEdit spin;
+  widgets::TSpinEdit spin;
   spin.Edit()->setText(text);
   QCOMPARE(spin.Value(), value);
 }
 
 void WindowsTest::spinEditSteps() {
-  vcl::TSpinEdit spin;
+  widgets::TSpinEdit spin;
   spin.resize(49, 22);
   struct Case {
     const char* text;
@@ -199,7 +199,7 @@ void WindowsTest::spinEditSteps() {
 }
 
 void WindowsTest::spinEditFiltersTypedKeys() {
-  vcl::TSpinEdit spin;
+  widgets::TSpinEdit spin;
   spin.Edit()->clear();
   QTest::keyClicks(spin.Edit(), "1a2-b+x3");
   QCOMPARE(spin.Edit()->text(), QString("12-+3"));
@@ -235,7 +235,7 @@ void WindowsTest::sizeDialogKeepsValuesAndPlace() {
     fmRAWBounds->move(first + QPoint(30, 20));
     QTest::keyClick(fmRAWBounds, Qt::Key_Escape);  // Esc closes and keeps the values too
   });
-  QCOMPARE(fmRAWBounds->ShowModal(), vcl::ModalResult::kOK);
+  QCOMPARE(fmRAWBounds->ShowModal(), widgets::ModalResult::kOK);
   const QRect main = fmMain->frameGeometry();
   QCOMPARE(first, QPoint(std::max(0, main.x() + (main.width() - outer.width()) / 2),
                          std::max(0, main.y() + (main.height() - outer.height()) / 2)));
@@ -249,7 +249,7 @@ void WindowsTest::sizeDialogKeepsValuesAndPlace() {
     focus = fmRAWBounds->focusWidget();
     fmRAWBounds->close();  // the close box
   });
-  QCOMPARE(fmRAWBounds->ShowModal(), vcl::ModalResult::kCancel);
+  QCOMPARE(fmRAWBounds->ShowModal(), widgets::ModalResult::kCancel);
   QCOMPARE(second, first + QPoint(30, 20));
   QCOMPARE(focus, fmRAWBounds->SpinEdit2->Edit());
   QCOMPARE(fmRAWBounds->SpinEdit1->Value(), 176);
@@ -303,13 +303,13 @@ void WindowsTest::aboutBoxLayoutAndLinks() {
 }
 
 void WindowsTest::titleAndFullStop() {
-  QCOMPARE(vcl::TitleFromExecutable("/usr/bin/PixoletConv"), QString("Pixoletconv"));
-  QCOMPARE(vcl::TitleFromExecutable("C/PIXOLET.conv.exe"), QString("Pixolet"));
-  QCOMPARE(vcl::TitleFromExecutable("pixoletconv"), QString("pixoletconv"));
+  QCOMPARE(widgets::TitleFromExecutable("/usr/bin/PixoletConv"), QString("Pixoletconv"));
+  QCOMPARE(widgets::TitleFromExecutable("C/PIXOLET.conv.exe"), QString("Pixolet"));
+  QCOMPARE(widgets::TitleFromExecutable("pixoletconv"), QString("pixoletconv"));
   const std::pair<const char*, const char*> messages[] = {
       {"File not found", "File not found."}, {"I/O error 40", "I/O error 40."}, {"Done.", "Done."},
       {"Stop!", "Stop!"}, {"(see above)", "(see above)"}, {"Trailing ", "Trailing "}, {"", ""}};
-  for (auto [in, out] : messages) QCOMPARE(vcl::WithFullStop(in), QString(out));
+  for (auto [in, out] : messages) QCOMPARE(widgets::WithFullStop(in), QString(out));
 }
 
 void WindowsTest::errorBoxAndCarryingOn() {
@@ -363,7 +363,7 @@ void WindowsTest::exitEndsTheProgram() {
 
 void WindowsTest::standardIconsLookAsTheStyleDrawsThem() {
   Program p;  // sets the application's style
-  auto* ours = dynamic_cast<vcl::StandardIconStyle*>(QApplication::style());
+  auto* ours = dynamic_cast<widgets::StandardIconStyle*>(QApplication::style());
   QVERIFY(ours != nullptr);
   const QString key = ours->baseStyle()->name();
   std::unique_ptr<QStyle> plain(QStyleFactory::create(key));
@@ -407,7 +407,7 @@ void WindowsTest::groupBoxFrameShowsAroundThePanels() {
 // renames one fails here, by name, rather than somewhere far off.
 void WindowsTest::fileDialogPartsAreFound() {
   const auto missing = [](const char* what, const char* name) {
-    return QString("Qt's file dialog has no %1 named \"%2\": rename it in platform/vcl/FileDialogParts.h")
+    return QString("Qt's file dialog has no %1 named \"%2\": rename it in widgets/FileDialogParts.h")
         .arg(what, name)
         .toUtf8();
   };
@@ -415,16 +415,16 @@ void WindowsTest::fileDialogPartsAreFound() {
     QFileDialog d;
     d.setOption(QFileDialog::DontUseNativeDialog);
     d.setAcceptMode(mode);
-    QVERIFY2(vcl::FileNameBox(d) != nullptr, missing("QLineEdit", vcl::kFileNameBoxName).constData());
-    QVERIFY2(vcl::AcceptButton(d) != nullptr, missing("QDialogButtonBox", vcl::kDialogButtonsName).constData());
-    QVERIFY2(vcl::FileTypeBox(d) != nullptr, missing("QComboBox", vcl::kFileTypeBoxName).constData());
-    QVERIFY2(vcl::FileListModel(d) != nullptr, missing("QFileSystemModel", vcl::kFileListModelName).constData());
-    QVERIFY2(vcl::DetailView(d) != nullptr, missing("QTreeView", vcl::kDetailViewName).constData());
-    QVERIFY2(vcl::NameSuggestions(d) != nullptr, "the file name box offers no suggestions");
+    QVERIFY2(widgets::FileNameBox(d) != nullptr, missing("QLineEdit", widgets::kFileNameBoxName).constData());
+    QVERIFY2(widgets::AcceptButton(d) != nullptr, missing("QDialogButtonBox", widgets::kDialogButtonsName).constData());
+    QVERIFY2(widgets::FileTypeBox(d) != nullptr, missing("QComboBox", widgets::kFileTypeBoxName).constData());
+    QVERIFY2(widgets::FileListModel(d) != nullptr, missing("QFileSystemModel", widgets::kFileListModelName).constData());
+    QVERIFY2(widgets::DetailView(d) != nullptr, missing("QTreeView", widgets::kDetailViewName).constData());
+    QVERIFY2(widgets::NameSuggestions(d) != nullptr, "the file name box offers no suggestions");
     // The model is the one the dialog lists from, and the name box's
     // suggestions are the only ones whose list can stay on screen.
-    QCOMPARE(vcl::DetailView(d)->model(), static_cast<QAbstractItemModel*>(vcl::FileListModel(d)));
-    QCOMPARE(d.findChildren<QCompleter*>(), QList<QCompleter*>{vcl::NameSuggestions(d)});
+    QCOMPARE(widgets::DetailView(d)->model(), static_cast<QAbstractItemModel*>(widgets::FileListModel(d)));
+    QCOMPARE(d.findChildren<QCompleter*>(), QList<QCompleter*>{widgets::NameSuggestions(d)});
   }
 }
 

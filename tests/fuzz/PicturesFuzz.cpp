@@ -13,7 +13,7 @@
 
 #include "conversion/PictureTypes.h"
 #include "conversion/codecs/LibraryPicture.h"
-#include "platform/rtl/Errors.h"
+#include "rtl/Errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using conversion::PictureType;

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "platform/rtl/Errors.h"
+#include "rtl/Errors.h"
 
 constexpr int kNoError = 0;
 constexpr int kOtherError = 254;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/rtl/FileNames.h"
+#include "rtl/FileNames.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Each I/O condition provoked for real, as root too: limits and lost
 // privileges are set in a child process so that the test process keeps its own.
 
-#include "platform/rtl/File.h"
+#include "rtl/File.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -16,7 +16,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/rtl/Errors.h"
+#include "rtl/Errors.h"
 #include "tests/TempDir.h"
 #include "tests/rtl/ChildProcess.h"
 

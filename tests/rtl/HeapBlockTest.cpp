@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/rtl/HeapBlock.h"
+#include "rtl/HeapBlock.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <utility>
 
-#include "platform/rtl/Errors.h"
+#include "rtl/Errors.h"
 #include "tests/rtl/ChildProcess.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // (bytes, links, owner, permissions), what is left in its folder, and what a
 // failure or a killed save leaves behind.
 
-#include "platform/rtl/ReplacingFile.h"
-#include "platform/rtl/System.h"
+#include "rtl/ReplacingFile.h"
+#include "rtl/System.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/rtl/Errors.h"
-#include "platform/rtl/File.h"
+#include "rtl/Errors.h"
+#include "rtl/File.h"
 #include "tests/TempDir.h"
 #include "tests/rtl/ChildProcess.h"
 #include "tests/rtl/DiskExtents.h"

@@ -3,8 +3,8 @@
 // the order of ids for a target named twice, one failure kept to its own
 // file, and nothing left by a batch killed before it finished.
 
-#include "platform/rtl/SaveGroup.h"
-#include "platform/rtl/System.h"
+#include "rtl/SaveGroup.h"
+#include "rtl/System.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/rtl/Errors.h"
-#include "platform/rtl/ReplacingFile.h"
-#include "platform/rtl/SaveGroup.h"
+#include "rtl/Errors.h"
+#include "rtl/ReplacingFile.h"
+#include "rtl/SaveGroup.h"
 #include "tests/TempDir.h"
 
 namespace {

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Saving without leaving a half-written file: the new content goes to a
+// fresh file beside the target, which replaces the target only when the
+// whole content is written and on the disk. Until then, and on every failure,
+// the target keeps its old content, or does not appear when it was new; a
+// save that is killed leaves nothing behind.
+//
+// Where a replacement could not keep what the target is, the target is
+// emptied and written in place instead, as a direct write would do: a file
+// with other hard links, one whose owner or group the process cannot give a
+// new file, one in a folder the process may not write to, a link to a file
+// that does not exist yet, and a file that is not a regular one (a device).
+// A content that does not fit the disk beside the target fails with "Disk
+// full" and leaves the target whole: the old content is never given up to
+// make room.
+//
+// A content file beside the target has no name until it is complete where
+// the system allows (/proc mounted); otherwise, and for the moment between
+// naming it and the rename, it has an unpredictable hidden name and carries
+// a mark of this program's, by which a later save tells a content file left
+// by a killed save from any other file.
+
+#include <cstdint>
+#include <string>
+
+#include "rtl/File.h"
+
+namespace rtl {
+
+// When a target that is written in place is touched: as soon as the save
+// begins (the window's saves), or only when the content is published, the
+// content waiting in memory until then (a batch, which reads every input
+// before any output touches a file).
+enum class InPlaceWrites { kAtOnce, kHeldUntilPublish };
+
+class ReplacingFile {
+ public:
+  // Checks that the target may be written (raising the I/O error a direct
+  // write would give) and creates the file the content goes to. A content
+  // that does not fit beside the target fails as it is written.
+  explicit ReplacingFile(const std::string& target, InPlaceWrites inPlace = InPlaceWrites::kAtOnce);
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  rtl::File& Out() { return out_; }
+  // Syncs and closes the content and puts it in the target's place.
+  void Commit();
+  // Commit without its syncs, for saves finished together (SaveGroup): the
+  // content must be on the disk already, and the folder is synced after.
+  void Publish();
+  // The folder the target is in, which Publish changes.
+  const std::string& Folder() const noexcept { return folder_; }
+  // Whether the target is written in place rather than replaced.
+  bool InPlace() const noexcept { return inPlace_; }
+
+ private:
+  void CreateBeside(unsigned mode);
+  void WriteInPlace();
+  // Closes and removes the content written beside the target, if any.
+  void Discard() noexcept;
+  // Gives the unnamed content the name `path`; false when a file has it.
+  bool LinkUnnamedAs(const std::string& path);
+  void LinkUnnamed();
+  // Writes the content held in memory into the target itself.
+  void WriteHeldContent();
+
+  std::string target_;
+  std::string folder_;
+  std::string temporary_;  // the named file beside the target, while it exists
+  bool inPlace_ = false;
+  bool unnamed_ = false;  // the content has no name until Commit
+  bool newTarget_ = false;  // no file had the target's name when the save began
+  bool held_ = false;       // in-place writes wait in memory for Publish
+  rtl::File out_;
+};
+
+// A name for a content file beside `target` while it is written: hidden,
+// and different at every call.
+std::string TemporaryName(const std::string& target);
+
+// Marks `file` as a content file of this process's, for the sweep of a
+// later save; false where the file system keeps no marks.
+bool MarkAsContentOfThisProcess(const File& file);
+
+
+}  // namespace rtl

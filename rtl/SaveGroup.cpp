@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: MIT
+#include "rtl/SaveGroup.h"
+
+#include <pthread.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <map>
+#include <set>
+
+#include "rtl/Errors.h"
+
+namespace rtl {
+namespace {
+
+dev_t DeviceOf(const File& file) {
+  struct stat st {};
+  return ::fstat(file.Descriptor(), &st) == 0 ? st.st_dev : 0;
+}
+
+// While the contents take their names, a content briefly has a hidden name
+// beside its target before the rename: an interrupt or a termination
+// request waits until every name is given, so that it leaves no such file.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, s);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
+}  // namespace
+
+void SaveGroup::Add(std::size_t id, std::unique_ptr<ReplacingFile> file) {
+  file->Out().StartWriteBack();
+  const dev_t device = DeviceOf(file->Out());
+  const std::lock_guard<std::mutex> guard(lock_);
+  entries_.push_back({id, std::move(file), device});
+}
+
+std::vector<SaveGroup::Failure> SaveGroup::Commit() {
+  std::vector<Entry> entries;
+  {
+    const std::lock_guard<std::mutex> guard(lock_);
+    entries.swap(entries_);
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+  std::vector<Failure> failures;
+  SyncContents(entries, failures);
+  NameContents(entries, failures);
+  SyncNames(entries, failures);
+  std::sort(failures.begin(), failures.end(), [](const Failure& a, const Failure& b) { return a.id < b.id; });
+  return failures;
+}
+
+void SaveGroup::SyncContents(std::vector<Entry>& entries, std::vector<Failure>& failures) {
+  std::map<dev_t, std::string> unsynced;  // a file system's failure to sync
+  std::set<dev_t> synced;
+  for (Entry& e : entries) {
+    if (synced.count(e.device) != 0 || unsynced.count(e.device) != 0) continue;
+    try {
+      SyncFileSystem(e.file->Out());
+      synced.insert(e.device);
+    } catch (const Error& error) {
+      unsynced.emplace(e.device, DetailedMessage(error));
+    }
+  }
+  for (Entry& e : entries) {
+    if (const auto u = unsynced.find(e.device); u != unsynced.end()) {
+      failures.push_back({e.id, u->second});
+      e.file.reset();  // its content is removed; the target keeps what it had
+    }
+  }
+}
+
+void SaveGroup::NameContents(std::vector<Entry>& entries, std::vector<Failure>& failures) {
+  const SignalsHeld held;
+  for (Entry& e : entries) {
+    if (!e.file) continue;
+    try {
+      e.file->Out().WaitWrittenBack();  // this file's own write error
+      e.file->Publish();
+    } catch (const Error& error) {
+      failures.push_back({e.id, DetailedMessage(error)});
+      e.file.reset();  // the target keeps what it had
+    }
+  }
+}
+
+void SaveGroup::SyncNames(std::vector<Entry>& entries, std::vector<Failure>& failures) {
+  // One sync of each file system also writes what linking and renaming
+  // changed in the contents' own records.
+  std::map<dev_t, std::string> folderOn;  // a folder renamed into, for each file system
+  for (const Entry& e : entries)
+    if (e.file && !e.file->InPlace()) folderOn.emplace(e.device, e.file->Folder());
+  for (const auto& [device, folder] : folderOn) {
+    try {
+      SyncFileSystemOf(folder);
+    } catch (const Error& error) {
+      for (Entry& e : entries) {
+        if (!e.file || e.file->InPlace() || e.device != device) continue;
+        failures.push_back({e.id, DetailedMessage(error), true});
+        e.file.reset();
+      }
+    }
+  }
+}
+
+}  // namespace rtl

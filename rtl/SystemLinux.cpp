@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+// The operating-system calls of System.h on Linux.
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/random.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "rtl/System.h"
+
+namespace rtl::sys {
+
+int OpenUnnamed(const std::string& folder, unsigned mode) {
+  int fd;
+  do fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, static_cast<mode_t>(mode & 0777));
+  while (fd < 0 && errno == EINTR);
+  // Kernels and file systems without unnamed files say so in these ways.
+  if (fd < 0 && (errno == EISDIR || errno == EINVAL)) errno = EOPNOTSUPP;
+  return fd;
+}
+
+// Asked at every save: a process may lose /proc (a new mount namespace)
+// while it runs.
+bool CanNameUnnamed() { return ::access("/proc/self/fd", F_OK) == 0; }
+
+int NameUnnamed(int fd, const std::string& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+int OpenInMemory() { return ::memfd_create("pixolet-content", MFD_CLOEXEC); }
+
+int SyncData(int fd) { return ::fdatasync(fd); }
+
+void StartWriteBack(int fd) noexcept { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
+int WaitWrittenBack(int fd) {
+  constexpr unsigned kAll = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+  const int rc = ::sync_file_range(fd, 0, 0, kAll);
+  if (rc != 0 && (errno == ESPIPE || errno == EINVAL)) return 0;
+  return rc;
+}
+
+int SyncFileSystem(int fd) { return ::syncfs(fd); }
+
+int SetMark(int fd, const char* name, const std::string& value) {
+  return ::fsetxattr(fd, name, value.data(), value.size(), 0);
+}
+
+std::string MarkOf(const std::string& path, const char* name) {
+  char value[128];
+  const ssize_t n = ::lgetxattr(path.c_str(), name, value, sizeof value);
+  return n > 0 ? std::string(value, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string ProcessNumberSpace() {
+  char ns[64];
+  const ssize_t n = ::readlink("/proc/self/ns/pid", ns, sizeof ns);
+  return n > 0 ? std::string(ns, static_cast<std::size_t>(n)) : std::string();
+}
+
+bool RandomBytes(void* buffer, std::size_t count) {
+  return ::getrandom(buffer, count, 0) == static_cast<ssize_t>(count);
+}
+
+// MAP_POPULATE makes the pages in one call instead of one fault each.
+void* MapFresh(std::size_t size) {
+  void* area = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  return area == MAP_FAILED ? nullptr : area;
+}
+
+void KeepFreedMemory(std::size_t mappedFrom, std::size_t keep) {
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(mappedFrom));
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(keep));
+}
+
+}  // namespace rtl::sys
