@@ -9,9 +9,11 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <variant>
 
 #include "cli/Plan.h"
-#include "conversion/Conversion.h"
+#include "conversion/Open.h"
+#include "conversion/Save.h"
 #include "conversion/Streamed.h"
 #include "rtl/Errors.h"
 #include "rtl/File.h"
@@ -43,7 +45,6 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
       streamed = conversion::StreamedInput::Open(outcome.input, file.type, file.target, options.width.value_or(0),
                                                  options.height.value_or(0), options.layout, options.dither);
       if (streamed) {
-        conversion::OutputBytes(file.target, streamed->Width(), streamed->Height());  // before the target is touched
         writing = true;
         auto out = std::make_unique<rtl::ReplacingFile>(outcome.output, rtl::InPlaceWrites::kHeldUntilPublish);
         streamed->WriteTo(out->Out());
@@ -52,32 +53,29 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
       }
     }
     const rtl::HeapBlock bytes = ReadInput(outcome.input);
-    formats::MemorySurface picture;
-    if (file.type == PictureType::kBMP) {
-      conversion::SizeOfBMP(bytes);
-      picture = conversion::DecodeBMP(bytes);
-    } else if (file.type == PictureType::kRAW) {
-      conversion::CheckRAWSize(bytes, *options.width, *options.height);
-      picture = conversion::DecodeRAW(bytes, *options.width, *options.height, options.layout);
-    } else {
-      picture = conversion::DecodeLibraryPicture(outcome.input, file.type, bytes, options.background);
-    }
-    // The window saves the size the open learnt, which for a BMP is the
-    // probed one: the same as the decoded picture's.
+    conversion::OpenedPicture picture = conversion::OpenPicture(
+        outcome.input, file.type, bytes,
+        [&options] { return formats::PictureDims{options.width.value_or(0), options.height.value_or(0)}; },
+        {options.layout, options.background});
     const PictureType target = file.target;
-    if (target == PictureType::kRAW) formats::DitherFor565(picture, options.dither);
+    if (auto* colours = std::get_if<formats::MemorySurface>(&picture.pixels); colours && target == PictureType::kRAW)
+      formats::DitherFor565(*colours, options.dither);
     const conversion::RawEncoding encoding{options.layout, file.arrayName};
     writing = true;
-    if (outcome.output == kStandardStream) {
-      rtl::File out = rtl::File::Standard(STDOUT_FILENO, "standard output");
-      conversion::WritePictureTo(target, picture.Width(), picture.Height(), picture, out, encoding);
-      out.Close();
-      return;
-    }
-    // A target written in place waits until every input of the group is
-    // read: it may be one of them.
-    saves.Add(id, conversion::WrittenPicture(target, picture.Width(), picture.Height(), picture, outcome.output,
-                                             rtl::InPlaceWrites::kHeldUntilPublish, encoding));
+    std::visit(
+        [&](const auto& pixels) {
+          if (outcome.output == kStandardStream) {
+            rtl::File out = rtl::File::Standard(STDOUT_FILENO, "standard output");
+            conversion::WritePictureTo(target, picture.size, pixels, out, encoding);
+            out.Close();
+            return;
+          }
+          // A target written in place waits until every input of the group
+          // is read: it may be one of them.
+          saves.Add(id, conversion::WrittenPicture(target, picture.size, pixels, outcome.output,
+                                                   rtl::InPlaceWrites::kHeldUntilPublish, encoding));
+        },
+        picture.pixels);
   } catch (const rtl::Error& e) {
     outcome.error = rtl::WithFullStop(rtl::DetailedMessage(e));
     if (writing && !(streamed && streamed->InputFailed())) outcome.about = outcome.output;

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "conversion/Conversion.h"
+#include "conversion/PictureTypes.h"
+#include "formats/ColorValue.h"
 #include "formats/Dither.h"
+#include "formats/RawLayout.h"
 
 namespace cli {
 

@@ -8,7 +8,7 @@
 
 #include "cli/Batch.h"
 #include "cli/Options.h"
-#include "conversion/Conversion.h"
+#include "conversion/PictureTypes.h"
 
 namespace cli {
 

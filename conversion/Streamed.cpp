@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "conversion/Open.h"
 #include "conversion/codecs/LibraryPicture.h"
 #include "formats/BmpDecode.h"
 #include "formats/BmpProbe.h"
@@ -77,11 +78,7 @@ std::optional<StreamedInput> StreamedInput::Open(const std::string& path, Pictur
   if (!OpensWhole(s.size_)) return std::nullopt;
   const auto size = static_cast<std::size_t>(s.size_);
   if (rawToPicture) {
-    // As the whole-picture steps check a RAW file's size.
-    formats::CheckRAWBlock(size, width, height, formats::RAWByteCount(width, height));
-    formats::BMPFileSize(width, height);
-    s.width_ = width;
-    s.height_ = height;
+    s.SetSize(RawPictureSize(size, width, height));  // as the whole-picture steps check it
     return s;
   }
   // The header, the palette and what the palette may read past the pixel
@@ -98,16 +95,15 @@ std::optional<StreamedInput> StreamedInput::Open(const std::string& path, Pictur
   s.in_.ReadAt(0, head.data(), head.size());
   try {
     const formats::PictureDims dims = formats::ProbeBMPSize(head.data(), head.size());
-    formats::BMPFileSize(dims.width, dims.height);
+    const formats::PictureSize picture = formats::PictureSize::Checked(dims.width, dims.height);
     s.bmp_ = formats::ReadBmpInfo(head.data(), head.size(), size);
     if (formats::IsRLE(s.bmp_.encoding)) return std::nullopt;
     formats::CheckPlainDataSize(s.bmp_, size);
     if (dims.width != s.bmp_.width || dims.height != s.bmp_.height) return std::nullopt;
+    s.SetSize(picture);
   } catch (const rtl::Error&) {
     return std::nullopt;
   }
-  s.width_ = s.bmp_.width;
-  s.height_ = s.bmp_.height;
   return s;
 }
 
@@ -120,8 +116,7 @@ void StreamedInput::WriteTo(rtl::ByteSink& out) {
 // A BMP is stored bottom row first: the bands are read from the end of the
 // RAW file, so that the output is written in order.
 void StreamedInput::RawToBmp(rtl::ByteSink& out) {
-  const std::int32_t fileSize = formats::BMPFileSize(width_, height_);
-  const formats::BMPHeader header = formats::BuildBMPHeader(width_, height_, fileSize);
+  const formats::BMPHeader header = formats::BuildBMPHeader(width_, height_, picture_.BmpFileBytes());
   out.BlockWrite(header.data(), header.size());
   const auto rowWords = static_cast<std::size_t>(width_);
   rtl::HeapBlock raw(2 * rowWords * static_cast<std::size_t>(formats::BandRows(4 * rowWords, height_)));

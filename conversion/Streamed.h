@@ -15,6 +15,7 @@
 #include "conversion/PictureTypes.h"
 #include "formats/BmpInfo.h"
 #include "formats/Dither.h"
+#include "formats/PictureSize.h"
 #include "formats/RawLayout.h"
 #include "rtl/File.h"
 
@@ -30,6 +31,7 @@ class StreamedInput {
                                            std::int32_t width, std::int32_t height, formats::RawLayout layout,
                                            formats::Dither dither);
 
+  formats::PictureSize Size() const noexcept { return picture_; }
   std::int32_t Width() const noexcept { return width_; }
   std::int32_t Height() const noexcept { return height_; }
 
@@ -43,13 +45,19 @@ class StreamedInput {
  private:
   StreamedInput(rtl::File in, PictureType type, PictureType target)
       : in_(std::move(in)), type_(type), target_(target) {}
+  void SetSize(formats::PictureSize picture) {
+    picture_ = picture;
+    width_ = picture.Width();
+    height_ = picture.Height();
+  }
   void RawToBmp(rtl::ByteSink& out);
   void RawToPng(rtl::ByteSink& out);
   void BmpToRaw(rtl::ByteSink& out);
 
   rtl::File in_;
   PictureType type_, target_;
-  std::int32_t width_ = 0, height_ = 0;
+  formats::PictureSize picture_;
+  std::int32_t width_ = 0, height_ = 0;  // picture_'s, at hand for the loops
   std::int64_t size_ = 0;
   formats::RawLayout layout_ = formats::kDefaultRawLayout;
   formats::Dither dither_ = formats::Dither::kNone;

@@ -32,13 +32,12 @@ constexpr std::uint32_t BMPPixelWord(ColorValue c) {
   return (RedOf(c) << 16) | (GreenOf(c) << 8) | BlueOf(c);
 }
 
-// Writes the W x H picture on `surface` to `out` as a 32-bit BMP: the header,
-// then the rows, bottom row first, a band at a time. The size is checked
-// before anything is written.
+// Writes the picture on `surface` to `out` as a 32-bit BMP: the header, then
+// the rows, bottom row first, a band at a time.
 template <PixelSurface S>
-void SaveAsBMP(std::int32_t width, std::int32_t height, const S& surface, rtl::ByteSink& out) {
-  const std::int32_t fileSize = BMPFileSize(width, height);
-  const BMPHeader header = BuildBMPHeader(width, height, fileSize);
+void SaveAsBMP(PictureSize size, const S& surface, rtl::ByteSink& out) {
+  const std::int32_t width = size.Width(), height = size.Height();
+  const BMPHeader header = BuildBMPHeader(width, height, size.BmpFileBytes());
   out.BlockWrite(header.data(), header.size());
   bool fromRows = false;
   if constexpr (RowSurface<S> || WordRowSurface<S>) fromRows = RowsHold(surface, width, height);
@@ -66,6 +65,13 @@ void SaveAsBMP(std::int32_t width, std::int32_t height, const S& surface, rtl::B
       for (std::int32_t x = 0; x < width; ++x) StoreLE32(p++, BMPPixelWord(surface.Pixel(x, y)));
     }
   });
+}
+
+// The same for a W x H picture, whose size is checked before anything is
+// written.
+template <PixelSurface S>
+void SaveAsBMP(std::int32_t width, std::int32_t height, const S& surface, rtl::ByteSink& out) {
+  SaveAsBMP(PictureSize::Checked(width, height), surface, out);
 }
 
 }  // namespace formats

@@ -29,12 +29,13 @@ std::string ArrayNameFor(std::string_view stem);
 void WriteCArray(const std::uint8_t* raw, std::size_t size, std::int32_t width, std::int32_t height,
                  RawLayout layout, const std::string& name, rtl::ByteSink& out);
 
-// Writes the W x H picture on `surface` as a header, as WriteCArray does.
+// Writes the picture on `surface` as a header, as WriteCArray does.
 template <PixelSurface S>
-void SaveAsCArray(std::int32_t width, std::int32_t height, const S& surface, RawLayout layout,
-                  const std::string& name, rtl::ByteSink& out) {
-  const rtl::HeapBlock raw = EncodeRAWBlock(width, height, surface, layout);
-  WriteCArray(raw.Data(), raw.Size(), width, height, layout, name, out);
+void SaveAsCArray(PictureSize size, const S& surface, RawLayout layout, const std::string& name,
+                  rtl::ByteSink& out) {
+  rtl::HeapBlock raw(static_cast<std::size_t>(size.RawBytes()));
+  EncodeRAWRows(raw.Data(), size.Width(), size.Height(), surface, layout);
+  WriteCArray(raw.Data(), raw.Size(), size.Width(), size.Height(), layout, name, out);
 }
 
 }  // namespace formats

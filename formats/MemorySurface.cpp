@@ -14,9 +14,16 @@ MemorySurface::MemorySurface(std::int32_t width, std::int32_t height, Unfilled)
   height_ = static_cast<std::size_t>(height);
 }
 
+MemorySurface::MemorySurface(PictureSize size, Unfilled) : block_(size.Pixels() * sizeof(ColorValue)) {
+  width_ = static_cast<std::size_t>(size.Width());
+  height_ = static_cast<std::size_t>(size.Height());
+}
+
 MemorySurface MemorySurface::ForEveryPixelSet(std::int32_t width, std::int32_t height) {
   return MemorySurface(width, height, Unfilled{});
 }
+
+MemorySurface MemorySurface::ForEveryPixelSet(PictureSize size) { return MemorySurface(size, Unfilled{}); }
 
 MemorySurface::MemorySurface(std::int32_t width, std::int32_t height, ColorValue fill)
     : MemorySurface(width, height, Unfilled{}) {

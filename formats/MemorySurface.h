@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "formats/PictureSize.h"
 #include "formats/Surface.h"
 #include "rtl/HeapBlock.h"
 
@@ -20,6 +21,8 @@ class MemorySurface final {
   // that sets every pixel before the surface is read: filling it first would
   // cost one more pass over the whole picture.
   static MemorySurface ForEveryPixelSet(std::int32_t width, std::int32_t height);
+  // The same for a checked size, whose storage needs no counting again.
+  static MemorySurface ForEveryPixelSet(PictureSize size);
 
   std::int32_t Width() const noexcept { return static_cast<std::int32_t>(width_); }
   std::int32_t Height() const noexcept { return static_cast<std::int32_t>(height_); }
@@ -49,6 +52,7 @@ class MemorySurface final {
 
   struct Unfilled {};
   MemorySurface(std::int32_t width, std::int32_t height, Unfilled);
+  MemorySurface(PictureSize size, Unfilled);
 
   // Held as size_t, a type that a pixel store cannot alias, so that loops over
   // the pixels keep the sizes in registers.

@@ -42,4 +42,10 @@ std::int32_t CheckedPictureBytes(std::int32_t width, std::int32_t height, std::i
   return static_cast<std::int32_t>(bytes);
 }
 
+PictureSize PictureSize::Checked(std::int32_t width, std::int32_t height) {
+  constexpr std::int32_t kPixelBytes = 4;
+  CheckedPictureBytes(width, height, kPixelBytes, static_cast<std::int32_t>(bmp::kInfoHeaderEnd));
+  return PictureSize(width, height);
+}
+
 }  // namespace formats

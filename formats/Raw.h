@@ -102,6 +102,14 @@ void DrawRAW(const std::uint8_t* data, std::size_t size, std::int32_t width, std
   WithLayout(layout, [&]<RawLayout L>() { detail::DrawRAWIn<L>(data, width, height, surface); });
 }
 
+// The same for a checked size: only the block is checked.
+template <PixelSurface S>
+void DrawRAW(const std::uint8_t* data, std::size_t size, PictureSize picture, S& surface,
+             RawLayout layout = kDefaultRawLayout) {
+  CheckRAWBlock(size, picture.Width(), picture.Height(), picture.RawBytes());
+  WithLayout(layout, [&]<RawLayout L>() { detail::DrawRAWIn<L>(data, picture.Width(), picture.Height(), surface); });
+}
+
 // Rows first .. first + count - 1 of `surface` as RAW words in `layout` at
 // `dst`, which holds 2 x W x count bytes and is aligned for 16-bit words.
 template <PixelSurface S>
@@ -134,6 +142,16 @@ void SaveAsRAW(std::int32_t width, std::int32_t height, const S& surface, rtl::B
                RawLayout layout = kDefaultRawLayout) {
   RAWByteCount(width, height);
   WriteRowBands(out, 2 * static_cast<std::size_t>(width), height,
+                [&](std::int32_t first, std::int32_t count, std::uint8_t* dst) {
+                  EncodeRAWBand(dst, width, first, count, surface, layout);
+                });
+}
+
+// The same for a checked size, which needs no check.
+template <PixelSurface S>
+void SaveAsRAW(PictureSize size, const S& surface, rtl::ByteSink& out, RawLayout layout = kDefaultRawLayout) {
+  const std::int32_t width = size.Width();
+  WriteRowBands(out, 2 * static_cast<std::size_t>(width), size.Height(),
                 [&](std::int32_t first, std::int32_t count, std::uint8_t* dst) {
                   EncodeRAWBand(dst, width, first, count, surface, layout);
                 });

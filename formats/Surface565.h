@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/PictureSize.h"
 #include "formats/Rgb565.h"
 #include "formats/Surface.h"
 #include "rtl/HeapBlock.h"
@@ -21,6 +22,8 @@ class Surface565 final {
   // that sets every pixel. Raises PictureSizeError for sizes whose storage
   // cannot be counted, OutOfMemory when the heap cannot hold it.
   static Surface565 ForEveryPixelSet(std::int32_t width, std::int32_t height);
+  // The same for a checked size, whose storage needs no counting again.
+  static Surface565 ForEveryPixelSet(PictureSize size);
 
   std::int32_t Width() const noexcept { return static_cast<std::int32_t>(width_); }
   std::int32_t Height() const noexcept { return static_cast<std::int32_t>(height_); }

@@ -7,23 +7,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
-#include <optional>
 #include <string>
+#include <variant>
 
-#include "conversion/Conversion.h"
+#include "conversion/Open.h"
 #include "forms/Main.h"
 #include "forms/RAWBounds.h"
 #include "formats/BmpProbe.h"
-#include "formats/Raw.h"
-#include "rtl/FileNames.h"
 #include "rtl/HeapBlock.h"
+#include "widgets/Image.h"
 #include "widgets/Placer.h"
-#include "widgets/PictureLoader.h"
 
 namespace {
 
-constexpr int kBMP = static_cast<int>(conversion::PictureType::kBMP);
-constexpr int kRAW = static_cast<int>(conversion::PictureType::kRAW);
 // Below the picture: the group box's caption row and borders, and Panel1.
 constexpr int kClientBesidesPicture = 138;
 // The filter entry "All files (*.*)".
@@ -72,45 +68,21 @@ void TfmMain::OpenChosen() {
   Edit1->setText(OpDia.FileName);
   const std::string path = QFile::encodeName(OpDia.FileName).toStdString();
 
-  // The type comes from the extension alone, in any letter case: BMP and
-  // RAW from the type box, the pictures that libraries decode (PNG, JPEG,
-  // ...) from the converter's list of names, shown with a blank type box.
-  const QString ext = QString::fromStdString(rtl::FileExtension(path)).mid(1);
-  const int type = ext.isEmpty() ? -1 : CB1->findText(ext, Qt::MatchFixedString);
-  std::optional<conversion::PictureType> libraryType;
-  if (type != kBMP && type != kRAW) {
-    libraryType = conversion::TypeOfName(path);
-    if (!libraryType) conversion::RefuseName(path);
-  }
+  // The type comes from the file's name alone, in any letter case; the type
+  // box shows BMP and RAW as its entries and any other type as a blank.
+  const conversion::PictureType opened = conversion::TypeToOpen(path);
+  const int type = conversion::IsLibraryDecoded(opened)
+                       ? -1
+                       : CB1->findText(conversion::TypeName(opened), Qt::MatchFixedString);
 
   rtl::HeapBlock file = conversion::ReadWholeFile(path);
-
-  std::int32_t width, height;
-  std::unique_ptr<widgets::TBitmap> bitmap;
-  if (libraryType) {
-    // Transparent pixels are shown, and saved, over black.
-    bitmap = std::make_unique<widgets::TBitmap>(
-        conversion::DecodeLibraryPicture(path, *libraryType, file, formats::MakeColor(0, 0, 0)));
-    width = bitmap->Width();
-    height = bitmap->Height();
-  } else if (type == kBMP) {
-    const formats::PictureDims dims = conversion::SizeOfBMP(file);
-    width = dims.width;
-    height = dims.height;
-    bitmap = widgets::LoadBitmap(path, file.Data(), file.Size());
-  } else {
+  // Transparent pixels are shown, and saved, over black.
+  conversion::OpenedPicture picture = conversion::OpenPicture(path, opened, file, [this] {
     fmRAWBounds->ShowModal();
-    width = fmRAWBounds->SpinEdit1->Value();
-    height = fmRAWBounds->SpinEdit2->Value();
-    conversion::CheckRAWSize(file, width, height);
-    // The picture is held as its words, 2 bytes a pixel: every colour a RAW
-    // file holds reads back from them exactly.
-    bitmap = std::make_unique<widgets::TBitmap>(formats::Surface565::ForEveryPixelSet(width, height));
-    widgets::TCanvas& canvas = bitmap->Canvas();
-    canvas.Lock();
-    canvas.Visit([&](auto& surface) { formats::DrawRAW(file.Data(), file.Size(), width, height, surface); });
-    canvas.Unlock();
-  }
+    return formats::PictureDims{fmRAWBounds->SpinEdit1->Value(), fmRAWBounds->SpinEdit2->Value()};
+  });
+  auto bitmap = std::visit(
+      [](auto& pixels) { return std::make_unique<widgets::TBitmap>(std::move(pixels)); }, picture.pixels);
 
   // Everything is read, sized and decoded: the new file replaces the old.
   restorer.Opened();
@@ -120,8 +92,8 @@ void TfmMain::OpenChosen() {
   FileBufSize = static_cast<std::int32_t>(FileBuf.Size());
   FBufAllocated = true;
   CB1->setCurrentIndex(type);
-  ImgWidth = width;
-  ImgHeight = height;
+  ImgWidth = picture.size.Width();
+  ImgHeight = picture.size.Height();
 
   // Once a picture is open, the save button stays in reach however small
   // the window is made.
@@ -131,8 +103,7 @@ void TfmMain::OpenChosen() {
   widgets::Placer::For(Panel2)->Place(Image, area);
 
   // The other type of the pair, BMP and RAW; any other picture is saved as RAW.
-  Button2->Tag =
-      static_cast<int>(conversion::TargetOf(libraryType.value_or(static_cast<conversion::PictureType>(type))));
+  Button2->Tag = static_cast<int>(conversion::TargetOf(opened));
   Button2->setText("Save as " + CB1->itemText(Button2->Tag));
 
   Image->Picture().Assign(std::move(bitmap));

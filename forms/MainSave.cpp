@@ -7,9 +7,10 @@
 #include <QFileInfo>
 #include <string>
 
-#include "conversion/Conversion.h"
+#include "conversion/Save.h"
 #include "forms/Main.h"
 #include "formats/MemorySurface.h"
+#include "formats/PictureSize.h"
 
 void TfmMain::Button2Click() {
   const int target = Button2->Tag;
@@ -23,10 +24,10 @@ void TfmMain::Button2Click() {
   if (!SavDia.Execute(this)) return;
 
   // Sizes that cannot be written are refused before the file is touched.
+  const formats::PictureSize size = formats::PictureSize::Checked(ImgWidth, ImgHeight);
   const std::string path = QFile::encodeName(SavDia.FileName).toStdString();
   if (widgets::TBitmap* bitmap = Image->Picture().Bitmap())
-    bitmap->Canvas().Visit(
-        [&](const auto& surface) { conversion::WritePicture(type, ImgWidth, ImgHeight, surface, path); });
+    bitmap->Canvas().Visit([&](const auto& surface) { conversion::WritePicture(type, size, surface, path); });
   else
-    conversion::WritePicture(type, ImgWidth, ImgHeight, formats::MemorySurface(), path);  // nothing opened yet
+    conversion::WritePicture(type, size, formats::MemorySurface(), path);  // nothing opened yet
 }

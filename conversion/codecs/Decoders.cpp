@@ -5,8 +5,8 @@
 
 namespace conversion::codecs {
 
-formats::MemorySurface DecodeLibraryPicture(PictureType type, const std::uint8_t* data, std::size_t size,
-                                            formats::ColorValue background) {
+LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t* data, std::size_t size,
+                                    formats::ColorValue background) {
   Decoded (*decode)(const std::uint8_t*, std::size_t) = nullptr;
   switch (type) {
     case PictureType::kPNG: decode = DecodePNG; break;
@@ -20,7 +20,8 @@ formats::MemorySurface DecodeLibraryPicture(PictureType type, const std::uint8_t
   }
   if (decode == nullptr) RefuseDecoding(TypeName(type), "not a type a library decodes");
   Decoded picture = decode(data, size);
-  return std::move(picture.canvas).Flatten(background, picture.alpha);
+  const formats::PictureSize checked = picture.canvas.Size();
+  return {checked, std::move(picture.canvas).Flatten(background, picture.alpha)};
 }
 
 }  // namespace conversion::codecs

@@ -10,6 +10,7 @@
 #include "conversion/PictureTypes.h"
 #include "formats/ColorValue.h"
 #include "formats/MemorySurface.h"
+#include "formats/PictureSize.h"
 #include "rtl/ByteSink.h"
 
 namespace conversion::codecs {
@@ -18,8 +19,12 @@ namespace conversion::codecs {
 // composited over `background` (see OverStraight). Raises rtl::Error for a
 // file the library refuses, PictureSizeError for a picture larger than the
 // converter handles (the size its BMP save can hold).
-formats::MemorySurface DecodeLibraryPicture(PictureType type, const std::uint8_t* data, std::size_t size,
-                                            formats::ColorValue background);
+struct LibraryDecoded {
+  formats::PictureSize size;  // checked before the picture's block was made
+  formats::MemorySurface pixels;
+};
+LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t* data, std::size_t size,
+                                    formats::ColorValue background);
 
 // Fills `rgb` with row `y`'s 3 x width bytes, red, green, blue.
 using RgbRow = std::function<void(std::int32_t y, std::uint8_t* rgb)>;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "conversion/codecs/RgbaCanvas.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -10,14 +11,14 @@
 
 namespace conversion::codecs {
 
-void CheckDecodedSize(std::int64_t width, std::int64_t height) {
+formats::PictureSize CheckDecodedSize(std::int64_t width, std::int64_t height) {
   if (width < 1 || height < 1) throw rtl::Error("The picture has no pixels (" + std::to_string(width) + " x " +
                                                 std::to_string(height) + ")");
   constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
   if (width > kMax || height > kMax)
     throw formats::PictureSizeError("The picture is too large to convert (" + std::to_string(width) + " x " +
                                     std::to_string(height) + ")");
-  formats::BMPFileSize(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+  return formats::PictureSize::Checked(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
 }
 
 void RefuseDecoding(const char* typeName, const std::string& why) {
@@ -32,11 +33,9 @@ std::size_t LibraryMemoryLimit() {
 #endif
 }
 
-RgbaCanvas::RgbaCanvas(std::int64_t width, std::int64_t height, Start start) {
-  CheckDecodedSize(width, height);
-  const auto w = static_cast<std::int32_t>(width), h = static_cast<std::int32_t>(height);
-  surface_ = start == Start::kTransparent ? formats::MemorySurface(w, h, 0)
-                                          : formats::MemorySurface::ForEveryPixelSet(w, h);
+RgbaCanvas::RgbaCanvas(std::int64_t width, std::int64_t height, Start start)
+    : size_(CheckDecodedSize(width, height)), surface_(formats::MemorySurface::ForEveryPixelSet(size_)) {
+  if (start == Start::kTransparent) std::fill_n(surface_.Bits(), size_.Pixels(), formats::ColorValue{0});
 }
 
 formats::MemorySurface RgbaCanvas::Flatten(formats::ColorValue background, Alpha alpha) && {

@@ -24,7 +24,7 @@ enum class Alpha {
 
 // The converter's limit for a picture a library decodes: the size the
 // window's BMP save can hold, at least 1 x 1.
-void CheckDecodedSize(std::int64_t width, std::int64_t height);
+formats::PictureSize CheckDecodedSize(std::int64_t width, std::int64_t height);
 
 // Refuses a file a library cannot decode: "The PNG picture cannot be read:
 // WHY".
@@ -41,6 +41,7 @@ class RgbaCanvas {
   // Checks the size with CheckDecodedSize.
   RgbaCanvas(std::int64_t width, std::int64_t height, Start start);
 
+  formats::PictureSize Size() const noexcept { return size_; }
   std::int32_t Width() const noexcept { return surface_.Width(); }
   std::int32_t Height() const noexcept { return surface_.Height(); }
   std::size_t RowBytes() const noexcept { return static_cast<std::size_t>(Width()) * 4; }
@@ -52,6 +53,7 @@ class RgbaCanvas {
   formats::MemorySurface Flatten(formats::ColorValue background, Alpha alpha) &&;
 
  private:
+  formats::PictureSize size_;
   formats::MemorySurface surface_;
 };
 

@@ -16,6 +16,8 @@
 
 #include "cli/Batch.h"
 #include "cli/Options.h"
+#include "conversion/Save.h"
+#include "conversion/codecs/LibraryPicture.h"
 #include "formats/BmpWriter.h"
 #include "tests/TempDir.h"
 #include "tests/formats/BmpFixtures.h"
@@ -495,7 +497,7 @@ TEST(ConvertTool, RawInputsBecomePngs) {
   EXPECT_EQ(ReadBytes(dir / "screen.PNG"), ReadBytes(dir / "same.png"));
   const Bytes png = ReadBytes(dir / "screen.PNG");
   const formats::MemorySurface fromPng =
-      conversion::codecs::DecodeLibraryPicture(conversion::PictureType::kPNG, png.data(), png.size(), 0);
+      conversion::codecs::DecodeLibraryPicture(conversion::PictureType::kPNG, png.data(), png.size(), 0).pixels;
   const Bytes bmp = ReadBytes(dir / "screen.BMP");
   ASSERT_EQ(fromPng.Width(), 5);
   ASSERT_EQ(fromPng.Height(), 3);
@@ -515,7 +517,7 @@ TEST(ConvertTool, DitheringIsTheSameOnAnyThreads) {
   formats::MemorySurface ramp(64, 8);
   for (std::int32_t y = 0; y < 8; ++y)
     for (std::int32_t x = 0; x < 64; ++x) ramp.SetPixel(x, y, formats::MakeColor(4 * x, 4 * x, 4 * x));
-  conversion::WritePicture(conversion::PictureType::kBMP, 64, 8, ramp, dir / "ramp.bmp");
+  conversion::WritePicture(conversion::PictureType::kBMP, formats::PictureSize::Checked(64, 8), ramp, dir / "ramp.bmp");
   const Bytes bmp = ReadBytes(dir / "ramp.bmp");
   std::string names;
   for (int i = 0; i < 6; ++i) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/Conversion.h"
+#include "conversion/Open.h"
 #include "conversion/codecs/LibraryPicture.h"
 #include "conversion/codecs/RgbaCanvas.h"
 #include "formats/PictureSize.h"
@@ -34,7 +34,7 @@ std::vector<unsigned char> Fixture(const std::string& name) {
 }
 
 formats::MemorySurface Decode(PictureType type, const std::vector<unsigned char>& file, ColorValue background = 0) {
-  return conversion::codecs::DecodeLibraryPicture(type, file.data(), file.size(), background);
+  return conversion::codecs::DecodeLibraryPicture(type, file.data(), file.size(), background).pixels;
 }
 
 std::vector<ColorValue> Pixels(const formats::MemorySurface& s) {

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     --size;
   }
   try {
-    const formats::MemorySurface s = conversion::codecs::DecodeLibraryPicture(*type, data, size, 0x00808080u);
+    const formats::MemorySurface s = conversion::codecs::DecodeLibraryPicture(*type, data, size, 0x00808080u).pixels;
     // Every pixel of a decoded picture is flattened: the top byte is clear.
     for (std::int32_t y = 0; y < s.Height(); ++y)
       for (std::int32_t x = 0; x < s.Width(); ++x)

@@ -1,22 +1,24 @@
 // SPDX-License-Identifier: MIT
-#include "conversion/Conversion.h"
+#include "conversion/Open.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <vector>
 #include <limits>
+#include <vector>
 
+#include "conversion/codecs/LibraryPicture.h"
 #include "formats/BmpReader.h"
 #include "formats/PictureErrors.h"
+#include "formats/Raw.h"
 #include "rtl/Errors.h"
-#include "rtl/File.h"
 #include "rtl/FileNames.h"
 
 namespace conversion {
 
-std::string ProposedName(const std::string& input, PictureType target) {
-  return rtl::ReplaceExtension(rtl::FileNamePart(input), std::string(".") + TypeName(target));
+PictureType TypeToOpen(const std::string& path) {
+  const std::optional<PictureType> type = TypeOfName(path);
+  if (!type) RefuseName(path);
+  return *type;
 }
 
 rtl::HeapBlock ReadWholeFile(const std::string& path) {
@@ -51,39 +53,46 @@ rtl::HeapBlock ReadWholeStream(rtl::File& stream) {
   return block;
 }
 
-formats::PictureDims SizeOfBMP(const rtl::HeapBlock& file) {
+formats::PictureSize SizeOfBMP(const rtl::HeapBlock& file) {
   // Without its signature the header's fields mean nothing: no size is
   // read from them.
   if (!formats::HasBMPSignature(file.Data(), file.Size())) throw formats::InvalidGraphic("signature");
   if (file.Size() < formats::kBMPProbeBytes)
     throw rtl::Error("The file holds " + std::to_string(file.Size()) + " bytes, too few for a BMP picture's header");
   const formats::PictureDims dims = formats::ProbeBMPSize(file.Data(), file.Size());
-  formats::BMPFileSize(dims.width, dims.height);  // a picture that can be saved again
-  return dims;
+  return formats::PictureSize::Checked(dims.width, dims.height);  // a picture that can be saved again
 }
 
-void CheckRAWSize(const rtl::HeapBlock& file, std::int32_t width, std::int32_t height) {
-  formats::CheckRAWBlock(file.Size(), width, height, formats::RAWByteCount(width, height));
-  formats::BMPFileSize(width, height);
-}
-
-formats::MemorySurface DecodeBMP(const rtl::HeapBlock& file) { return formats::ReadBMP(file.Data(), file.Size()); }
-
-formats::MemorySurface DecodeRAW(const rtl::HeapBlock& file, std::int32_t width, std::int32_t height,
-                                 formats::RawLayout layout) {
-  formats::MemorySurface surface = formats::MemorySurface::ForEveryPixelSet(width, height);
-  formats::DrawRAW(file.Data(), file.Size(), width, height, surface, layout);
-  return surface;
+formats::PictureSize RawPictureSize(std::size_t fileBytes, std::int32_t width, std::int32_t height) {
+  // The file's own fault first: it is the one a user can mend.
+  formats::CheckRAWBlock(fileBytes, width, height, formats::RAWByteCount(width, height));
+  return formats::PictureSize::Checked(width, height);
 }
 
 formats::MemorySurface DecodeLibraryPicture(const std::string& path, PictureType type, const rtl::HeapBlock& file,
                                             formats::ColorValue background) {
   CheckContentMatches(path, type, file.Data(), file.Size());
-  return codecs::DecodeLibraryPicture(type, file.Data(), file.Size(), background);
+  return codecs::DecodeLibraryPicture(type, file.Data(), file.Size(), background).pixels;
 }
 
-std::int32_t OutputBytes(PictureType target, std::int32_t width, std::int32_t height) {
-  return target == PictureType::kRAW ? formats::RAWByteCount(width, height) : formats::BMPFileSize(width, height);
+OpenedPicture OpenPicture(const std::string& path, PictureType type, const rtl::HeapBlock& file,
+                          const RawSizeQuestion& askRawSize, const OpenSettings& settings) {
+  if (type == PictureType::kBMP) {
+    const formats::PictureSize size = SizeOfBMP(file);
+    // The size the header's probe gives is the one saved; the decoder reads
+    // the same fields.
+    return {size, formats::ReadBMP(file.Data(), file.Size())};
+  }
+  if (type == PictureType::kRAW) {
+    const formats::PictureDims asked = askRawSize();
+    const formats::PictureSize size = CheckRAWSize(file, asked.width, asked.height);
+    formats::Surface565 words = formats::Surface565::ForEveryPixelSet(size);
+    formats::DrawRAW(file.Data(), file.Size(), size, words, settings.layout);
+    return {size, std::move(words)};
+  }
+  CheckContentMatches(path, type, file.Data(), file.Size());
+  codecs::LibraryDecoded decoded = codecs::DecodeLibraryPicture(type, file.Data(), file.Size(), settings.background);
+  return {decoded.size, std::move(decoded.pixels)};
 }
 
 }  // namespace conversion

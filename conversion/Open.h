@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The open steps of one conversion, for the window's open command and the
+// command-line converter alike: the type a file is opened as, the whole
+// file read, its size learnt and checked once, its pixels decoded.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <variant>
+
+#include "conversion/PictureTypes.h"
+#include "formats/BmpProbe.h"
+#include "formats/ColorValue.h"
+#include "formats/MemorySurface.h"
+#include "formats/PictureSize.h"
+#include "formats/RawLayout.h"
+#include "formats/Surface565.h"
+#include "rtl/File.h"
+#include "rtl/HeapBlock.h"
+
+namespace conversion {
+
+// The type a file is opened as: the one its name's extension names, in any
+// letter case. A name that names no type is refused.
+PictureType TypeToOpen(const std::string& path);
+
+// The whole file; an empty one and one larger than a signed 32-bit count are
+// refused with a message naming it.
+rtl::HeapBlock ReadWholeFile(const std::string& path);
+
+// Everything `stream` (a pipe, say) gives until its end, refused as
+// ReadWholeFile refuses a file.
+rtl::HeapBlock ReadWholeStream(rtl::File& stream);
+
+// The size of the BMP picture in `file`, refused unless it starts as a BMP
+// file does and its size can be saved again.
+formats::PictureSize SizeOfBMP(const rtl::HeapBlock& file);
+
+// The size of a W x H RAW picture in a file of `fileBytes` bytes, refused
+// when the file cannot fill it or the picture cannot be saved again.
+formats::PictureSize RawPictureSize(std::size_t fileBytes, std::int32_t width, std::int32_t height);
+inline formats::PictureSize CheckRAWSize(const rtl::HeapBlock& file, std::int32_t width, std::int32_t height) {
+  return RawPictureSize(file.Size(), width, height);
+}
+
+// The picture in a file of a library-decoded `type` (PNG, JPEG, ...), whose
+// content must be of that type, each pixel composited over `background`.
+formats::MemorySurface DecodeLibraryPicture(const std::string& path, PictureType type, const rtl::HeapBlock& file,
+                                            formats::ColorValue background);
+
+// A picture opened for conversion: its checked size and its pixels, held as
+// colour values, or as RAW words for a RAW file (2 bytes a pixel, every
+// colour a RAW file holds read back exactly).
+struct OpenedPicture {
+  formats::PictureSize size;
+  std::variant<formats::MemorySurface, formats::Surface565> pixels;
+};
+
+// How RAW files are read and transparent pixels shown.
+struct OpenSettings {
+  formats::RawLayout layout = formats::kDefaultRawLayout;
+  formats::ColorValue background = 0;  // black
+};
+
+// The width and height of a RAW file, which does not hold them: the window
+// asks the user, the command line has them from its options.
+using RawSizeQuestion = std::function<formats::PictureDims()>;
+
+// Sizes and decodes `file`, the whole file at `path`, as a picture of
+// `type`: a BMP by its header, a RAW file by `askRawSize`'s answer, any other
+// type by its library. Nothing is decoded before the size is checked.
+OpenedPicture OpenPicture(const std::string& path, PictureType type, const rtl::HeapBlock& file,
+                          const RawSizeQuestion& askRawSize, const OpenSettings& settings = {});
+
+}  // namespace conversion

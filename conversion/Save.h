@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The save steps of one conversion, for the window's save command and the
+// command-line converter alike: the name proposed, and the picture written
+// in the target type through the replacing save.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "conversion/PictureTypes.h"
+#include "conversion/codecs/LibraryPicture.h"
+#include "formats/BmpWriter.h"
+#include "formats/CArray.h"
+#include "formats/PictureSize.h"
+#include "formats/Raw.h"
+#include "formats/Surface.h"
+#include "rtl/ReplacingFile.h"
+
+namespace conversion {
+
+// The name a saved picture of `input` gets: its name part with the
+// extension replaced by the target type's, in upper case ("logo.BMP").
+std::string ProposedName(const std::string& input, PictureType target);
+
+// How a RAW output is written (the window's: big-endian RGB 5-6-5, as a
+// file), and how a RAW input is read.
+struct RawEncoding {
+  formats::RawLayout layout = formats::kDefaultRawLayout;
+  // When set, the RAW bytes are written as a C header, under this array name.
+  std::string arrayName;
+};
+
+// Writes the picture on `surface`, of `size`, as a `target` file to `out`,
+// at its current position. A C header holds the RAW bytes whatever the
+// target.
+template <formats::PixelSurface S>
+void WritePictureTo(PictureType target, formats::PictureSize size, const S& surface, rtl::ByteSink& out,
+                    const RawEncoding& raw = {}) {
+  if (!raw.arrayName.empty()) {
+    formats::SaveAsCArray(size, surface, raw.layout, raw.arrayName, out);
+  } else if (target == PictureType::kBMP) {
+    formats::SaveAsBMP(size, surface, out);
+  } else if (target == PictureType::kPNG) {
+    const std::int32_t width = size.Width();
+    codecs::SaveAsPNG(width, size.Height(), [&surface, width](std::int32_t y, std::uint8_t* rgb) {
+      for (std::int32_t x = 0; x < width; ++x, rgb += 3) codecs::PutRgb(surface.Pixel(x, y), rgb);
+    }, out);
+  } else {
+    formats::SaveAsRAW(size, surface, out, raw.layout);
+  }
+}
+
+// Writes the picture on `surface`, of `size`, as a `target` file for
+// `path`: the content is complete but not yet in the target's place (Commit
+// it, or finish it in a SaveGroup). `inPlace` says when a target written in
+// place is touched.
+template <formats::PixelSurface S>
+std::unique_ptr<rtl::ReplacingFile> WrittenPicture(PictureType target, formats::PictureSize size, const S& surface,
+                                                   const std::string& path,
+                                                   rtl::InPlaceWrites inPlace = rtl::InPlaceWrites::kAtOnce,
+                                                   const RawEncoding& raw = {}) {
+  auto out = std::make_unique<rtl::ReplacingFile>(path, inPlace);
+  WritePictureTo(target, size, surface, out->Out(), raw);
+  return out;
+}
+
+// Writes the picture as WrittenPicture does and saves it: the file at `path`
+// appears or is replaced only whole.
+template <formats::PixelSurface S>
+void WritePicture(PictureType target, formats::PictureSize size, const S& surface, const std::string& path) {
+  WrittenPicture(target, size, surface, path)->Commit();
+}
+
+}  // namespace conversion
