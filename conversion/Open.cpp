@@ -56,7 +56,7 @@ rtl::HeapBlock ReadWholeStream(rtl::File& stream) {
 formats::PictureSize SizeOfBMP(const rtl::HeapBlock& file) {
   // Without its signature the header's fields mean nothing: no size is
   // read from them.
-  if (!formats::HasBMPSignature(file.Data(), file.Size())) throw formats::InvalidGraphic("signature");
+  if (!formats::HasBMPSignature(file.Data(), file.Size())) throw formats::InvalidGraphic(formats::BmpFault::kSignature);
   if (file.Size() < formats::kBMPProbeBytes)
     throw rtl::Error("The file holds " + std::to_string(file.Size()) + " bytes, too few for a BMP picture's header");
   const formats::PictureDims dims = formats::ProbeBMPSize(file.Data(), file.Size());

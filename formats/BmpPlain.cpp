@@ -32,7 +32,7 @@ void DecodeIndexed(const BmpInfo& info, const std::uint8_t* src, ColorValue* dst
     const std::uint32_t byte = src[static_cast<std::size_t>(x) / perByte];
     const std::uint32_t shift = 8 - bpp * (static_cast<std::uint32_t>(x) % perByte + 1);
     const std::uint32_t index = (byte >> shift) & valueMask;
-    if (index >= entries) throw InvalidGraphic("index outside the palette");
+    if (index >= entries) throw InvalidGraphic(BmpFault::kIndexOutsidePalette);
     dst[x] = info.palette[index];
   }
 }
@@ -47,7 +47,7 @@ bool IsDefault8Bit(const BmpInfo& info) {
 void CheckPlainDataSize(const BmpInfo& info, std::size_t size) {
   const std::uint64_t needed =
       std::uint64_t{RowBytes(info)} * static_cast<std::uint32_t>(info.height - 1) + UsedRowBytes(info);
-  if (info.dataOffset > size || size - info.dataOffset < needed) throw StreamReadError("pixel data cut short");
+  if (info.dataOffset > size || size - info.dataOffset < needed) throw StreamReadError(BmpFault::kPixelDataCutShort);
 }
 
 void DecodePlainRow(const BmpInfo& info, const std::uint8_t* src, ColorValue* dst) {

@@ -9,12 +9,12 @@
 
 namespace formats {
 PictureDims ProbeBMPSize(const std::uint8_t* data, std::size_t size) {
-  if (size < kBMPProbeBytes) throw InvalidGraphic("header cut short");
+  if (size < kBMPProbeBytes) throw InvalidGraphic(BmpFault::kHeaderCutShort);
   if (LoadLE32(data + bmp::kInfoSize) == bmp::kCoreInfoSize)
     return {LoadLE16(data + bmp::kCoreWidth), LoadLE16(data + bmp::kCoreHeight)};
   PictureDims dims{LoadLE32s(data + bmp::kWidth), LoadLE32s(data + bmp::kHeight)};
   if (dims.height < 0) {
-    if (dims.height == std::numeric_limits<std::int32_t>::min()) throw InvalidGraphic("width or height");
+    if (dims.height == std::numeric_limits<std::int32_t>::min()) throw InvalidGraphic(BmpFault::kWidthOrHeight);
     dims.height = -dims.height;
   }
   return dims;

@@ -21,14 +21,14 @@ class RleCursor {
   // A pixel past the row's end is dropped: writers pad rows out to their
   // stored width with runs. A pixel past the last row is not valid.
   void Put(ColorValue c) {
-    if (y_ >= info_.height) throw InvalidGraphic("run past the last row");
+    if (y_ >= info_.height) throw InvalidGraphic(BmpFault::kRunPastLastRow);
     if (x_ >= info_.width) return;
     FillTo(y_, x_);
     out_.Row(info_.height - 1 - y_)[x_++] = c;
     filledX_ = x_;
   }
   void PutIndex(std::uint32_t index) {
-    if (index >= info_.palette.size()) throw InvalidGraphic("index outside the palette");
+    if (index >= info_.palette.size()) throw InvalidGraphic(BmpFault::kIndexOutsidePalette);
     Put(info_.palette[index]);
   }
   void EndOfLine() {
@@ -37,7 +37,7 @@ class RleCursor {
   }
   void Move(std::uint32_t dx, std::uint32_t dy) {
     const std::int64_t x = std::int64_t{x_} + dx, y = std::int64_t{y_} + dy;
-    if (x > info_.width || y > info_.height) throw InvalidGraphic("delta outside the picture");
+    if (x > info_.width || y > info_.height) throw InvalidGraphic(BmpFault::kDeltaOutsidePicture);
     x_ = static_cast<std::int32_t>(x);
     y_ = static_cast<std::int32_t>(y);
   }
@@ -81,7 +81,7 @@ void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, 
 
   for (;;) {
     if (left() < 2) {
-      if (!cursor.Complete()) throw StreamReadError("stream ends before the picture");
+      if (!cursor.Complete()) throw StreamReadError(BmpFault::kStreamEndsBeforePicture);
       cursor.Finish();
       return;
     }
@@ -90,7 +90,7 @@ void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, 
     p += 2;
     if (count > 0) {  // a run of one value
       if (rgb) {
-        if (left() < 2) throw StreamReadError("stream cut short");
+        if (left() < 2) throw StreamReadError(BmpFault::kStreamCutShort);
         const ColorValue c = MakeColor(p[1], p[0], value);
         p += 2;
         for (std::uint32_t i = 0; i < count; ++i) cursor.Put(c);
@@ -105,13 +105,13 @@ void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, 
       case 0: cursor.EndOfLine(); break;
       case 1: cursor.Finish(); return;  // end of bitmap: the rest is background
       case 2:
-        if (left() < 2) throw StreamReadError("stream cut short");
+        if (left() < 2) throw StreamReadError(BmpFault::kStreamCutShort);
         cursor.Move(p[0], p[1]);
         p += 2;
         break;
       default: {  // `value` literal pixels, padded to an even byte count
         const std::size_t bytes = rgb ? 3 * std::size_t{value} : four ? (value + 1) / 2 : value;
-        if (left() < bytes) throw StreamReadError("stream cut short");
+        if (left() < bytes) throw StreamReadError(BmpFault::kStreamCutShort);
         for (std::size_t i = 0; i < value; ++i) {
           if (rgb)
             cursor.Put(MakeColor(p[3 * i + 2], p[3 * i + 1], p[3 * i]));

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "formats/BmpHeader.h"
 #include "formats/BmpProbe.h"
 #include "formats/BmpWriter.h"
 #include "formats/PictureErrors.h"
+#include "tests/formats/BmpFaultPrinter.h"
 #include "tests/formats/BmpFixtures.h"
 #include "tests/formats/Fixtures.h"
 
@@ -30,8 +32,8 @@ Bytes RunLength8() {
   return b;
 }
 
-// The check that refuses `file`, or nullptr when it decodes.
-const char* RefusalOf(const Bytes& file) {
+// The check that refuses `file`, or nullopt when it decodes.
+std::optional<F> RefusalOf(const Bytes& file) {
   try {
     formats::ReadBMP(file.data(), file.size());
   } catch (const formats::InvalidGraphic& e) {
@@ -39,7 +41,7 @@ const char* RefusalOf(const Bytes& file) {
   } catch (const formats::StreamReadError& e) {
     return e.Reason();
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 void ExpectPixels(const formats::MemorySurface& s, const std::vector<std::vector<formats::ColorValue>>& rows) {
@@ -93,7 +95,7 @@ TEST(BmpReader, SizesBeyondAnyByteCountAreNotValid) {
   for (auto c : cases) {
     formats::StoreLE32(&c.file[formats::bmp::kWidth], static_cast<std::uint32_t>(c.width));
     formats::StoreLE32(&c.file[formats::bmp::kHeight], static_cast<std::uint32_t>(c.height));
-    EXPECT_STREQ(RefusalOf(c.file), "too large") << c.what;
+    EXPECT_EQ(RefusalOf(c.file), F::kTooLarge) << c.what;
   }
 }
 
@@ -130,20 +132,20 @@ TEST(BmpReader, RunLengthPixelsPastTheRowEndAreDropped) {
   }
   // A pixel past the last row is still not valid.
   const Bytes over = RunLength8Of({3, 1, 0, 0, 3, 1, 0, 0, 1, 1, 0, 1});
-  EXPECT_STREQ(RefusalOf(over), "run past the last row");
+  EXPECT_EQ(RefusalOf(over), F::kRunPastLastRow);
 }
 
 TEST(BmpReader, IndexOutsideThePaletteIsNotValid) {
   Bytes file = RunLength8();
   file[PaletteEntry(2) + 1] = 2;  // the stream, after two entries: the first run now names entry 2
-  EXPECT_STREQ(RefusalOf(file), "index outside the palette");
+  EXPECT_EQ(RefusalOf(file), F::kIndexOutsidePalette);
 }
 
 // Every cut of a small file is refused by the check that should see it
 // first, or, when only row padding is missing, decodes whole.
 TEST(BmpReader, EveryTruncationThatCutsAPixelIsRefused) {
   const formats::MemorySurface picture = AsymmetricPicture();
-  using Reasons = std::vector<std::pair<std::size_t, const char*>>;  // (cuts shorter than this, reason)
+  using Reasons = std::vector<std::pair<std::size_t, F>>;  // (cuts shorter than this, reason)
   struct Fixture {
     const char* what;
     Bytes file;
@@ -151,25 +153,25 @@ TEST(BmpReader, EveryTruncationThatCutsAPixelIsRefused) {
     Reasons reasons;
   };
   const Bytes ours = Written([&](rtl::ByteSink& f) { formats::SaveAsBMP(3, 2, picture, f); });
-  const Reasons plain = {{2, "signature"}, {54, "header cut short"}, {SIZE_MAX, "pixel data cut short"}};
+  const Reasons plain = {{2, F::kSignature}, {54, F::kHeaderCutShort}, {SIZE_MAX, F::kPixelDataCutShort}};
   const Fixture fixtures[] = {
       {"32-bit", ours, ours.size(), plain},
       {"24-bit", TwentyFourBitBmp(false), 54 + 12 + 9, plain},
       {"RLE8", RunLength8(), RunLength8().size(),
-       {{2, "signature"},
-        {54, "header cut short"},
-        {62, "pixel data offset"},
-        {68, "stream ends before the picture"},
-        {70, "stream cut short"},  // inside the delta's two bytes
-        {SIZE_MAX, "stream ends before the picture"}}},
+       {{2, F::kSignature},
+        {54, F::kHeaderCutShort},
+        {62, F::kPixelDataOffset},
+        {68, F::kStreamEndsBeforePicture},
+        {70, F::kStreamCutShort},  // inside the delta's two bytes
+        {SIZE_MAX, F::kStreamEndsBeforePicture}}},
   };
   for (const Fixture& f : fixtures) {
     const formats::MemorySurface whole = formats::ReadBMP(f.file.data(), f.file.size());
     for (std::size_t n = 0; n < f.file.size(); ++n) {
       const Bytes cut(f.file.begin(), f.file.begin() + static_cast<std::ptrdiff_t>(n));  // exactly n bytes
-      const char* expected =
+      const F expected =
           std::find_if(f.reasons.begin(), f.reasons.end(), [n](const auto& r) { return n < r.first; })->second;
-      const char* reason = nullptr;
+      std::optional<F> reason;
       try {
         const formats::MemorySurface s = formats::ReadBMP(cut.data(), cut.size());
         EXPECT_GE(n, f.pixelsEnd) << f.what << " cut to " << n << " bytes was decoded";
@@ -182,7 +184,7 @@ TEST(BmpReader, EveryTruncationThatCutsAPixelIsRefused) {
         reason = e.Reason();
       }
       EXPECT_LT(n, f.pixelsEnd) << f.what;
-      EXPECT_STREQ(reason, expected) << f.what << " cut to " << n << " bytes";
+      EXPECT_EQ(reason, expected) << f.what << " cut to " << n << " bytes";
     }
   }
 }

@@ -16,6 +16,7 @@
 #include "formats/BmpProbe.h"
 #include "formats/BmpReader.h"
 #include "formats/PictureErrors.h"
+#include "tests/formats/BmpFaultPrinter.h"
 #include "tests/TempDir.h"
 
 namespace {
@@ -31,7 +32,7 @@ struct Case {
   Outcome outcome;
   const char* reference;  // for kDecodes; nullptr: any picture of the probed size
   int tolerance;          // largest channel difference the reference's rounding allows
-  const char* reason = nullptr;  // for a refusal: the check that refuses it
+  std::optional<F> reason{};  // for a refusal: the check that refuses it
 };
 
 // The largest channel difference from the reference, or nullopt when the
@@ -53,9 +54,10 @@ std::optional<int> Difference(const formats::MemorySurface& s, const QImage& ref
 
 // A refusal must come from the check the table names, not from any later
 // one that happens to refuse the same file.
-void ExpectReason(const Case& c, const char* reason) {
-  ASSERT_NE(c.reason, nullptr) << c.file << " refused by \"" << reason << "\", which the table does not name";
-  EXPECT_STREQ(reason, c.reason) << c.file;
+void ExpectReason(const Case& c, F reason) {
+  ASSERT_TRUE(c.reason.has_value()) << c.file << " refused by \"" << formats::BmpFaultText(reason)
+                                    << "\", which the table does not name";
+  EXPECT_EQ(reason, *c.reason) << c.file;
 }
 
 void Check(const Case& c) {
@@ -80,10 +82,10 @@ void Check(const Case& c) {
     ASSERT_TRUE(diff.has_value()) << c.file << ": size differs from " << c.reference;
     EXPECT_LE(*diff, c.tolerance) << c.file << " against " << c.reference;
   } catch (const formats::InvalidGraphic& e) {
-    EXPECT_EQ(c.outcome, Outcome::kInvalid) << c.file << " refused as not valid: " << e.Reason();
+    EXPECT_EQ(c.outcome, Outcome::kInvalid) << c.file << " refused as not valid: " << formats::BmpFaultText(e.Reason());
     ExpectReason(c, e.Reason());
   } catch (const formats::StreamReadError& e) {
-    EXPECT_EQ(c.outcome, Outcome::kShort) << c.file << " refused as cut short: " << e.Reason();
+    EXPECT_EQ(c.outcome, Outcome::kShort) << c.file << " refused as cut short: " << formats::BmpFaultText(e.Reason());
     ExpectReason(c, e.Reason());
   }
 }
@@ -131,7 +133,7 @@ const Case kQuestionable[] = {
     {"q/pal8os2v2-sz.bmp", D, "pal8.png", 0},
     {"q/pal8os2v2-40sz.bmp", D, "pal8.png", 0},
     {"q/rgb24rle24.bmp", D, "pal8.png", 0},
-    {"q/pal1huffmsb.bmp", I, nullptr, 0, "compression not read"},
+    {"q/pal1huffmsb.bmp", I, nullptr, 0, F::kCompressionNotRead},
     {"q/rgb16faketrns.bmp", D, "rgb16.png", 0},
     {"q/rgb16-231.bmp", D, "rgb16-231.png", 0},
     {"q/rgb16-3103.bmp", D, "rgb16-3103.png", 0},
@@ -142,8 +144,8 @@ const Case kQuestionable[] = {
     {"q/rgb24prof.bmp", D, "rgb24.png", 0},
     {"q/rgb24prof2.bmp", D, nullptr, 0},
     {"q/rgb24lprof.bmp", D, "rgb24.png", 0},
-    {"q/rgb24jpeg.bmp", I, nullptr, 0, "compression not read"},
-    {"q/rgb24png.bmp", I, nullptr, 0, "compression not read"},
+    {"q/rgb24jpeg.bmp", I, nullptr, 0, F::kCompressionNotRead},
+    {"q/rgb24png.bmp", I, nullptr, 0, F::kCompressionNotRead},
     {"q/rgb32h52.bmp", D, "rgb24.png", 0},
     {"q/rgb32-xbgr.bmp", D, "rgb24.png", 0},
     {"q/rgb32fakealpha.bmp", D, "rgb24.png", 0},
@@ -156,31 +158,31 @@ const Case kQuestionable[] = {
     {"q/rgba32-61754.bmp", D, "rgba32-61754.png", 0},
     {"q/rgba32abf.bmp", D, "rgba32.png", 0},
     {"q/rgba32h56.bmp", D, "rgba32.png", 0},
-    {"q/rgba64.bmp", I, nullptr, 0, "bit count"},
-    {"x/ba-bm.bmp", I, nullptr, 0, "signature"},
+    {"q/rgba64.bmp", I, nullptr, 0, F::kBitCount},
+    {"x/ba-bm.bmp", I, nullptr, 0, F::kSignature},
 };
 
 const Case kBad[] = {
-    {"b/badbitcount.bmp", I, nullptr, 0, "bit count"},
+    {"b/badbitcount.bmp", I, nullptr, 0, F::kBitCount},
     {"b/badbitssize.bmp", D, "pal1.png", 0},  // a field the reader does not use is wrong
     {"b/baddens1.bmp", D, "pal1.png", 0},  // a field the reader does not use is wrong
     {"b/baddens2.bmp", D, "pal1.png", 0},  // a field the reader does not use is wrong
     {"b/badfilesize.bmp", D, "pal1.png", 0},  // a field the reader does not use is wrong
-    {"b/badheadersize.bmp", I, nullptr, 0, "header size"},
-    {"b/badpalettesize.bmp", I, nullptr, 0, "palette size"},
-    {"b/badplanes.bmp", I, nullptr, 0, "planes"},
-    {"b/badrle4.bmp", I, nullptr, 0, "delta outside the picture"},
-    {"b/badrle4bis.bmp", I, nullptr, 0, "delta outside the picture"},
-    {"b/badrle4ter.bmp", I, nullptr, 0, "delta outside the picture"},
-    {"b/badrle.bmp", I, nullptr, 0, "delta outside the picture"},
-    {"b/badrlebis.bmp", I, nullptr, 0, "delta outside the picture"},
-    {"b/badrleter.bmp", I, nullptr, 0, "delta outside the picture"},
-    {"b/badwidth.bmp", I, nullptr, 0, "width or height"},
-    {"b/pal8badindex.bmp", I, nullptr, 0, "index outside the palette"},
-    {"b/reallybig.bmp", I, nullptr, 0, "too large"},
+    {"b/badheadersize.bmp", I, nullptr, 0, F::kHeaderSize},
+    {"b/badpalettesize.bmp", I, nullptr, 0, F::kPaletteSize},
+    {"b/badplanes.bmp", I, nullptr, 0, F::kPlanes},
+    {"b/badrle4.bmp", I, nullptr, 0, F::kDeltaOutsidePicture},
+    {"b/badrle4bis.bmp", I, nullptr, 0, F::kDeltaOutsidePicture},
+    {"b/badrle4ter.bmp", I, nullptr, 0, F::kDeltaOutsidePicture},
+    {"b/badrle.bmp", I, nullptr, 0, F::kDeltaOutsidePicture},
+    {"b/badrlebis.bmp", I, nullptr, 0, F::kDeltaOutsidePicture},
+    {"b/badrleter.bmp", I, nullptr, 0, F::kDeltaOutsidePicture},
+    {"b/badwidth.bmp", I, nullptr, 0, F::kWidthOrHeight},
+    {"b/pal8badindex.bmp", I, nullptr, 0, F::kIndexOutsidePalette},
+    {"b/reallybig.bmp", I, nullptr, 0, F::kTooLarge},
     {"b/rgb16-880.bmp", D, "rgb16-880.png", 0},
-    {"b/rletopdown.bmp", I, nullptr, 0, "top-down RLE"},
-    {"b/shortfile.bmp", S, nullptr, 0, "pixel data cut short"},
+    {"b/rletopdown.bmp", I, nullptr, 0, F::kTopDownRle},
+    {"b/shortfile.bmp", S, nullptr, 0, F::kPixelDataCutShort},
 };
 
 std::string Name(const ::testing::TestParamInfo<Case>& info) {
