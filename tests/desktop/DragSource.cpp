@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 // A window that drags files the way a file manager does, for the desktop
 // suite: pressing the mouse button in it starts an X drag of the local files
-// named on its command line, which ends where the button is released.
+// named on its command line, which ends where the button is released. It
+// says on standard output when the drag starts ("drag started"), what the
+// window under the pointer would do with it ("action: copy" or "action:
+// none", when that changes) and how it ended ("dropped: copy" or "dropped: none"). It stays until it is ended:
+// the target asks it for the files' names after the drop.
 //
 //   pixolet_drag_source FILE...
 
@@ -10,7 +14,9 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
+#include <cstdio>
 
 namespace {
 
@@ -29,10 +35,20 @@ class Source final : public QLabel {
     data->setUrls(urls_);
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    drag->exec(Qt::CopyAction);
+    // Said from within the drag, once it has the pointer.
+    QTimer::singleShot(0, this, [] { Say("drag started"); });
+    connect(drag, &QDrag::actionChanged, this,
+            [](Qt::DropAction action) { Say(action == Qt::CopyAction ? "action: copy" : "action: none"); });
+    const Qt::DropAction done = drag->exec(Qt::CopyAction);
+    Say(done == Qt::CopyAction ? "dropped: copy" : "dropped: none");
   }
 
  private:
+  static void Say(const char* line) {
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
   QList<QUrl> urls_;
 };
 

@@ -18,11 +18,10 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, Program, wait_for  # noqa: E402
+from desktop import Desktop, Lines, Program, wait_for  # noqa: E402
 
 EXE = None
 DRAG_SOURCE = None
-MENU_BAR = 18  # the menu bar's height above the client area, with the fonts installed
 
 
 def raw_picture(w, h):
@@ -61,8 +60,11 @@ class Acceptance(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="pixolet-desktop-")
         self.p = None
+        self.bar = None
+        self.sources = []
 
     def tearDown(self):
+        self.end_drag_sources()
         if self.p is not None:
             self.p.close()
         shutil.rmtree(self.folder, ignore_errors=True)
@@ -81,6 +83,7 @@ class Acceptance(unittest.TestCase):
 
     def start(self, *args):
         self.p = Program(self.desktop, EXE, self.folder, args)
+        self.bar = None
         return self.p
 
     def file_is(self, name, data):
@@ -119,25 +122,55 @@ class Acceptance(unittest.TestCase):
             self.answer_size(*size)
         self.p.wait_active(self.p.main)
 
+    def open_file_menu(self):
+        """Opens the File menu by its access key and returns its window once
+        it is on show: it opens on the key's release."""
+        p = self.p
+        before = set(p.all_visible())
+        p.key("alt+f")
+        return wait_for(lambda: next((w for w in p.all_visible() if w not in before and p.is_popup(w)), None),
+                        "the File menu")
+
+    def menu_bar(self):
+        """The menu bar's height, read from the window: the File menu drops
+        down from the bar's bottom edge."""
+        if self.bar is None:
+            p = self.p
+            menu = self.open_file_menu()
+            self.bar = p.geometry(menu)[1] - p.geometry(p.main)[1]
+            p.key("Escape")
+            p.gone(menu)
+            p.key("Escape")  # the first leaves the keyboard in the menu bar
+        return self.bar
+
     def save_typed(self, name):
-        self.p.key("alt+f")
-        time.sleep(0.2)  # the menu opens on the key's release
+        self.open_file_menu()
         self.p.key("s")
         self.in_dialog("Save As", "Return", text=name)
         self.p.wait_active(self.p.main)
 
     def client(self):
         """The main window's client area below the menu bar: x, y, width, height."""
+        bar = self.menu_bar()
         x, y, w, h = self.p.geometry(self.p.main)
-        return x, y + MENU_BAR, w, h - MENU_BAR
+        return x, y + bar, w, h - bar
 
-    def red_area(self, name):
-        """Where the red picture is on screen: x, y, width, height."""
+    def red_area(self, name, colour="rgb(248,0,0)"):
+        """Where the red picture (or one of `colour`) is on screen: x, y,
+        width, height."""
         shot = self.p.screenshot(name)
-        out = self.desktop.x("convert", shot, "-fill", "black", "+opaque", "rgb(248,0,0)", "-trim", "-format",
+        out = self.desktop.x("convert", shot, "-fill", "black", "+opaque", colour, "-trim", "-format",
                              "%w %h %X %Y", "info:").stdout.split()
         w, h, x, y = (int(v) for v in out)
         return x, y, w, h
+
+    def shown(self, size, name, colour="rgb(248,0,0)"):
+        """Waits for a picture of `size` (width, height) to be on show in red
+        (or `colour`); returns where it is, as red_area does."""
+        def area():
+            a = self.red_area(name, colour)
+            return a if a[2:] == size else None
+        return wait_for(area, "a %d x %d picture on show" % size)
 
     def pixel(self, shot, x, y):
         """The colour of one pixel of a screenshot, as "srgb(r,g,b)"."""
@@ -180,10 +213,16 @@ class Acceptance(unittest.TestCase):
         d = p.window("Open")
         p.wait_active(d)
         p.key("Return")  # an empty name box: nothing to open
-        time.sleep(1.0)
-        self.assertEqual(p.windows("Pixoletconv"), [], "an error box: the open dialog held a name")
-        self.assertIn(d, p.windows("Open"), "the open dialog accepted a name it never had")
-        p.key("Escape")
+        # Then a name that is not there: its refusal, and no other window
+        # before it, shows that the dialog was still open and had opened
+        # nothing (first.bmp would open without a word).
+        p.type("missing.bmp")
+        p.key("Return")
+        box = wait_for(lambda: p.windows("Pixoletconv"), "the refusal of missing.bmp: the open dialog took a name "
+                                                           "it never had")
+        self.assertEqual(len(box), 1)
+        self.assertEqual(p.windows("Save As"), [])
+        self.in_dialog("Pixoletconv", "Return")
         p.gone(d)
 
     def test_start_up(self):
@@ -198,8 +237,7 @@ class Acceptance(unittest.TestCase):
         p.key("alt+a")
         self.in_dialog("About", "Escape")
         p.wait_active(p.main)
-        p.key("alt+f")
-        time.sleep(0.2)
+        self.open_file_menu()
         p.key("x")
         self.assertEqual(p.exit_code(), 0)
 
@@ -208,7 +246,7 @@ class Acceptance(unittest.TestCase):
         self.write("bad.bmp", b"not a picture at all, but long enough")
         p = self.start()
         self.open_typed("red.raw", (20, 10))
-        before = self.red_area("before")
+        before = self.shown((20, 10), "before")
         p.key("F3")
         self.in_dialog("Open", "Return", text="bad.bmp")
         box = p.window("Pixoletconv")
@@ -250,24 +288,29 @@ class Acceptance(unittest.TestCase):
         p = self.start()
         self.open_typed("red.raw", (40, 30))
         x, y, w, h = self.client()
-        rx, ry, rw, rh = self.red_area("before")
-        self.assertEqual((rw, rh), (40, 30))
+        rx, ry, rw, rh = self.shown((40, 30), "before")
         fraction = (rx + rw / 2 - x) / w
-        p.d.x("xdotool", "windowsize", str(p.main), "900", str(h + MENU_BAR))
+        p.d.x("xdotool", "windowsize", str(p.main), "900", str(p.geometry(p.main)[3]))
         wait_for(lambda: self.client()[2] == 900, "the window manager to resize the window")
         x, y, w, h = self.client()
-        rx, ry, rw, rh = self.red_area("wider")
-        self.assertAlmostEqual((rx + rw / 2 - x) / w, fraction, delta=1.5 / w)
+        # Kept at its fraction of the width, once the window is drawn again.
+        wait_for(lambda: abs((self.red_area("wider")[0] + rw / 2 - x) / w - fraction) <= 1.5 / w,
+                 "the picture to keep its place")
         # The right-hand controls keep their distance: "..." is still there.
         p.click(x + w - 530 + 514, y + 42)
         self.in_dialog("Open", "Escape")
         # Maximised by the window manager (a double-click on the title), and
         # still maximised after the next open.
         top = int(p.prop(p.main, "_NET_FRAME_EXTENTS").split("=")[1].split(",")[2])
-        p.click(x + w // 2, y - MENU_BAR - top // 2, repeat=2)
+        p.click(x + w // 2, p.geometry(p.main)[1] - top // 2, repeat=2)
         wait_for(lambda: "MAXIMIZED_VERT" in p.prop(p.main, "_NET_WM_STATE"), "the window to be maximised")
-        self.open_typed("red.raw", (40, 30))
-        time.sleep(0.5)
+        # Another picture, blue, shows when the open is over; the size dialog
+        # offers the size it was given last.
+        self.write("blue.raw", solid_raw(40, 30, 0x001F))
+        self.p.key("F3")
+        self.in_dialog("Open", "Return", text="blue.raw")
+        self.in_dialog("Pixolet converter", "Return")
+        self.shown((40, 30), "maximised", "rgb(0,0,248)")
         self.assertIn("MAXIMIZED_VERT", p.prop(p.main, "_NET_WM_STATE"))
         self.assertIn("MAXIMIZED_HORZ", p.prop(p.main, "_NET_WM_STATE"))
 
@@ -309,8 +352,7 @@ class Acceptance(unittest.TestCase):
         self.write("dot.raw", solid_raw(1, 1, 0xF800))
         p = self.start()
         self.open_typed("dot.raw", (1, 1))
-        x, y, w, h = self.red_area("dot")
-        self.assertEqual((w, h), (1, 1))
+        x, y, w, h = self.shown((1, 1), "dot")
         self.assertIn(self.pixel(self.p.screenshot("dot2"), x, y), ("srgb(248,0,0)", "rgb(248,0,0)"))
 
     def test_big_picture_scrolls_and_the_window_keeps_its_controls(self):
@@ -326,10 +368,12 @@ class Acceptance(unittest.TestCase):
         self.open_typed("big.raw", (w, h))
         # A slow build is still decoding when the size dialog has gone.
         wait_for(lambda: self.client()[3] > 76, "the window to grow for the picture")
-        time.sleep(0.3)
+        shows = lambda colour, channel, name: self.desktop.x(
+            "convert", self.p.screenshot(name), "-fill", "black", "+opaque", colour, "-format",
+            "%[fx:maxima." + channel + ">0.5]", "info:").stdout.strip()
+        blue = lambda name: shows("rgb(0,0,248)", "b", name)
+        wait_for(lambda: shows("rgb(248,0,0)", "r", "start") == "1", "the picture on show")
         cx, cy, cw, ch = self.client()
-        blue = lambda name: self.desktop.x("convert", self.p.screenshot(name), "-fill", "black", "+opaque",
-                                           "rgb(0,0,248)", "-format", "%[fx:maxima.b>0.5]", "info:").stdout.strip()
         self.assertEqual(blue("start"), "0", "the far corner showed before scrolling")
         # The picture area ends above the save button's panel (41) and the
         # group box's border (2); its scroll bars lie along its right and
@@ -347,9 +391,8 @@ class Acceptance(unittest.TestCase):
         # Shrunk as far as the window manager lets it, the window keeps the
         # input row and the save button in reach of the mouse.
         p.d.x("xdotool", "windowsize", str(p.main), "50", "40")
-        time.sleep(0.7)
+        wait_for(lambda: self.client()[2] < 530, "the window manager to shrink the window")
         x, y, w2, h2 = self.client()
-        self.assertLess(w2, 530)
         p.click(x + w2 - 530 + 514, y + 42)  # "..."
         self.in_dialog("Open", "Escape")
         middle = round(264 * (w2 - 4) / 526)  # the save button keeps its middle's fraction
@@ -359,8 +402,7 @@ class Acceptance(unittest.TestCase):
         self.write("red.bmp", bmp_of_raw(solid_raw(40, 30, 0xF800), 40, 30))
         self.open_typed("red.bmp")
         x, y, w3, h3 = self.client()
-        rx, ry, rw, rh = self.red_area("fits")
-        self.assertEqual((rw, rh), (40, 30))
+        rx, ry, rw, rh = self.shown((40, 30), "fits")
         # The open's own rule: centred on the group box's width and the
         # picture panel's height.
         self.assertEqual(rx - x, 2 + (w3 - 40) // 2)
@@ -385,8 +427,7 @@ class Acceptance(unittest.TestCase):
         self.in_dialog("Open", "Return", text="unknown.xyz")
         self.in_dialog("Pixoletconv", "Return")
         p.wait_active(p.main)
-        p.key("alt+f")
-        time.sleep(0.2)
+        self.open_file_menu()
         p.key("s")
         self.in_dialog("Save As", "Return")  # the proposed name
         self.file_is("logo.RAW", raw_picture(4, 3))
@@ -408,7 +449,7 @@ class Acceptance(unittest.TestCase):
         self.desktop.x("convert", "-size", "30x20", "xc:rgb(248,0,0)", self.path("logo.png"))
         p = self.start()
         self.open_typed("logo.png")
-        self.assertEqual(self.red_area("png")[2:], (30, 20))
+        self.shown((30, 20), "png")
         p.key("ctrl+s")
         self.in_dialog("Save As", "Return", text="logo.raw")
         self.file_is("logo.raw", solid_raw(30, 20, 0xF800))
@@ -455,11 +496,20 @@ class Acceptance(unittest.TestCase):
             self.assertEqual(r.returncode, code, args)
             self.assertIn("PixoletConv" if args == ["--version"] else "usage: PixoletConv", getattr(r, stream), args)
 
-    def drag(self, files, to):
+    def end_drag_sources(self):
+        for source in self.sources:
+            source.terminate()
+            source.wait(5)
+        self.sources = []
+
+    def drag(self, files, to, taken=False):
         """Drags `files` from another program's window and drops them at `to`,
-        by the mouse alone."""
+        by the mouse alone; returns how the drag source saw it end
+        ("dropped: copy" or "dropped: none"). A drop that is `taken` keeps
+        the source until the case ends: the target asks it for the names."""
         source = subprocess.Popen([DRAG_SOURCE, *(self.path(f) for f in files)], env=self.desktop.env,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        said = Lines(source)
         try:
             r = lambda: self.desktop.x("xdotool", "search", "--onlyvisible", "--pid", str(source.pid), "--name",
                                        "^Drag source$", check=False).stdout.split()
@@ -468,18 +518,24 @@ class Acceptance(unittest.TestCase):
             x = self.desktop.x
             x("xdotool", "mousemove", "--sync", str(sx + sw // 2), str(sy + sh // 2))
             x("xdotool", "mousedown", "1")
-            time.sleep(0.3)
+            self.assertEqual(said.next("the drag to start"), "drag started")
             # In steps, as a hand moves it: the drag follows the pointer.
             for i in range(1, 11):
                 x("xdotool", "mousemove", str(sx + sw // 2 + (to[0] - sx - sw // 2) * i // 10),
                   str(sy + sh // 2 + (to[1] - sy - sh // 2) * i // 10))
                 time.sleep(0.05)
-            time.sleep(0.3)
+            if taken:  # released once the window says it takes the files
+                said.until(lambda line: line == "action: copy", "the window to take the drop")
+            else:  # a window that refuses says nothing new: a moment's rest
+                time.sleep(0.3)
             x("xdotool", "mouseup", "1")
-            time.sleep(0.3)
+            return said.until(lambda line: line.startswith("dropped:"), "the drop to end")
         finally:
-            source.terminate()
-            source.wait(5)
+            if taken:
+                self.sources.append(source)
+            else:
+                source.terminate()
+                source.wait(5)
 
     def test_file_dropped_on_the_window(self):
         raw = raw_picture(6, 4)
@@ -487,14 +543,19 @@ class Acceptance(unittest.TestCase):
         self.write("other.raw", raw)
         p = self.start()
         cx, cy, cw, ch = self.client()
-        # Two files at once are not taken, on the window or its input box.
-        for to in ((cx + 30, cy + 10), (cx + cw // 2, cy + 38)):
-            self.drag(["logo.raw", "other.raw"], to)
-            time.sleep(0.5)
-            self.assertEqual(p.windows("Pixolet converter"), [p.main])
+        # Two files at once are not taken, on the window or its input box
+        # (which takes drags of text, and finds none to put in). The drag
+        # source says when the drop is over.
+        self.assertEqual(self.drag(["logo.raw", "other.raw"], (cx + 30, cy + 10)), "dropped: none")
+        self.assertEqual(p.windows("Pixolet converter"), [p.main])
+        self.drag(["logo.raw", "other.raw"], (cx + cw // 2, cy + 38))
+        self.assertEqual(p.windows("Pixolet converter"), [p.main])
+        self.assertEqual(p.windows("Pixoletconv"), [])
         # One file opens as the open command opens it, the size dialog first,
         # also when dropped on the input box.
-        self.drag(["logo.raw"], (cx + cw // 2, cy + 38))
+        self.assertEqual(self.drag(["logo.raw"], (cx + cw // 2, cy + 38), taken=True), "dropped: copy")
+        p.window("Pixolet converter", besides=[p.main])  # the names are read: the size dialog asks
+        self.end_drag_sources()
         self.answer_size(6, 4)
         self.save_typed("dropped.bmp")
         self.file_is("dropped.bmp", bmp_of_raw(raw, 6, 4))
@@ -509,10 +570,21 @@ class Acceptance(unittest.TestCase):
         actions = p.prop(d, "_NET_WM_ALLOWED_ACTIONS")
         self.assertNotIn("MAXIMIZE", actions)
         self.assertNotIn("RESIZE", actions)
-        # Minimised anyway, it comes straight back and still takes the keys.
-        p.d.x("xdotool", "windowminimize", str(d))
-        time.sleep(0.5)
-        wait_for(lambda: "Normal" in p.prop(d, "WM_STATE") and d in p.all_visible(), "the dialog to come back")
+        # Minimised anyway, it comes straight back and still takes the keys:
+        # its state, as the window manager sets it, goes to Iconic and back.
+        spy = subprocess.Popen(["xprop", "-id", str(d), "-spy", "WM_STATE"], env=self.desktop.env,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            states = Lines(spy)
+            state = lambda line: "window state:" in line
+            self.assertIn("Normal", states.until(state, "the dialog's state"))
+            p.d.x("xdotool", "windowminimize", str(d))
+            self.assertIn("Iconic", states.until(state, "the dialog to be minimised"))
+            self.assertIn("Normal", states.until(state, "the dialog to come back"))
+        finally:
+            spy.terminate()
+            spy.wait(5)
+        wait_for(lambda: d in p.all_visible(), "the dialog to be on show again")
         p.d.x("xdotool", "windowactivate", "--sync", str(d), check=False)
         p.key("Return")
         p.gone(d)

@@ -7,6 +7,7 @@ One Xvfb and one openbox serve the whole run; each case starts the built
 program afresh in a folder of its own, as a user starts it there.
 """
 import os
+import select
 import shutil
 import subprocess
 import tempfile
@@ -82,6 +83,36 @@ def wait_for(condition, what, timeout=DEFAULT_TIMEOUT):
     raise AssertionError("timed out waiting for " + what)
 
 
+class Lines:
+    """What a child process writes to its standard output (a pipe), a line
+    at a time, each read with a deadline."""
+
+    def __init__(self, proc):
+        self.proc = proc
+        self.buffer = b""
+
+    def next(self, what, timeout=DEFAULT_TIMEOUT):
+        end = time.monotonic() + timeout
+        while b"\n" not in self.buffer:
+            left = end - time.monotonic()
+            if left <= 0 or not select.select([self.proc.stdout], [], [], left)[0]:
+                raise AssertionError("timed out waiting for " + what)
+            chunk = os.read(self.proc.stdout.fileno(), 4096)
+            if not chunk:
+                raise AssertionError("the output ended before " + what)
+            self.buffer += chunk
+        line, self.buffer = self.buffer.split(b"\n", 1)
+        return line.decode()
+
+    def until(self, condition, what, timeout=DEFAULT_TIMEOUT):
+        """Reads lines until one meets `condition`; returns it."""
+        end = time.monotonic() + timeout
+        while True:
+            line = self.next(what, max(0.0, end - time.monotonic()))
+            if condition(line):
+                return line
+
+
 class Program:
     """The converter started in `folder`, and what a user does to it."""
 
@@ -129,6 +160,11 @@ class Program:
         out = self.d.x("xwininfo", "-id", str(wid)).stdout
         g = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
         return tuple(int(g[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+    def is_popup(self, wid):
+        """Whether the window is a popup (a menu, say): one the window
+        manager does not frame."""
+        return "Override Redirect State: yes" in self.d.x("xwininfo", "-id", str(wid), check=False).stdout
 
     def prop(self, wid, name):
         return self.d.x("xprop", "-id", str(wid), name).stdout
