@@ -43,14 +43,9 @@ class TCanvas final {
       f(*pixels_);
   }
 
-  // The surface is held for a whole drawing loop rather than per pixel.
-  void Lock() { ++locks_; }
-  void Unlock() { --locks_; }
-
  private:
   formats::MemorySurface* pixels_ = nullptr;
   formats::Surface565* words_ = nullptr;
-  int locks_ = 0;
 };
 
 // A bitmap holds its pixels as colour values, 4 bytes each, or, for a RAW
