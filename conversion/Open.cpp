@@ -37,19 +37,30 @@ rtl::HeapBlock ReadWholeFile(const std::string& path) {
 
 rtl::HeapBlock ReadWholeStream(rtl::File& stream) {
   constexpr std::size_t kLimit = std::numeric_limits<std::int32_t>::max();
-  std::vector<std::uint8_t> bytes;
-  std::size_t got = 0;
-  do {
-    bytes.resize(std::max<std::size_t>(got * 2, 1 << 16));
-    got += stream.ReadUpTo(bytes.data() + got, bytes.size() - got);
-  } while (got == bytes.size() && got <= kLimit);
+  // A stream does not say its size: it is read into pieces that grow up to
+  // 16 MiB, then copied once into a block of the size read, so that the
+  // whole input is held twice at most, never in a vector grown past it.
+  constexpr std::size_t kFirstPiece = std::size_t{64} << 10, kLargestPiece = std::size_t{16} << 20;
+  std::vector<rtl::HeapBlock> pieces;
+  std::size_t got = 0, inLast = 0;
+  for (std::size_t piece = kFirstPiece; got <= kLimit; piece = std::min(2 * piece, kLargestPiece)) {
+    pieces.emplace_back(piece);
+    inLast = stream.ReadUpTo(pieces.back().Data(), piece);
+    got += inLast;
+    if (inLast < piece) break;  // the stream's end
+  }
   const std::string& name = stream.Path();
   if (got == 0) throw rtl::Error("The " + name + " is empty");
   if (got > kLimit)
     throw rtl::Error("The " + name + " holds more than " + std::to_string(kLimit) +
                      " bytes, more than the converter can open");
   rtl::HeapBlock block(got);
-  std::memcpy(block.Data(), bytes.data(), got);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::size_t n = i + 1 < pieces.size() ? pieces[i].Size() : inLast;
+    std::memcpy(block.Data() + at, pieces[i].Data(), n);
+    at += n;
+  }
   return block;
 }
 

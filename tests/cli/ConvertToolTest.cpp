@@ -327,6 +327,16 @@ TEST(ConvertTool, StandardInputAndOutput) {
   EXPECT_EQ(Text(dir / "out.txt"), "- -> from-stdin.raw\n");
   EXPECT_EQ(RunTool(dir.Path(), "--from bmp -o x.raw - </dev/null"), 1);
   EXPECT_EQ(Text(dir / "err.txt"), "-: The standard input is empty.\n");
+  // A pipe is read in pieces of growing size: inputs that end exactly at the
+  // end of the first piece and inside a later one arrive whole.
+  for (const char* size : {"128x256", "400x300"}) {
+    const std::string sz = size;
+    const std::size_t pixels = std::stoul(sz.substr(0, 3)) * std::stoul(sz.substr(4));
+    WriteBytes(dir / "big.raw", Raw(pixels));
+    ASSERT_EQ(RunTool(dir.Path(), "-q -s " + sz + " big.raw"), 0) << size;
+    EXPECT_EQ(RunTool(dir.Path(), "--from raw -s " + sz + " -o - -", "cat big.raw |"), 0) << size;
+    EXPECT_EQ(ReadBytes(dir / "out.txt"), ReadBytes(dir / "big.BMP")) << size;
+  }
 }
 
 // A C header holds exactly the RAW file's bytes in the chosen layout, with
