@@ -83,6 +83,11 @@ Decoded DecodePNM(const std::uint8_t* data, std::size_t size) {
   }();
   (void)initialised;
   gMessage.clear();
+  // libnetpbm takes PAM files (P7) here too, and its PAM header reader leaks
+  // the buffers it has grown when it jumps out on an error: only the kinds
+  // this decoder is for reach it.
+  if (size < 2 || data[0] != 'P' || data[1] < '1' || data[1] > '6')
+    RefuseDecoding("PNM", "it is not a PBM, PGM or PPM picture");
   const std::unique_ptr<std::FILE, FileClose> in(fmemopen(const_cast<std::uint8_t*>(data), size, "rb"));
   if (!in) throw std::bad_alloc();
   Header h;
