@@ -500,6 +500,7 @@ class Acceptance(unittest.TestCase):
         for source in self.sources:
             source.terminate()
             source.wait(5)
+            source.stdout.close()
         self.sources = []
 
     def drag(self, files, to, taken=False):
@@ -531,11 +532,9 @@ class Acceptance(unittest.TestCase):
             x("xdotool", "mouseup", "1")
             return said.until(lambda line: line.startswith("dropped:"), "the drop to end")
         finally:
-            if taken:
-                self.sources.append(source)
-            else:
-                source.terminate()
-                source.wait(5)
+            self.sources.append(source)
+            if not taken:
+                self.end_drag_sources()
 
     def test_file_dropped_on_the_window(self):
         raw = raw_picture(6, 4)
@@ -584,6 +583,7 @@ class Acceptance(unittest.TestCase):
         finally:
             spy.terminate()
             spy.wait(5)
+            spy.stdout.close()
         wait_for(lambda: d in p.all_visible(), "the dialog to be on show again")
         p.d.x("xdotool", "windowactivate", "--sync", str(d), check=False)
         p.key("Return")
