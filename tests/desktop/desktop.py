@@ -130,11 +130,20 @@ class Program:
             self.wait_active(self.main)
 
     # --- windows -----------------------------------------------------------
+    def search(self, name_pattern):
+        """Visible windows of the program whose title matches, oldest first.
+        A window that goes away while xdotool reads the tree (another
+        program's, say) makes it fail with an X error: it is asked again."""
+        for _ in range(10):
+            r = self.d.x("xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name",
+                         name_pattern, check=False)
+            if not r.stderr.strip():
+                break
+        return [int(w) for w in r.stdout.split()]
+
     def windows(self, name):
         """Visible windows of the program whose title is `name`, oldest first."""
-        r = self.d.x("xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name", "^" + name + "$",
-                     check=False)
-        return [int(w) for w in r.stdout.split()]
+        return self.search("^" + name + "$")
 
     def window(self, name, timeout=DEFAULT_TIMEOUT, besides=()):
         """Waits for a visible window named `name` (other than `besides`)."""
@@ -145,8 +154,7 @@ class Program:
         wait_for(lambda: wid not in self.all_visible(), "window %d to close" % wid, timeout)
 
     def all_visible(self):
-        r = self.d.x("xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name", "", check=False)
-        return [int(w) for w in r.stdout.split()]
+        return self.search("")
 
     def active(self):
         r = self.d.x("xdotool", "getactivewindow", check=False)
