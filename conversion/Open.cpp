@@ -80,10 +80,10 @@ formats::PictureSize RawPictureSize(std::size_t fileBytes, std::int32_t width, s
   return formats::PictureSize::Checked(width, height);
 }
 
-formats::MemorySurface DecodeLibraryPicture(const std::string& path, PictureType type, const rtl::HeapBlock& file,
+codecs::LibraryDecoded DecodeLibraryPicture(const std::string& path, PictureType type, const rtl::HeapBlock& file,
                                             formats::ColorValue background) {
   CheckContentMatches(path, type, file.Data(), file.Size());
-  return codecs::DecodeLibraryPicture(type, file.Data(), file.Size(), background).pixels;
+  return codecs::DecodeLibraryPicture(type, file.Data(), file.Size(), background);
 }
 
 OpenedPicture OpenPicture(const std::string& path, PictureType type, const rtl::HeapBlock& file,
@@ -96,13 +96,12 @@ OpenedPicture OpenPicture(const std::string& path, PictureType type, const rtl::
   }
   if (type == PictureType::kRAW) {
     const formats::PictureDims asked = askRawSize();
-    const formats::PictureSize size = CheckRAWSize(file, asked.width, asked.height);
+    const formats::PictureSize size = RawPictureSize(file.Size(), asked.width, asked.height);
     formats::Surface565 words = formats::Surface565::ForEveryPixelSet(size);
     formats::DrawRAW(file.Data(), file.Size(), size, words, settings.layout);
     return {size, std::move(words)};
   }
-  CheckContentMatches(path, type, file.Data(), file.Size());
-  codecs::LibraryDecoded decoded = codecs::DecodeLibraryPicture(type, file.Data(), file.Size(), settings.background);
+  codecs::LibraryDecoded decoded = DecodeLibraryPicture(path, type, file, settings.background);
   return {decoded.size, std::move(decoded.pixels)};
 }
 

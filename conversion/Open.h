@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "conversion/PictureTypes.h"
+#include "conversion/codecs/LibraryPicture.h"
 #include "formats/BmpProbe.h"
 #include "formats/ColorValue.h"
 #include "formats/MemorySurface.h"
@@ -40,13 +41,10 @@ formats::PictureSize SizeOfBMP(const rtl::HeapBlock& file);
 // The size of a W x H RAW picture in a file of `fileBytes` bytes, refused
 // when the file cannot fill it or the picture cannot be saved again.
 formats::PictureSize RawPictureSize(std::size_t fileBytes, std::int32_t width, std::int32_t height);
-inline formats::PictureSize CheckRAWSize(const rtl::HeapBlock& file, std::int32_t width, std::int32_t height) {
-  return RawPictureSize(file.Size(), width, height);
-}
 
 // The picture in a file of a library-decoded `type` (PNG, JPEG, ...), whose
 // content must be of that type, each pixel composited over `background`.
-formats::MemorySurface DecodeLibraryPicture(const std::string& path, PictureType type, const rtl::HeapBlock& file,
+codecs::LibraryDecoded DecodeLibraryPicture(const std::string& path, PictureType type, const rtl::HeapBlock& file,
                                             formats::ColorValue background);
 
 // A picture opened for conversion: its checked size and its pixels, held as

@@ -78,7 +78,7 @@ std::optional<StreamedInput> StreamedInput::Open(const std::string& path, Pictur
   if (!OpensWhole(s.size_)) return std::nullopt;
   const auto size = static_cast<std::size_t>(s.size_);
   if (rawToPicture) {
-    s.SetSize(RawPictureSize(size, width, height));  // as the whole-picture steps check it
+    s.picture_ = RawPictureSize(size, width, height);  // as the whole-picture steps check it
     return s;
   }
   // The header, the palette and what the palette may read past the pixel
@@ -100,7 +100,7 @@ std::optional<StreamedInput> StreamedInput::Open(const std::string& path, Pictur
     if (formats::IsRLE(s.bmp_.encoding)) return std::nullopt;
     formats::CheckPlainDataSize(s.bmp_, size);
     if (dims.width != s.bmp_.width || dims.height != s.bmp_.height) return std::nullopt;
-    s.SetSize(picture);
+    s.picture_ = picture;
   } catch (const rtl::Error&) {
     return std::nullopt;
   }
@@ -116,60 +116,60 @@ void StreamedInput::WriteTo(rtl::ByteSink& out) {
 // A BMP is stored bottom row first: the bands are read from the end of the
 // RAW file, so that the output is written in order.
 void StreamedInput::RawToBmp(rtl::ByteSink& out) {
-  const formats::BMPHeader header = formats::BuildBMPHeader(width_, height_, picture_.BmpFileBytes());
+  const formats::BMPHeader header = formats::BuildBMPHeader(Width(), Height(), picture_.BmpFileBytes());
   out.BlockWrite(header.data(), header.size());
-  const auto rowWords = static_cast<std::size_t>(width_);
-  rtl::HeapBlock raw(2 * rowWords * static_cast<std::size_t>(formats::BandRows(4 * rowWords, height_)));
+  const auto rowWords = static_cast<std::size_t>(Width());
+  rtl::HeapBlock raw(2 * rowWords * static_cast<std::size_t>(formats::BandRows(4 * rowWords, Height())));
   // The file's rows first .. first + count - 1 are the picture's, bottom up.
-  formats::WriteRowBands(out, 4 * rowWords, height_, [&](std::int32_t first, std::int32_t count, std::uint8_t* dst) {
-    const std::int32_t begin = height_ - first - count;
+  formats::WriteRowBands(out, 4 * rowWords, Height(), [&](std::int32_t first, std::int32_t count, std::uint8_t* dst) {
+    const std::int32_t begin = Height() - first - count;
     inputFailed_ = true;
     in_.ReadAt(2 * static_cast<std::int64_t>(rowWords) * begin, raw.Data(),
                2 * rowWords * static_cast<std::size_t>(count));
     inputFailed_ = false;
     formats::WithLayout(layout_, [&]<formats::RawLayout L>() {
-      PackBmpRows<L>(raw.Data(), width_, count, reinterpret_cast<std::uint32_t*>(dst));  // aligned blocks
+      PackBmpRows<L>(raw.Data(), Width(), count, reinterpret_cast<std::uint32_t*>(dst));  // aligned blocks
     });
   });
 }
 
 void StreamedInput::RawToPng(rtl::ByteSink& out) {
-  const std::int32_t band = BandRows(width_, height_);
-  const auto rowWords = static_cast<std::size_t>(width_);
+  const std::int32_t band = BandRows(Width(), Height());
+  const auto rowWords = static_cast<std::size_t>(Width());
   rtl::HeapBlock raw(2 * rowWords * static_cast<std::size_t>(band));
-  formats::MemorySurface rows = formats::MemorySurface::ForEveryPixelSet(width_, band);
+  formats::MemorySurface rows = formats::MemorySurface::ForEveryPixelSet(Width(), band);
   std::int32_t first = 0, count = 0;  // the rows held
-  codecs::SaveAsPNG(width_, height_, [&](std::int32_t y, std::uint8_t* rgb) {
+  codecs::SaveAsPNG(Width(), Height(), [&](std::int32_t y, std::uint8_t* rgb) {
     if (y >= first + count) {
       first = y;
-      count = std::min(band, height_ - y);
+      count = std::min(band, Height() - y);
       const std::size_t bytes = 2 * rowWords * static_cast<std::size_t>(count);
       inputFailed_ = true;
       in_.ReadAt(2 * static_cast<std::int64_t>(rowWords) * y, raw.Data(), bytes);
-      formats::DrawRAW(raw.Data(), bytes, width_, count, rows, layout_);
+      formats::DrawRAW(raw.Data(), bytes, Width(), count, rows, layout_);
       inputFailed_ = false;
     }
     const formats::ColorValue* row = rows.Row(y - first);
-    for (std::int32_t x = 0; x < width_; ++x, rgb += 3) codecs::PutRgb(row[x], rgb);
+    for (std::int32_t x = 0; x < Width(); ++x, rgb += 3) codecs::PutRgb(row[x], rgb);
   }, out);
 }
 
 // The picture's rows top to bottom; in a bottom-up file a band's rows lie
 // together in reverse.
 void StreamedInput::BmpToRaw(rtl::ByteSink& out) {
-  const std::int32_t band = BandRows(width_, height_);
+  const std::int32_t band = BandRows(Width(), Height());
   const std::size_t stride = formats::PlainRowBytes(bmp_);
   const auto dataOffset = static_cast<std::int64_t>(bmp_.dataOffset);
   rtl::HeapBlock pixels(stride * static_cast<std::size_t>(band));
-  rtl::HeapBlock raw(2 * static_cast<std::size_t>(width_) * static_cast<std::size_t>(band));
+  rtl::HeapBlock raw(2 * static_cast<std::size_t>(Width()) * static_cast<std::size_t>(band));
   // Blue, green and red bytes go straight to words; other kinds through
   // the reader's row decoder, into rows of colour values.
   const bool direct = IsPlainBgr(bmp_) && dither_ == formats::Dither::kNone;
   formats::MemorySurface rows =
-      direct ? formats::MemorySurface() : formats::MemorySurface::ForEveryPixelSet(width_, band);
-  for (std::int32_t begin = 0; begin < height_; begin += band) {
-    const std::int32_t count = std::min(band, height_ - begin);
-    const std::int32_t firstFileRow = bmp_.topDown ? begin : height_ - begin - count;
+      direct ? formats::MemorySurface() : formats::MemorySurface::ForEveryPixelSet(Width(), band);
+  for (std::int32_t begin = 0; begin < Height(); begin += band) {
+    const std::int32_t count = std::min(band, Height() - begin);
+    const std::int32_t firstFileRow = bmp_.topDown ? begin : Height() - begin - count;
     const std::int64_t at = dataOffset + static_cast<std::int64_t>(stride) * firstFileRow;
     // The last row of the file may lack its padding.
     const auto bytes = static_cast<std::size_t>(
@@ -182,22 +182,22 @@ void StreamedInput::BmpToRaw(rtl::ByteSink& out) {
       for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t fileRow = bmp_.topDown ? i : count - 1 - i;
         formats::WithLayout(layout_, [&]<formats::RawLayout L>() {
-          PackRawRow<L>(pixels.Data() + static_cast<std::size_t>(fileRow) * stride, width_, bmp_.bitCount / 8,
-                        words + static_cast<std::size_t>(i) * static_cast<std::size_t>(width_));
+          PackRawRow<L>(pixels.Data() + static_cast<std::size_t>(fileRow) * stride, Width(), bmp_.bitCount / 8,
+                        words + static_cast<std::size_t>(i) * static_cast<std::size_t>(Width()));
         });
       }
-      out.BlockWrite(raw.Data(), 2 * static_cast<std::size_t>(width_) * static_cast<std::size_t>(count));
+      out.BlockWrite(raw.Data(), 2 * static_cast<std::size_t>(Width()) * static_cast<std::size_t>(count));
       continue;
     }
     inputFailed_ = true;
     for (std::int32_t i = 0; i < count; ++i) {
       const std::int32_t fileRow = bmp_.topDown ? i : count - 1 - i;
       formats::DecodePlainRow(bmp_, pixels.Data() + static_cast<std::size_t>(fileRow) * stride, rows.Row(i));
-      if (dither_ == formats::Dither::kOrdered) formats::DitherRowOrdered(rows.Row(i), width_, begin + i);
+      if (dither_ == formats::Dither::kOrdered) formats::DitherRowOrdered(rows.Row(i), Width(), begin + i);
     }
     inputFailed_ = false;
-    formats::EncodeRAWRows(raw.Data(), width_, count, rows, layout_);
-    out.BlockWrite(raw.Data(), 2 * static_cast<std::size_t>(width_) * static_cast<std::size_t>(count));
+    formats::EncodeRAWRows(raw.Data(), Width(), count, rows, layout_);
+    out.BlockWrite(raw.Data(), 2 * static_cast<std::size_t>(Width()) * static_cast<std::size_t>(count));
   }
 }
 

@@ -32,8 +32,8 @@ class StreamedInput {
                                            formats::Dither dither);
 
   formats::PictureSize Size() const noexcept { return picture_; }
-  std::int32_t Width() const noexcept { return width_; }
-  std::int32_t Height() const noexcept { return height_; }
+  std::int32_t Width() const noexcept { return picture_.Width(); }
+  std::int32_t Height() const noexcept { return picture_.Height(); }
 
   // Writes the whole output to `out`, at its position.
   void WriteTo(rtl::ByteSink& out);
@@ -45,11 +45,6 @@ class StreamedInput {
  private:
   StreamedInput(rtl::File in, PictureType type, PictureType target)
       : in_(std::move(in)), type_(type), target_(target) {}
-  void SetSize(formats::PictureSize picture) {
-    picture_ = picture;
-    width_ = picture.Width();
-    height_ = picture.Height();
-  }
   void RawToBmp(rtl::ByteSink& out);
   void RawToPng(rtl::ByteSink& out);
   void BmpToRaw(rtl::ByteSink& out);
@@ -57,7 +52,6 @@ class StreamedInput {
   rtl::File in_;
   PictureType type_, target_;
   formats::PictureSize picture_;
-  std::int32_t width_ = 0, height_ = 0;  // picture_'s, at hand for the loops
   std::int64_t size_ = 0;
   formats::RawLayout layout_ = formats::kDefaultRawLayout;
   formats::Dither dither_ = formats::Dither::kNone;

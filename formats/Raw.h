@@ -137,24 +137,30 @@ rtl::HeapBlock EncodeRAWBlock(std::int32_t width, std::int32_t height, const S& 
 
 // Writes the W x H picture on `surface` to `out` as RAW in `layout`, a band
 // of rows at a time. The size is checked before anything is written.
+namespace detail {
+
+// The rows of a W x H picture whose size is known to be counted.
 template <PixelSurface S>
-void SaveAsRAW(std::int32_t width, std::int32_t height, const S& surface, rtl::ByteSink& out,
-               RawLayout layout = kDefaultRawLayout) {
-  RAWByteCount(width, height);
+void WriteRAWBands(std::int32_t width, std::int32_t height, const S& surface, rtl::ByteSink& out, RawLayout layout) {
   WriteRowBands(out, 2 * static_cast<std::size_t>(width), height,
                 [&](std::int32_t first, std::int32_t count, std::uint8_t* dst) {
                   EncodeRAWBand(dst, width, first, count, surface, layout);
                 });
 }
 
+}  // namespace detail
+
+template <PixelSurface S>
+void SaveAsRAW(std::int32_t width, std::int32_t height, const S& surface, rtl::ByteSink& out,
+               RawLayout layout = kDefaultRawLayout) {
+  RAWByteCount(width, height);
+  detail::WriteRAWBands(width, height, surface, out, layout);
+}
+
 // The same for a checked size, which needs no check.
 template <PixelSurface S>
 void SaveAsRAW(PictureSize size, const S& surface, rtl::ByteSink& out, RawLayout layout = kDefaultRawLayout) {
-  const std::int32_t width = size.Width();
-  WriteRowBands(out, 2 * static_cast<std::size_t>(width), size.Height(),
-                [&](std::int32_t first, std::int32_t count, std::uint8_t* dst) {
-                  EncodeRAWBand(dst, width, first, count, surface, layout);
-                });
+  detail::WriteRAWBands(size.Width(), size.Height(), surface, out, layout);
 }
 
 }  // namespace formats
