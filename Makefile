@@ -75,5 +75,5 @@ clean:
 tidy: build
 	mkdir -p $(BUILD)/tidy
 	sed 's/ -fvect-cost-model=dynamic//g' $(BUILD)/compile_commands.json > $(BUILD)/tidy/compile_commands.json
-	ls formats/*.cpp rtl/*.cpp widgets/*.cpp forms/*.cpp conversion/*.cpp conversion/codecs/*.cpp cli/*.cpp PixoletConv.cpp pixolet-convert.cpp | grep -v HintsNone | \
+	ls formats/*.cpp rtl/*.cpp widgets/*.cpp forms/*.cpp conversion/*.cpp conversion/codecs/*.cpp cli/*.cpp PixoletConv.cpp pixolet-convert.cpp | grep -v -e HintsNone -e Windows -e NoLibraries | \
 	  xargs -P$(JOBS) -n4 clang-tidy -p $(BUILD)/tidy --quiet

@@ -3,17 +3,23 @@
 // window. Each file is converted as the window's open and save commands
 // would convert it, with the same messages and the same replacing save.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "cli/Batch.h"
 #include "cli/Options.h"
 #include "cli/Printable.h"
 #include "rtl/HeapBlock.h"
 #include "rtl/System.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "rtl/WindowsText.h"
+#endif
 
 namespace {
 
@@ -46,9 +52,7 @@ int UsageFailure(const cli::UsageError& e) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   KeepBlocksForTheNextFile();
   cli::Options options;
   try {
@@ -64,7 +68,7 @@ int main(int argc, char** argv) {
     std::puts(kVersion);
     return 0;
   }
-  const bool showProgress = !options.quiet && options.files.size() > 1 && ::isatty(STDERR_FILENO) == 1;
+  const bool showProgress = !options.quiet && options.files.size() > 1 && rtl::sys::IsTerminal(2);
   cli::BatchResult batch;
   try {
     batch = cli::ConvertAll(options, showProgress ? ShowProgress : nullptr);
@@ -87,3 +91,21 @@ int main(int argc, char** argv) {
   if (std::fflush(stdout) != 0) status = 1;
   return status;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows gives the command line in UTF-16; the converter reads it, and
+// prints names and messages, in UTF-8, as a console shows it once told to.
+int wmain(int argc, wchar_t** wideArgs) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.push_back(rtl::win::Narrow(wideArgs[i]));
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::SetConsoleOutputCP(CP_UTF8);
+  return Run(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) { return Run(argc, argv); }
+#endif

@@ -111,8 +111,8 @@ std::string OutputPathFor(const std::string& input, PictureType type, const Opti
   if (options.output) return *options.output;
   const std::string name = WritesHeaders(options) ? rtl::ReplaceExtension(rtl::FileNamePart(input), ".h")
                                                   : conversion::ProposedName(input, TargetFor(type, options));
-  if (!options.folder) return input.find('/') == std::string::npos ? name : rtl::FolderPart(input) + "/" + name;
-  return *options.folder + "/" + name;
+  if (!options.folder) return rtl::HasFolderPart(input) ? rtl::JoinPath(rtl::FolderPart(input), name) : name;
+  return rtl::JoinPath(*options.folder, name);
 }
 
 std::size_t SavesHeldOpen() {

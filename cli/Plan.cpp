@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/Plan.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,6 +9,7 @@
 #include "formats/CArray.h"
 #include "rtl/Errors.h"
 #include "rtl/FileNames.h"
+#include "rtl/System.h"
 
 namespace cli {
 namespace {
@@ -21,43 +20,37 @@ using conversion::PictureType;
 // two files: an existing file by its device and number, a new one by its
 // folder's and its name.
 struct Identity {
-  dev_t device = 0;
-  ino_t inode = 0;
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
   std::string name;  // empty for an existing file
   auto operator<=>(const Identity&) const = default;
 };
 
-std::optional<struct stat> StatOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return st;
-}
-
 std::optional<Identity> ExistingFile(const std::string& path) {
-  const auto st = StatOf(path);
-  if (!st) return std::nullopt;
-  return Identity{st->st_dev, st->st_ino, {}};
+  const auto facts = rtl::sys::FactsOf(path);
+  if (!facts) return std::nullopt;
+  return Identity{facts->device, facts->file, {}};
 }
 
 Identity IdentityOfOutput(const std::string& path) {
   if (const auto existing = ExistingFile(path)) return *existing;
-  if (const auto folder = StatOf(rtl::FolderPart(path)))
-    return {folder->st_dev, folder->st_ino, rtl::FileNamePart(path)};
+  if (const auto folder = rtl::sys::FactsOf(rtl::FolderPart(path)))
+    return {folder->device, folder->file, rtl::FileNamePart(path)};
   return {0, 0, path};  // in no folder there is: it fails on its own
 }
 
 // What is wrong with `folder` as a place to write to, or nullopt.
 std::optional<std::string> FolderFault(const std::string& folder) {
-  const auto st = StatOf(folder);
-  const std::string shown = folder == "/" ? folder : folder + "/";
-  if (!st) return shown + ": no such folder";
-  if (!S_ISDIR(st->st_mode)) return shown + ": not a folder";
+  const auto facts = rtl::sys::FactsOf(folder);
+  const std::string shown = rtl::AsFolderName(folder);
+  if (!facts) return shown + ": no such folder";
+  if (!facts->folder) return shown + ": not a folder";
   return std::nullopt;
 }
 
 bool IsFolder(const std::string& path) {
-  const auto st = StatOf(path);
-  return st && S_ISDIR(st->st_mode);
+  const auto facts = rtl::sys::FactsOf(path);
+  return facts && facts->folder;
 }
 
 void Refuse(Outcome& o, std::string message, std::string about = {}) {
@@ -68,7 +61,7 @@ void Refuse(Outcome& o, std::string message, std::string about = {}) {
 // Checks what only -o decides: the output's type and its folder.
 void CheckOutputOption(const std::string& output, PictureType type, PictureType target, bool header) {
   if (output == kStandardStream) {
-    if (::isatty(STDOUT_FILENO) == 1)
+    if (rtl::sys::IsTerminal(1))
       throw UsageError{"-o -: standard output is a terminal; send it to a file or a pipe"};
     return;
   }
@@ -92,7 +85,7 @@ std::vector<PlannedFile> PlanBatch(const Options& options, std::size_t groupSize
     const bool standard = o.input == kStandardStream;
     const std::optional<PictureType> type = standard ? options.from : conversion::TypeOfName(o.input);
     if (!standard && IsFolder(o.input)) {
-      Refuse(o, "a folder, not a file", o.input + "/");
+      Refuse(o, "a folder, not a file", rtl::AsFolderName(o.input));
       continue;
     }
     if (!type) {
@@ -113,7 +106,7 @@ std::vector<PlannedFile> PlanBatch(const Options& options, std::size_t groupSize
               : formats::ArrayNameFor(named == kStandardStream ? "image"
                                                                : rtl::ReplaceExtension(rtl::FileNamePart(named), ""));
     }
-    if (o.output != kStandardStream && IsFolder(o.output)) Refuse(o, "a folder, not a file", o.output + "/");
+    if (o.output != kStandardStream && IsFolder(o.output)) Refuse(o, "a folder, not a file", rtl::AsFolderName(o.output));
   }
 
   // Inputs by the file they name, and the last group that reads each.

@@ -6,6 +6,14 @@
 namespace cli {
 namespace {
 
+// On Windows a backslash separates names, and no name holds a control
+// character: a backslash there stands for itself.
+#ifdef _WIN32
+constexpr bool kBackslashSeparates = true;
+#else
+constexpr bool kBackslashSeparates = false;
+#endif
+
 void Escape(std::string& out, unsigned char c) {
   char hex[5];
   std::snprintf(hex, sizeof hex, "\\x%02x", c);
@@ -25,7 +33,7 @@ std::string Printable(std::string_view text) {
       out += "\\t";
     } else if (c == '\r') {
       out += "\\r";
-    } else if (c == '\\') {
+    } else if (c == '\\' && !kBackslashSeparates) {
       out += "\\\\";
     } else if (c < 0x20 || c == 0x7f) {
       Escape(out, c);

@@ -11,7 +11,8 @@ namespace cli {
 
 // `text` with every control character written as an escape (\n, \t, \r,
 // and \xNN for the others: C0, DEL, and the C1 controls as UTF-8 encodes
-// them) and a backslash doubled. Everything else, UTF-8 included, is kept.
+// them) and a backslash doubled (except on Windows, where it separates
+// names). Everything else, UTF-8 included, is kept.
 std::string Printable(std::string_view text);
 
 }  // namespace cli

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "rtl/Errors.h"
 
-#include <cstring>
+#include "rtl/System.h"
 
 namespace rtl {
 
@@ -25,8 +25,7 @@ std::string IoError::MessageFor(int code, int systemError) {
 std::string DetailedMessage(const Error& error) {
   const auto* io = dynamic_cast<const IoError*>(&error);
   if (io == nullptr || io->Code() != kSystemError || io->SystemError() == 0) return error.Message();
-  char buffer[256];
-  return error.Message() + " (" + ::strerror_r(io->SystemError(), buffer, sizeof buffer) + ")";
+  return error.Message() + " (" + sys::ErrorText(io->SystemError()) + ")";
 }
 
 }  // namespace rtl

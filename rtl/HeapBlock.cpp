@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "rtl/HeapBlock.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -22,7 +20,7 @@ std::atomic<bool> keepReleased{false};
 class KeptBlocks {
  public:
   ~KeptBlocks() {
-    for (std::size_t i = 0; i < count_; ++i) ::munmap(kept_[i].data, kept_[i].size);
+    for (std::size_t i = 0; i < count_; ++i) sys::UnmapFresh(kept_[i].data, kept_[i].size);
   }
   // The smallest kept block of at least `size` bytes and at most twice
   // that, or null.
@@ -40,7 +38,7 @@ class KeptBlocks {
   // Keeps the block, giving back the oldest one kept when there are enough.
   void Keep(std::uint8_t* data, std::size_t size) noexcept {
     if (count_ == kMaxKept) {
-      ::munmap(kept_[0].data, kept_[0].size);
+      sys::UnmapFresh(kept_[0].data, kept_[0].size);
       Remove(0);
     }
     kept_[count_++] = {data, size};
@@ -118,7 +116,7 @@ void HeapBlock::Release() noexcept {
   if (mapped_ > 0 && keepReleased)
     kept.Keep(data_, mapped_);
   else if (mapped_ > 0)
-    ::munmap(data_, mapped_);
+    sys::UnmapFresh(data_, mapped_);
   else
     std::free(data_);
   data_ = nullptr;

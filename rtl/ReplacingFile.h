@@ -20,6 +20,14 @@
 // naming it and the rename, it has an unpredictable hidden name and carries
 // a mark of this program's, by which a later save tells a content file left
 // by a killed save from any other file.
+//
+// On Windows the content file is hidden and marked for removal when its
+// handle closes, so that the system removes it if the process ends before
+// the save does; the mark is lifted just before the content takes the
+// target's name (MoveFileEx, which replaces the old file in one step and
+// returns once the move is on the disk). The content is written through
+// and flushed; it takes the target's attributes, and the access rights its
+// folder gives new files.
 
 #include <cstdint>
 #include <string>
@@ -73,6 +81,7 @@ class ReplacingFile {
   bool unnamed_ = false;  // the content has no name until Commit
   bool newTarget_ = false;  // no file had the target's name when the save began
   bool held_ = false;       // in-place writes wait in memory for Publish
+  unsigned attributes_ = 0;  // Windows: the target's attributes, which the content takes
   rtl::File out_;
 };
 

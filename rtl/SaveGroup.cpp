@@ -1,48 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "rtl/SaveGroup.h"
 
-#include <pthread.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <csignal>
+#include <cstdint>
 #include <map>
 #include <set>
 
 #include "rtl/Errors.h"
+#include "rtl/System.h"
 
 namespace rtl {
 namespace {
 
-dev_t DeviceOf(const File& file) {
-  struct stat st {};
-  return ::fstat(file.Descriptor(), &st) == 0 ? st.st_dev : 0;
-}
-
 // While the contents take their names, a content briefly has a hidden name
 // beside its target before the rename: an interrupt or a termination
 // request waits until every name is given, so that it leaves no such file.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, s);
-    pthread_sigmask(SIG_BLOCK, &held, &previous_);
-  }
-  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t previous_{};
-};
+using SignalsHeld = sys::InterruptsHeld;
 
 }  // namespace
 
 void SaveGroup::Add(std::size_t id, std::unique_ptr<ReplacingFile> file) {
   file->Out().StartWriteBack();
-  const dev_t device = DeviceOf(file->Out());
+  const std::uint64_t device = sys::DeviceOf(file->Out().Descriptor());
   const std::lock_guard<std::mutex> guard(lock_);
   entries_.push_back({id, std::move(file), device});
 }
@@ -63,8 +42,8 @@ std::vector<SaveGroup::Failure> SaveGroup::Commit() {
 }
 
 void SaveGroup::SyncContents(std::vector<Entry>& entries, std::vector<Failure>& failures) {
-  std::map<dev_t, std::string> unsynced;  // a file system's failure to sync
-  std::set<dev_t> synced;
+  std::map<std::uint64_t, std::string> unsynced;  // a file system's failure to sync
+  std::set<std::uint64_t> synced;
   for (Entry& e : entries) {
     if (synced.count(e.device) != 0 || unsynced.count(e.device) != 0) continue;
     try {
@@ -99,7 +78,7 @@ void SaveGroup::NameContents(std::vector<Entry>& entries, std::vector<Failure>& 
 void SaveGroup::SyncNames(std::vector<Entry>& entries, std::vector<Failure>& failures) {
   // One sync of each file system also writes what linking and renaming
   // changed in the contents' own records.
-  std::map<dev_t, std::string> folderOn;  // a folder renamed into, for each file system
+  std::map<std::uint64_t, std::string> folderOn;  // a folder renamed into, for each file system
   for (const Entry& e : entries)
     if (e.file && !e.file->InPlace()) folderOn.emplace(e.device, e.file->Folder());
   for (const auto& [device, folder] : folderOn) {

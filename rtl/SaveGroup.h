@@ -9,10 +9,10 @@
 // disk.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 #include "rtl/ReplacingFile.h"
@@ -42,7 +42,7 @@ class SaveGroup {
   struct Entry {
     std::size_t id;
     std::unique_ptr<ReplacingFile> file;
-    dev_t device = 0;  // the file system the content is on
+    std::uint64_t device = 0;  // the file system the content is on
   };
   // Every content, with what it needs on its file system, onto the disk;
   // a content that did not get there fails with its target as it was.

@@ -1,20 +1,79 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// What the run-time layer asks of the operating system beyond POSIX: unnamed
-// files, write-back control, file-system syncs, marks on files, fresh
-// mappings, the heap's keeping of freed memory, the open-file limit. One
-// implementation file per system (SystemLinux.cpp; SystemPosix.cpp for the
-// others, with the portable fallback of each); every caller works with the
-// fallback, only less well. SystemUnix.cpp holds what every POSIX system
-// does alike.
+// What the program asks of the operating system outside its files' own
+// reads and writes: unnamed files, write-back control, file-system syncs,
+// marks on files, fresh mappings, the heap's keeping of freed memory, the
+// open-file limit, what a path names, terminals and interrupts. One
+// implementation file per system: SystemLinux.cpp; SystemPosix.cpp for the
+// other POSIX systems, with the portable fallback of each (every caller
+// works with the fallback, only less well); SystemUnix.cpp for what every
+// POSIX system does alike; SystemWindows.cpp for Windows, where the files
+// themselves (FileWindows.cpp, ReplacingFileWindows.cpp) call the system
+// directly and the first group below is not needed.
 //
 // Calls that can fail return 0, or -1 with errno set, as the system calls
 // they stand for do.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace rtl::sys {
+
+// The system's own words for the error number `err` (errno's numbers; on
+// Windows, those GetLastError gives).
+std::string ErrorText(int err);
+
+// What a path names, following links: the file system it is on, the file's
+// number there, and whether it is a folder.
+struct PathFacts {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool folder = false;
+};
+// nullopt where nothing is there (or it cannot be looked at).
+std::optional<PathFacts> FactsOf(const std::string& path);
+
+// The file system the open file `fd` is on; 0 where the system cannot say.
+std::uint64_t DeviceOf(int fd);
+
+// Whether `fd` (0, 1 or 2) is a terminal.
+bool IsTerminal(int fd);
+
+// While one lives, an interrupt (Ctrl+C) or a termination request waits
+// (on POSIX systems, for the thread that holds it).
+class InterruptsHeld {
+ public:
+  InterruptsHeld();
+  ~InterruptsHeld();
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  alignas(8) unsigned char saved_[128];  // the signal mask it replaced
+};
+
+// `size` bytes of fresh zeroed memory mapped on their own, their pages made
+// at once where the system can (nullptr on failure).
+void* MapFresh(std::size_t size);
+// Gives back an area from MapFresh.
+void UnmapFresh(void* area, std::size_t size) noexcept;
+
+// The heap maps blocks from `mappedFrom` bytes on their own and keeps up to
+// `keep` bytes freed at its top for the next blocks, where it can be told.
+void KeepFreedMemory(std::size_t mappedFrom, std::size_t keep);
+
+// Raises the limit on open files to the most this process may have; the
+// limit then, or `fallback` where it cannot be read (SIZE_MAX: none).
+std::size_t RaiseOpenFileLimit(std::size_t fallback);
+
+// `count` bytes from the system's random generator; false where it has
+// none to give.
+bool RandomBytes(void* buffer, std::size_t count);
+
+#ifndef _WIN32
+// What the POSIX files (File.cpp, ReplacingFileUnix.cpp) ask beyond POSIX.
 
 // A new file in `folder` without a name (Linux's O_TMPFILE), opened for
 // writing: its descriptor, or -1 with errno set; EOPNOTSUPP where the system
@@ -59,20 +118,6 @@ std::string MarkOf(const std::string& path, const char* name);
 // something only within it. Empty where the system cannot tell.
 std::string ProcessNumberSpace();
 
-// `count` bytes from the system's random generator; false where it has
-// none to give.
-bool RandomBytes(void* buffer, std::size_t count);
-
-// `size` bytes of fresh zeroed memory mapped on their own, their pages made
-// at once where the system can (nullptr on failure); freed by munmap.
-void* MapFresh(std::size_t size);
-
-// The heap maps blocks from `mappedFrom` bytes on their own and keeps up to
-// `keep` bytes freed at its top for the next blocks, where it can be told.
-void KeepFreedMemory(std::size_t mappedFrom, std::size_t keep);
-
-// Raises the limit on open files to the most this process may have; the
-// limit then, or `fallback` where it cannot be read (SIZE_MAX: none).
-std::size_t RaiseOpenFileLimit(std::size_t fallback);
+#endif
 
 }  // namespace rtl::sys

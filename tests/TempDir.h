@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,9 +15,18 @@
 class TempDir {
  public:
   TempDir() {
+#ifdef _WIN32
+    std::random_device random;
+    for (int attempt = 0; path_.empty(); ++attempt) {
+      const auto candidate = std::filesystem::temp_directory_path() / ("pixolet-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate)) path_ = candidate;
+      if (attempt > 100) std::abort();
+    }
+#else
     std::string templ = (std::filesystem::temp_directory_path() / "pixolet-XXXXXX").string();
     if (::mkdtemp(templ.data()) == nullptr) std::abort();
     path_ = templ;
+#endif
   }
   ~TempDir() {
     std::error_code ec;

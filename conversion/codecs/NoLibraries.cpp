@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+// The entry to the library decoders and the PNG writer in a build without
+// the picture libraries (the Windows converter, for which Debian has no
+// builds of them): such pictures are refused with a message saying so.
+#include <string>
+
+#include "conversion/codecs/LibraryPicture.h"
+#include "rtl/Errors.h"
+
+namespace conversion::codecs {
+
+LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t*, std::size_t, formats::ColorValue) {
+  throw rtl::Error(std::string("The ") + TypeName(type) +
+                   " picture cannot be read: this build of the converter reads BMP and RAW files only");
+}
+
+void SaveAsPNG(std::int32_t, std::int32_t, const RgbRow&, rtl::ByteSink&) {
+  throw rtl::Error("PNG pictures cannot be written: this build of the converter writes BMP, RAW and C files only");
+}
+
+}  // namespace conversion::codecs
