@@ -4,7 +4,8 @@ BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test test-sanitize fuzz bench tidy deps deps-run build build-program build-sanitize clean deb
+.PHONY: run test test-sanitize test-windows windows-tests windows fuzz bench tidy deps deps-run build build-program \
+        build-sanitize clean deb
 
 # Starting the program needs only what building and running it need.
 run: deps-run build-program
@@ -12,6 +13,33 @@ run: deps-run build-program
 
 test: deps build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+	@if $(HAVE_WINDOWS_TOOLS); then $(MAKE) --no-print-directory windows-tests; \
+	else echo "mingw-w64, wine or GoogleTest's sources missing: the Windows converter was not tested"; fi
+
+# The command-line converter cross-built for Windows (build-windows/), its
+# tests run under wine, and its outputs compared with this build's on the
+# same inputs. `make test` runs this where mingw-w64 and wine are installed
+# (and installs them).
+WIN_BUILD ?= build-windows
+WINE      ?= /usr/lib/wine/wine64
+HAVE_WINDOWS_TOOLS = command -v x86_64-w64-mingw32-g++-posix > /dev/null && test -x $(WINE) && \
+                     test -d /usr/src/googletest
+test-windows: deps build windows-tests
+
+windows-tests:
+	cmake -S . -B $(WIN_BUILD) --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DPIX_WERROR=ON \
+	  -DBUILD_TESTING=ON -DPIX_LINUX_CONVERTER=$(CURDIR)/$(BUILD)/pixolet-convert
+	cmake --build $(WIN_BUILD) -j$(JOBS)
+	cd $(WIN_BUILD) && ctest --output-on-failure -j$(JOBS)
+
+# The Windows converter as a zip of the .exe, a README and the licence
+# (build-windows-package/pixolet-convert-*-windows-x86_64.zip).
+windows:
+	@scripts/install-deps --windows
+	cmake -S . -B $(WIN_BUILD)-package --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DPIX_WERROR=ON -DBUILD_TESTING=OFF
+	cmake --build $(WIN_BUILD)-package -j$(JOBS)
+	cd $(WIN_BUILD)-package && cpack -G ZIP
 
 # The same tests, built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report fails the run.
@@ -68,7 +96,7 @@ build-sanitize:
 	cmake --build $(SAN_BUILD) -j$(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WIN_BUILD)-package
 
 # clang-tidy over the program's sources, with the checks in .clang-tidy.
 # clang-tidy reads the GCC build's commands, less the flags only GCC knows.
