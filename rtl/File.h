@@ -73,6 +73,10 @@ class File final : public ByteSink {
 
  private:
   File(int fd, std::string path) noexcept : fd_(fd), path_(std::move(path)) {}
+  // Back to the start, for reading the content again.
+  void Rewind();
+  // Closes a descriptor when a failure is already on its way.
+  static void CloseQuietly(int fd) noexcept;
   int fd_ = -1;
   std::string path_;
 };

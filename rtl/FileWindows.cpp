@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 
 #include "rtl/Errors.h"
 #include "rtl/File.h"
@@ -50,11 +49,6 @@ const char* KindOf(DWORD type) {
 
 bool OnDisk(HANDLE handle) { return ::GetFileType(handle) == FILE_TYPE_DISK; }
 
-void Rewind(HANDLE handle, const std::string& path) {
-  LARGE_INTEGER start{};
-  if (!::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) RaiseIoError(LastError(), path, false);
-}
-
 }  // namespace
 
 int IoCodeForErrno(int err, const std::string&, bool creating) {
@@ -85,10 +79,6 @@ int IoCodeForErrno(int err, const std::string&, bool creating) {
     default:
       return kSystemError;
   }
-}
-
-void RaiseIoError(int err, const std::string& path, bool creating) {
-  throw IoError(IoCodeForErrno(err, path, creating), err);
 }
 
 // Other programs may read, write, rename or remove the file while it is
@@ -179,30 +169,10 @@ void SyncFileSystem(const File&) {}
 void SyncFileSystemOf(const std::string&) {}
 void SyncFolder(const std::string&) {}
 
-File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::_close(fd_);
-    fd_ = other.fd_;
-    path_ = std::move(other.path_);
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-File::~File() {
-  if (fd_ >= 0) ::_close(fd_);
-}
-
 std::int64_t File::Size() const {
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(HandleOf(fd_), &size)) RaiseIoError(LastError(), path_, false);
   return size.QuadPart;
-}
-
-void File::BlockRead(void* buffer, std::size_t count) {
-  if (ReadUpTo(buffer, count) != count) throw IoError(kReadBeyondEnd);
 }
 
 // A pipe whose writer has closed it has ended.
@@ -248,12 +218,12 @@ void File::ReadAt(std::int64_t offset, void* buffer, std::size_t count) {
   if (!::SetFilePointerEx(h, here, nullptr, FILE_BEGIN)) RaiseIoError(LastError(), path_, false);
 }
 
-void File::CopyFrom(File& source) {
-  Rewind(HandleOf(source.fd_), source.path_);
-  constexpr std::size_t kChunk = 1 << 20;
-  const std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[kChunk]);
-  while (const std::size_t n = source.ReadUpTo(chunk.get(), kChunk)) BlockWrite(chunk.get(), n);
+void File::Rewind() {
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(HandleOf(fd_), start, nullptr, FILE_BEGIN)) RaiseIoError(LastError(), path_, false);
 }
+
+void File::CloseQuietly(int fd) noexcept { ::_close(fd); }
 
 void File::BlockWrite(const void* buffer, std::size_t count) {
   const auto* p = static_cast<const std::uint8_t*>(buffer);

@@ -44,6 +44,15 @@ void ReplacingFile::WriteHeldContent() {
   out_ = File();
 }
 
+bool ReplacingFile::PublishedInPlace() {
+  if (!inPlace_) return false;
+  if (held_)
+    WriteHeldContent();
+  else
+    out_.Close();
+  return true;
+}
+
 void ReplacingFile::Commit() {
   // The content is on the disk before it takes the target's place, so that a
   // crash leaves either the old file or the new one whole.

@@ -73,6 +73,8 @@ class ReplacingFile {
   void LinkUnnamed();
   // Writes the content held in memory into the target itself.
   void WriteHeldContent();
+  // Publish for a target written in place: false for one that is replaced.
+  bool PublishedInPlace();
 
   std::string target_;
   std::string folder_;

@@ -185,13 +185,7 @@ void ReplacingFile::Discard() noexcept {
 ReplacingFile::~ReplacingFile() { Discard(); }
 
 void ReplacingFile::Publish() {
-  if (inPlace_) {
-    if (held_)
-      WriteHeldContent();
-    else
-      out_.Close();
-    return;
-  }
+  if (PublishedInPlace()) return;
   // A new target takes the whole content under its own name in one step,
   // unless a file has taken the name since: that one is replaced.
   if (unnamed_ && newTarget_ && LinkUnnamedAs(target_)) {

@@ -125,13 +125,7 @@ void ReplacingFile::Discard() noexcept {
 ReplacingFile::~ReplacingFile() { Discard(); }
 
 void ReplacingFile::Publish() {
-  if (inPlace_) {
-    if (held_)
-      WriteHeldContent();
-    else
-      out_.Close();
-    return;
-  }
+  if (PublishedInPlace()) return;
   SetAttributes(out_, attributes_);
   if (unnamed_ && !RemoveOnClose(out_, false)) RaiseIoError(LastError(), target_, true);
   unnamed_ = false;

@@ -31,4 +31,20 @@ TEST(FileNames, NamePartExtensionAndReplacement) {
   }
 }
 
+// Joining keeps one separator; on POSIX systems a backslash and a colon are
+// letters of a name (Windows' forms are in tests/windows).
+#ifndef _WIN32
+TEST(FileNames, FoldersJoinedAndShown) {
+  EXPECT_EQ(rtl::JoinPath("/", "x.raw"), "/x.raw");
+  EXPECT_EQ(rtl::JoinPath("out", "x.raw"), "out/x.raw");
+  EXPECT_EQ(rtl::JoinPath("out/", "x.raw"), "out/x.raw");
+  EXPECT_EQ(rtl::AsFolderName("/"), "/");
+  EXPECT_EQ(rtl::AsFolderName("pics"), "pics/");
+  EXPECT_TRUE(rtl::HasFolderPart("pics/x.raw"));
+  EXPECT_FALSE(rtl::HasFolderPart("x.raw"));
+  EXPECT_FALSE(rtl::HasFolderPart("C:x.raw"));
+  EXPECT_EQ(rtl::FileNamePart("C:\\pics\\x.raw"), "C:\\pics\\x.raw");
+}
+#endif
+
 }  // namespace

@@ -1,0 +1,289 @@
+// SPDX-License-Identifier: MIT
+// Files on POSIX systems.
+#include "rtl/File.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <mutex>
+
+#include "rtl/Errors.h"
+#include "rtl/FileNames.h"
+#include "rtl/System.h"
+
+namespace rtl {
+namespace {
+
+// Linux moves at most this many bytes in one read or write call.
+constexpr std::size_t kMaxTransfer = 0x7ffff000;
+
+bool ParentFolderExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(FolderPart(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// open(2), started again when a signal interrupts it; -1 with errno set on
+// failure. Descriptors are never inherited by programs started later.
+int OpenRetrying(const std::string& path, int flags, mode_t mode = 0666) {
+  int fd;
+  do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// A write past the file-size limit must report "Disk full", not end the
+// program with SIGXFSZ.
+void IgnoreFileSizeSignal() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+}
+
+// What a path that is not a regular file holds, for the message that refuses it.
+const char* KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a regular file";
+}
+
+[[noreturn]] void RaiseNotAFile(const std::string& path, mode_t mode) {
+  throw Error("The file " + FileNamePart(path) + " cannot be opened: it is " + KindOf(mode) +
+              ", not a picture file");
+}
+
+// Back to blocking transfers once the open, which must not wait, is done.
+void ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+}  // namespace
+
+int IoCodeForErrno(int err, const std::string& path, bool creating) {
+  switch (err) {
+    case ENOENT:
+      // Linux says ENOENT both for a missing file and for a missing folder.
+      return creating || !ParentFolderExists(path) ? kInvalidFilename : kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return kInvalidFilename;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      return kAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+    default:
+      return kSystemError;
+  }
+}
+
+// Opening does not wait (a named pipe with no writer would block it for
+// ever), and only a regular file is read: a pipe, a socket or a device has no
+// size to read a picture by.
+File File::OpenRead(const std::string& path) {
+  const int fd = OpenRetrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    const int err = errno;
+    struct stat st {};
+    if (err == ENXIO && ::stat(path.c_str(), &st) == 0) RaiseNotAFile(path, st.st_mode);  // a socket
+    RaiseIoError(err, path, false);
+  }
+  File file(fd, path);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) RaiseIoError(errno, path, false);
+  if (S_ISDIR(st.st_mode)) throw IoError(kAccessDenied, EISDIR);
+  if (!S_ISREG(st.st_mode)) RaiseNotAFile(path, st.st_mode);
+  ClearNonBlocking(fd);
+  return file;
+}
+
+// A named pipe is written only when something reads it already: the open
+// does not wait for a reader.
+File File::Create(const std::string& path) {
+  IgnoreFileSizeSignal();
+  const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    const int err = errno;
+    struct stat st {};
+    if (err == ENXIO && ::stat(path.c_str(), &st) == 0)
+      throw Error("The file " + FileNamePart(path) + " cannot be written: it is " + KindOf(st.st_mode) +
+                  " that nothing reads from");
+    RaiseIoError(err, path, true);
+  }
+  ClearNonBlocking(fd);
+  return File(fd, path);
+}
+
+std::optional<File> File::CreateExclusive(const std::string& path, unsigned mode) {
+  IgnoreFileSizeSignal();
+  const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL, static_cast<mode_t>(mode & 0777));
+  if (fd < 0) {
+    if (errno == EEXIST) return std::nullopt;
+    RaiseIoError(errno, path, true);
+  }
+  return File(fd, path);
+}
+
+std::optional<File> File::CreateUnnamed(const std::string& folder, unsigned mode) {
+  IgnoreFileSizeSignal();
+  if (!sys::CanNameUnnamed()) return std::nullopt;
+  const int fd = sys::OpenUnnamed(folder, mode);
+  if (fd < 0) {
+    if (errno == EOPNOTSUPP) return std::nullopt;
+    RaiseIoError(errno, folder + "/", true);
+  }
+  return File(fd, folder + "/");
+}
+
+File File::CreateInMemory(const std::string& name) {
+  const int fd = sys::OpenInMemory();
+  if (fd < 0) RaiseIoError(errno, name, true);
+  return File(fd, name);
+}
+
+File File::Standard(int fd, const std::string& name) {
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (copy < 0) RaiseIoError(errno, name, false);
+  return File(copy, name);
+}
+
+void File::Sync() {
+  while (sys::SyncData(fd_) != 0) {
+    if (errno == EINTR) continue;
+    // A pipe or a device has nothing to sync.
+    if (errno == EINVAL || errno == EROFS) return;
+    RaiseIoError(errno, path_, true);
+  }
+}
+
+void File::StartWriteBack() noexcept { sys::StartWriteBack(fd_); }
+
+void File::WaitWrittenBack() {
+  while (sys::WaitWrittenBack(fd_) != 0) {
+    if (errno == EINTR) continue;
+    RaiseIoError(errno, path_, true);
+  }
+}
+
+namespace {
+
+void SyncFileSystem(int fd, const std::string& path) {
+  while (sys::SyncFileSystem(fd) != 0) {
+    if (errno == EINTR) continue;
+    RaiseIoError(errno, path, true);
+  }
+}
+
+// A folder opened only to sync it, closed on every path.
+class FolderDescriptor {
+ public:
+  explicit FolderDescriptor(const std::string& folder) : fd_(OpenRetrying(folder, O_RDONLY | O_DIRECTORY)) {}
+  ~FolderDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderDescriptor(const FolderDescriptor&) = delete;
+  FolderDescriptor& operator=(const FolderDescriptor&) = delete;
+  int Get() const noexcept { return fd_; }  // -1 with errno set when the open failed
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+void SyncFileSystem(const File& file) { SyncFileSystem(file.Descriptor(), file.Path()); }
+
+void SyncFileSystemOf(const std::string& folder) {
+  const FolderDescriptor dir(folder);
+  if (dir.Get() < 0) RaiseIoError(errno, folder + "/", true);
+  SyncFileSystem(dir.Get(), folder + "/");
+}
+
+void SyncFolder(const std::string& folder) {
+  const FolderDescriptor dir(folder);
+  if (dir.Get() < 0) RaiseIoError(errno, folder + "/", true);
+  while (::fsync(dir.Get()) != 0) {
+    if (errno == EINTR) continue;
+    // File systems that cannot sync a folder say so in these ways.
+    if (errno == EINVAL || errno == EROFS || errno == EBADF) return;
+    RaiseIoError(errno, folder + "/", true);
+  }
+}
+
+std::int64_t File::Size() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) RaiseIoError(errno, path_, false);
+  return st.st_size;
+}
+
+std::size_t File::ReadUpTo(void* buffer, std::size_t count) {
+  auto* p = static_cast<std::uint8_t*>(buffer);
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t n = ::read(fd_, p + got, std::min(count - got, kMaxTransfer));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseIoError(errno, path_, false);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
+void File::ReadAt(std::int64_t offset, void* buffer, std::size_t count) {
+  auto* p = static_cast<std::uint8_t*>(buffer);
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t n = ::pread(fd_, p + got, std::min(count - got, kMaxTransfer),
+                              static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseIoError(errno, path_, false);
+    }
+    if (n == 0) throw IoError(kReadBeyondEnd);
+    got += static_cast<std::size_t>(n);
+  }
+}
+
+void File::Rewind() {
+  if (::lseek(fd_, 0, SEEK_SET) < 0) RaiseIoError(errno, path_, false);
+}
+
+void File::CloseQuietly(int fd) noexcept { ::close(fd); }
+
+void File::BlockWrite(const void* buffer, std::size_t count) {
+  const auto* p = static_cast<const std::uint8_t*>(buffer);
+  while (count > 0) {
+    const ssize_t n = ::write(fd_, p, std::min(count, kMaxTransfer));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseIoError(errno, path_, true);
+    }
+    if (n == 0) throw IoError(kDiskFull);
+    p += n;
+    count -= static_cast<std::size_t>(n);
+  }
+}
+
+void File::Close() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  // close() must not be retried on EINTR: the descriptor is gone either way.
+  if (::close(fd) != 0 && errno != EINTR) RaiseIoError(errno, path_, true);
+}
+
+}  // namespace rtl
