@@ -92,7 +92,9 @@ OpenedPicture OpenPicture(const std::string& path, PictureType type, const rtl::
     const formats::PictureSize size = SizeOfBMP(file);
     // The size the header's probe gives is the one saved; the decoder reads
     // the same fields.
-    return {size, formats::ReadBMP(file.Data(), file.Size())};
+    if (settings.colourValues) return {size, formats::ReadBMP(file.Data(), file.Size())};
+    return std::visit([size](auto&& pixels) { return OpenedPicture{size, std::move(pixels)}; },
+                      formats::ReadBMPCompact(file.Data(), file.Size()));
   }
   if (type == PictureType::kRAW) {
     const formats::PictureDims asked = askRawSize();

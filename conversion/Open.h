@@ -17,6 +17,7 @@
 #include "formats/PictureSize.h"
 #include "formats/RawLayout.h"
 #include "formats/Surface565.h"
+#include "formats/SurfaceRgb.h"
 #include "rtl/File.h"
 #include "rtl/HeapBlock.h"
 
@@ -47,18 +48,22 @@ formats::PictureSize RawPictureSize(std::size_t fileBytes, std::int32_t width, s
 codecs::LibraryDecoded DecodeLibraryPicture(const std::string& path, PictureType type, const rtl::HeapBlock& file,
                                             formats::ColorValue background);
 
-// A picture opened for conversion: its checked size and its pixels, held as
-// colour values, or as RAW words for a RAW file (2 bytes a pixel, every
-// colour a RAW file holds read back exactly).
+// A picture opened for conversion: its checked size and its pixels, each
+// kind held in the least memory that keeps it exact: RAW words for a RAW
+// file (2 bytes a pixel), red, green and blue bytes for an uncompressed BMP
+// (3), colour values otherwise (4).
 struct OpenedPicture {
   formats::PictureSize size;
-  std::variant<formats::MemorySurface, formats::Surface565> pixels;
+  std::variant<formats::MemorySurface, formats::Surface565, formats::SurfaceRgb> pixels;
 };
 
 // How RAW files are read and transparent pixels shown.
 struct OpenSettings {
   formats::RawLayout layout = formats::kDefaultRawLayout;
   formats::ColorValue background = 0;  // black
+  // Every picture but a RAW file as colour values, for a caller that
+  // changes them in place (dithering).
+  bool colourValues = false;
 };
 
 // The width and height of a RAW file, which does not hold them: the window

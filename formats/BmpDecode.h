@@ -8,6 +8,7 @@
 
 #include "formats/BmpInfo.h"
 #include "formats/MemorySurface.h"
+#include "formats/SurfaceRgb.h"
 
 namespace formats {
 
@@ -26,6 +27,7 @@ std::size_t PlainRowBytes(const BmpInfo& info);
 // Uncompressed and bit-field rows. An index outside the palette raises
 // InvalidGraphic.
 void DecodePlain(const BmpInfo& info, const std::uint8_t* data, MemorySurface& out);
+void DecodePlain(const BmpInfo& info, const std::uint8_t* data, SurfaceRgb& out);
 
 // RLE4, RLE8 and RLE24, onto a surface whose pixels are not yet set: the
 // pixels the stream skips become `background`, those it puts past a row's end

@@ -5,6 +5,7 @@
 #include "formats/BmpDecode.h"
 #include "formats/ByteOrder.h"
 #include "formats/PictureErrors.h"
+#include "rtl/HeapBlock.h"
 
 namespace formats {
 namespace {
@@ -80,6 +81,35 @@ void DecodePlainRow(const BmpInfo& info, const std::uint8_t* src, ColorValue* ds
 }
 
 std::size_t PlainRowBytes(const BmpInfo& info) { return RowBytes(info); }
+
+// 24-bit rows are the surface's bytes in the other order; the other kinds
+// go through one reused row of colour values.
+void DecodePlain(const BmpInfo& info, const std::uint8_t* data, SurfaceRgb& out) {
+  const std::size_t stride = RowBytes(info);
+  const std::uint8_t* rows = data + info.dataOffset;
+  const std::int32_t width = info.width, height = info.height;
+  const bool direct = info.bitCount == 24;
+  rtl::HeapBlock staging(direct ? 0 : static_cast<std::size_t>(width) * sizeof(ColorValue));
+  auto* values = reinterpret_cast<ColorValue*>(staging.Data());  // heap blocks are aligned for any word
+  for (std::int32_t r = 0; r < height; ++r) {
+    const std::uint8_t* src = rows + static_cast<std::size_t>(r) * stride;
+    std::uint8_t* dst = out.Bytes(info.topDown ? r : height - 1 - r);
+    if (direct) {
+      for (std::int32_t x = 0; x < width; ++x, src += 3, dst += 3) {
+        dst[0] = src[2];
+        dst[1] = src[1];
+        dst[2] = src[0];
+      }
+      continue;
+    }
+    DecodePlainRow(info, src, values);
+    for (std::int32_t x = 0; x < width; ++x, dst += 3) {
+      dst[0] = static_cast<std::uint8_t>(RedOf(values[x]));
+      dst[1] = static_cast<std::uint8_t>(GreenOf(values[x]));
+      dst[2] = static_cast<std::uint8_t>(BlueOf(values[x]));
+    }
+  }
+}
 
 void DecodePlain(const BmpInfo& info, const std::uint8_t* data, MemorySurface& out) {
   const std::size_t stride = RowBytes(info);

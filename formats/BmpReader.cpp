@@ -3,20 +3,36 @@
 
 #include "formats/BmpDecode.h"
 #include "formats/BmpInfo.h"
+#include "formats/PictureSize.h"
 
 namespace formats {
 
-MemorySurface ReadBMP(const std::uint8_t* data, std::size_t size) {
-  const BmpInfo info = ReadBmpInfo(data, size);
-  if (!IsRLE(info.encoding)) {
-    CheckPlainDataSize(info, size);
-    MemorySurface out = MemorySurface::ForEveryPixelSet(info.width, info.height);
-    DecodePlain(info, data, out);
-    return out;
-  }
-  // Pixels an RLE stream skips take the first palette colour.
+namespace {
+
+// Pixels an RLE stream skips take the first palette colour.
+MemorySurface ReadRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size) {
   MemorySurface out = MemorySurface::ForEveryPixelSet(info.width, info.height);
   DecodeRLE(info, data, size, info.palette.empty() ? 0 : info.palette[0], out);
+  return out;
+}
+
+}  // namespace
+
+MemorySurface ReadBMP(const std::uint8_t* data, std::size_t size) {
+  const BmpInfo info = ReadBmpInfo(data, size);
+  if (IsRLE(info.encoding)) return ReadRLE(info, data, size);
+  CheckPlainDataSize(info, size);
+  MemorySurface out = MemorySurface::ForEveryPixelSet(info.width, info.height);
+  DecodePlain(info, data, out);
+  return out;
+}
+
+std::variant<SurfaceRgb, MemorySurface> ReadBMPCompact(const std::uint8_t* data, std::size_t size) {
+  const BmpInfo info = ReadBmpInfo(data, size);
+  if (IsRLE(info.encoding)) return ReadRLE(info, data, size);
+  CheckPlainDataSize(info, size);
+  SurfaceRgb out = SurfaceRgb::ForEveryPixelSet(PictureSize::Checked(info.width, info.height));
+  DecodePlain(info, data, out);
   return out;
 }
 

@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <variant>
+
 #include "formats/MemorySurface.h"
+#include "formats/SurfaceRgb.h"
 
 namespace formats {
 
@@ -15,5 +18,11 @@ namespace formats {
 // Raises InvalidGraphic for a file it cannot read and StreamReadError for
 // pixel data that ends before the picture is complete.
 MemorySurface ReadBMP(const std::uint8_t* data, std::size_t size);
+
+// The same pixels in the least memory that holds them exactly: 3 bytes a
+// pixel for uncompressed and bit-field files (a BMP's colours have 24
+// bits), colour values for RLE files, whose decoder places pixels out of
+// order. Sizes beyond what a BMP save can hold raise PictureSizeError.
+std::variant<SurfaceRgb, MemorySurface> ReadBMPCompact(const std::uint8_t* data, std::size_t size);
 
 }  // namespace formats

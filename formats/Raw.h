@@ -69,8 +69,17 @@ template <RawLayout L, PixelSurface S>
 void EncodeRAWIn(std::uint8_t* block, std::int32_t width, std::int32_t first, std::int32_t count, const S& surface) {
   auto* p = reinterpret_cast<std::uint16_t*>(block);  // heap blocks are aligned for any word
   bool fromRows = false;
-  if constexpr (RowSurface<S> || WordRowSurface<S>) fromRows = RowsHold(surface, width, first + count);
+  if constexpr (RowSurface<S> || WordRowSurface<S> || RgbRowSurface<S>)
+    fromRows = RowsHold(surface, width, first + count);
   for (std::int32_t y = first; y < first + count; ++y) {
+    if constexpr (RgbRowSurface<S>) {
+      if (fromRows) {
+        const std::uint8_t* row = surface.Bytes(y);
+        for (std::int32_t x = 0; x < width; ++x, row += 3)
+          StoreWord<L>(p++, EncodeWord<L>(MakeColor(row[0], row[1], row[2])));
+        continue;
+      }
+    }
     if constexpr (WordRowSurface<S>) {
       if (fromRows) {
         const std::uint16_t* row = surface.Words(y);

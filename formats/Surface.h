@@ -40,9 +40,19 @@ concept WordRowSurface = PixelSurface<S> && requires(S& s, const S& cs, std::int
   { cs.Height() } -> std::same_as<std::int32_t>;
 };
 
+// A surface that lays its rows out as red, green and blue bytes, 3 a pixel.
+// The format loops read those bytes directly.
+template <class S>
+concept RgbRowSurface = PixelSurface<S> && requires(S& s, const S& cs, std::int32_t y) {
+  { s.Bytes(y) } -> std::same_as<std::uint8_t*>;
+  { cs.Bytes(y) } -> std::same_as<const std::uint8_t*>;
+  { cs.Width() } -> std::same_as<std::int32_t>;
+  { cs.Height() } -> std::same_as<std::int32_t>;
+};
+
 // Whether a W x H picture lies inside `surface`'s rows.
 template <class S>
-  requires RowSurface<S> || WordRowSurface<S>
+  requires RowSurface<S> || WordRowSurface<S> || RgbRowSurface<S>
 bool RowsHold(const S& surface, std::int32_t width, std::int32_t height) {
   return width >= 0 && height >= 0 && width <= surface.Width() && height <= surface.Height();
 }

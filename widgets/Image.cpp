@@ -13,9 +13,12 @@ QImage TBitmap::Opaque(const QRect& area) const {
     const auto put = [to](int x, formats::ColorValue c) {  // c is 0x00BBGGRR
       to[x] = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
     };
-    if (holdsWords_) {
+    if (holds_ == Holds::kWords) {
       const std::uint16_t* from = words_.Words(area.y() + y) + area.x();
       for (int x = 0; x < area.width(); ++x) put(x, formats::DecodeRAW(from[x]));
+    } else if (holds_ == Holds::kBytes) {
+      const std::uint8_t* from = bytes_.Bytes(area.y() + y) + 3 * static_cast<std::size_t>(area.x());
+      for (int x = 0; x < area.width(); ++x, from += 3) to[x] = qRgb(from[0], from[1], from[2]);
     } else {
       const formats::ColorValue* from = pixels_.Row(area.y() + y) + area.x();
       for (int x = 0; x < area.width(); ++x) put(x, from[x]);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "formats/BmpProbe.h"
@@ -60,6 +61,16 @@ void ExpectReason(const Case& c, F reason) {
   EXPECT_EQ(reason, *c.reason) << c.file;
 }
 
+// The compact reading of a file that decodes holds the same pixels.
+template <class S>
+bool SamePixels(const formats::MemorySurface& s, const S& compact) {
+  if (compact.Width() != s.Width() || compact.Height() != s.Height()) return false;
+  for (std::int32_t y = 0; y < s.Height(); ++y)
+    for (std::int32_t x = 0; x < s.Width(); ++x)
+      if (compact.Pixel(x, y) != s.Pixel(x, y)) return false;
+  return true;
+}
+
 void Check(const Case& c) {
   const fs::path file = kSuite / c.file;
   if (!fs::exists(file)) {
@@ -75,6 +86,8 @@ void Check(const Case& c) {
     ASSERT_EQ(c.outcome, Outcome::kDecodes) << c.file << " decoded but should be refused";
     const formats::PictureDims dims = formats::ProbeBMPSize(bytes.data(), bytes.size());
     EXPECT_EQ(dims, (formats::PictureDims{s.Width(), s.Height()})) << c.file << ": the probe disagrees";
+    std::visit([&](const auto& compact) { EXPECT_TRUE(SamePixels(s, compact)) << c.file << ": compact differs"; },
+               formats::ReadBMPCompact(bytes.data(), bytes.size()));
     if (c.reference == nullptr) return;
     QImage ref(QString::fromStdString((kSuite / "ref" / c.reference).string()));
     ASSERT_FALSE(ref.isNull()) << c.reference;
@@ -82,9 +95,11 @@ void Check(const Case& c) {
     ASSERT_TRUE(diff.has_value()) << c.file << ": size differs from " << c.reference;
     EXPECT_LE(*diff, c.tolerance) << c.file << " against " << c.reference;
   } catch (const formats::InvalidGraphic& e) {
+    EXPECT_THROW(formats::ReadBMPCompact(bytes.data(), bytes.size()), formats::InvalidGraphic) << c.file;
     EXPECT_EQ(c.outcome, Outcome::kInvalid) << c.file << " refused as not valid: " << formats::BmpFaultText(e.Reason());
     ExpectReason(c, e.Reason());
   } catch (const formats::StreamReadError& e) {
+    EXPECT_THROW(formats::ReadBMPCompact(bytes.data(), bytes.size()), formats::StreamReadError) << c.file;
     EXPECT_EQ(c.outcome, Outcome::kShort) << c.file << " refused as cut short: " << formats::BmpFaultText(e.Reason());
     ExpectReason(c, e.Reason());
   }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "formats/BmpWriter.h"
+#include "formats/CArray.h"
 #include "formats/Surface565.h"
+#include "formats/SurfaceRgb.h"
 #include "tests/formats/Fixtures.h"
 
 namespace {
@@ -132,4 +134,34 @@ TEST(RawPicture, WordSurfaceHoldsAndSavesWhatColourValuesDo) {
   EXPECT_EQ(s.Pixel(0, 0), formats::DecodeRAW(0x1234));
   EXPECT_EQ(s.Pixel(2, 0), 0xFFFFFFFFu);
   EXPECT_EQ(s.Pixel(0, -1), 0xFFFFFFFFu);
+}
+
+// A picture held as red, green and blue bytes saves as RAW exactly as one
+// held as colour values, through the byte rows, in every layout and as a C
+// header; the surface's edges hold as on the others.
+TEST(RawPicture, ByteSurfaceSavesWhatColourValuesDo) {
+  constexpr std::int32_t kWidth = 97, kHeight = 31;
+  MemorySurface colours(kWidth, kHeight);
+  formats::SurfaceRgb bytes = formats::SurfaceRgb::ForEveryPixelSet(formats::PictureSize::Checked(kWidth, kHeight));
+  for (std::int32_t y = 0; y < kHeight; ++y)
+    for (std::int32_t x = 0; x < kWidth; ++x) {
+      const auto c = static_cast<formats::ColorValue>((static_cast<std::uint32_t>(y * kWidth + x) * 2654435761u) &
+                                                      0xFFFFFFu);
+      colours.SetPixel(x, y, c);
+      bytes.SetPixel(x, y, c);
+    }
+  for (const formats::RawLayout layout : {formats::RawLayout::kRGB565BE, formats::RawLayout::kRGB565LE,
+                                          formats::RawLayout::kBGR565BE, formats::RawLayout::kBGR565LE}) {
+    SCOPED_TRACE(static_cast<int>(layout));
+    EXPECT_EQ(Written([&](rtl::ByteSink& f) { formats::SaveAsRAW(kWidth, kHeight, bytes, f, layout); }),
+              Written([&](rtl::ByteSink& f) { formats::SaveAsRAW(kWidth, kHeight, colours, f, layout); }));
+  }
+  const formats::PictureSize size = formats::PictureSize::Checked(kWidth, kHeight);
+  EXPECT_EQ(Written([&](rtl::ByteSink& f) { formats::SaveAsCArray(size, bytes, formats::kDefaultRawLayout, "a", f); }),
+            Written([&](rtl::ByteSink& f) { formats::SaveAsCArray(size, colours, formats::kDefaultRawLayout, "a", f); }));
+  bytes.SetPixel(kWidth, 0, 0);  // outside: dropped
+  bytes.SetPixel(0, -1, 0);
+  EXPECT_EQ(bytes.Pixel(kWidth, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(bytes.Pixel(-1, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(bytes.Pixel(0, 0), colours.Pixel(0, 0));
 }

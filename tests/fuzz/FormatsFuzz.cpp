@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <variant>
 
 #include "formats/BmpInfo.h"
 #include "formats/BmpProbe.h"
@@ -39,11 +40,27 @@ class BoundsSurface {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::optional<formats::MemorySurface> whole;
   try {
-    const formats::MemorySurface s = formats::ReadBMP(data, size);
+    whole = formats::ReadBMP(data, size);
     // Whatever the reader accepts, the probe must size alike.
     const formats::PictureDims dims = formats::ProbeBMPSize(data, size);
-    if (dims.width != s.Width() || dims.height != s.Height()) __builtin_trap();
+    if (dims.width != whole->Width() || dims.height != whole->Height()) __builtin_trap();
+  } catch (const rtl::Error&) {
+  }
+  // The compact reading accepts only what the reader does, with the same
+  // pixels (it may refuse more: sizes a save cannot hold, memory).
+  try {
+    const auto compact = formats::ReadBMPCompact(data, size);
+    if (!whole) __builtin_trap();
+    std::visit(
+        [&whole](const auto& c) {
+          if (c.Width() != whole->Width() || c.Height() != whole->Height()) __builtin_trap();
+          for (std::int32_t y = 0; y < c.Height(); ++y)
+            for (std::int32_t x = 0; x < c.Width(); ++x)
+              if (c.Pixel(x, y) != whole->Pixel(x, y)) __builtin_trap();
+        },
+        compact);
   } catch (const rtl::Error&) {
   }
   // The header read from the start of a file held only in part, as the
