@@ -103,8 +103,13 @@ int wmain(int argc, wchar_t** wideArgs) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The console keeps its code page after the program ends: it is put back.
+  const UINT previous = ::GetConsoleOutputCP();
   ::SetConsoleOutputCP(CP_UTF8);
-  return Run(argc, argv.data());
+  const int status = Run(argc, argv.data());
+  std::fflush(stdout);
+  ::SetConsoleOutputCP(previous);
+  return status;
 }
 #else
 int main(int argc, char** argv) { return Run(argc, argv); }
