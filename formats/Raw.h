@@ -42,6 +42,9 @@ constexpr std::uint16_t EncodeWord(ColorValue c) {
 
 template <RawLayout L, PixelSurface S>
 void DrawRAWIn(const std::uint8_t* p, std::int32_t width, std::int32_t height, S& surface) {
+  // A picture without columns has no pixels: its rows, of which there may
+  // be two thousand million, are not walked.
+  if (width <= 0) return;
   if constexpr (WordRowSurface<S>) {
     if (RowsHold(surface, width, height)) {
       for (std::int32_t y = 0; y < height; ++y) {
@@ -67,6 +70,7 @@ void DrawRAWIn(const std::uint8_t* p, std::int32_t width, std::int32_t height, S
 // Rows first .. first + count - 1 of `surface` as RAW words at `block`.
 template <RawLayout L, PixelSurface S>
 void EncodeRAWIn(std::uint8_t* block, std::int32_t width, std::int32_t first, std::int32_t count, const S& surface) {
+  if (width <= 0) return;  // no pixels, as in DrawRAWIn
   auto* p = reinterpret_cast<std::uint16_t*>(block);  // heap blocks are aligned for any word
   bool fromRows = false;
   if constexpr (RowSurface<S> || WordRowSurface<S> || RgbRowSurface<S>)
