@@ -40,7 +40,7 @@ void SaveAsBMP(PictureSize size, const S& surface, rtl::ByteSink& out) {
   const BMPHeader header = BuildBMPHeader(width, height, size.BmpFileBytes());
   out.BlockWrite(header.data(), header.size());
   bool fromRows = false;
-  if constexpr (RowSurface<S> || WordRowSurface<S>) fromRows = RowsHold(surface, width, height);
+  if constexpr (RowSurface<S> || WordRowSurface<S> || RgbRowSurface<S>) fromRows = RowsHold(surface, width, height);
   // The sizes are copied in: a store through `p` could change what a
   // reference reads, and the loop would read it again at every pixel.
   WriteRowBands(out, 4 * static_cast<std::size_t>(width), height,
@@ -59,6 +59,14 @@ void SaveAsBMP(PictureSize size, const S& surface, rtl::ByteSink& out) {
         if (fromRows) {
           const ColorValue* row = surface.Row(y);
           for (std::int32_t x = 0; x < width; ++x) StoreLE32(p++, BMPPixelWord(row[x]));
+          continue;
+        }
+      }
+      if constexpr (RgbRowSurface<S>) {
+        if (fromRows) {
+          const std::uint8_t* row = surface.Bytes(y);
+          for (std::int32_t x = 0; x < width; ++x, row += 3)
+            StoreLE32(p++, BMPPixelWord(MakeColor(row[0], row[1], row[2])));
           continue;
         }
       }

@@ -136,9 +136,9 @@ TEST(RawPicture, WordSurfaceHoldsAndSavesWhatColourValuesDo) {
   EXPECT_EQ(s.Pixel(0, -1), 0xFFFFFFFFu);
 }
 
-// A picture held as red, green and blue bytes saves as RAW exactly as one
-// held as colour values, through the byte rows, in every layout and as a C
-// header; the surface's edges hold as on the others.
+// A picture held as red, green and blue bytes saves exactly as one held as
+// colour values, through the byte rows: RAW in every layout, a C header, a
+// BMP; the surface's edges hold as on the others.
 TEST(RawPicture, ByteSurfaceSavesWhatColourValuesDo) {
   constexpr std::int32_t kWidth = 97, kHeight = 31;
   MemorySurface colours(kWidth, kHeight);
@@ -156,6 +156,8 @@ TEST(RawPicture, ByteSurfaceSavesWhatColourValuesDo) {
     EXPECT_EQ(Written([&](rtl::ByteSink& f) { formats::SaveAsRAW(kWidth, kHeight, bytes, f, layout); }),
               Written([&](rtl::ByteSink& f) { formats::SaveAsRAW(kWidth, kHeight, colours, f, layout); }));
   }
+  EXPECT_EQ(Written([&](rtl::ByteSink& f) { formats::SaveAsBMP(kWidth, kHeight, bytes, f); }),
+            Written([&](rtl::ByteSink& f) { formats::SaveAsBMP(kWidth, kHeight, colours, f); }));
   const formats::PictureSize size = formats::PictureSize::Checked(kWidth, kHeight);
   EXPECT_EQ(Written([&](rtl::ByteSink& f) { formats::SaveAsCArray(size, bytes, formats::kDefaultRawLayout, "a", f); }),
             Written([&](rtl::ByteSink& f) { formats::SaveAsCArray(size, colours, formats::kDefaultRawLayout, "a", f); }));
