@@ -77,7 +77,7 @@ void TfmMain::OpenChosen() {
 
   rtl::HeapBlock file = conversion::ReadWholeFile(path);
   // Transparent pixels are shown, and saved, over black.
-  conversion::OpenedPicture picture = conversion::OpenPicture(path, opened, file, [this] {
+  conversion::OpenedPicture picture = conversion::OpenPicture(path, opened, file, [] {
     fmRAWBounds->ShowModal();
     return formats::PictureDims{fmRAWBounds->SpinEdit1->Value(), fmRAWBounds->SpinEdit2->Value()};
   });
