@@ -5,7 +5,7 @@ SAN_BUILD  ?= build-sanitize
 JOBS       ?= $(shell nproc)
 
 .PHONY: run test test-sanitize test-windows windows-tests windows fuzz bench tidy deps deps-run build build-program \
-        build-sanitize clean deb
+        build-sanitize build-clang clean deb
 
 # Starting the program needs only what building and running it need.
 run: deps-run build-program
@@ -91,12 +91,20 @@ build-program:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIX_WERROR=ON -DBUILD_TESTING=OFF
 	cmake --build $(BUILD) -j$(JOBS)
 
+# Everything built with clang as well, warnings as errors: the GCC builds
+# above do not see what only clang warns of.
+CLANG_BUILD ?= build-clang
+build-clang: deps
+	cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIX_WERROR=ON -DBUILD_TESTING=ON \
+	  -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(CLANG_BUILD) -j$(JOBS)
+
 build-sanitize:
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPIX_SANITIZE=ON -DPIX_WERROR=ON
 	cmake --build $(SAN_BUILD) -j$(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WIN_BUILD)-package
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(CLANG_BUILD) $(WIN_BUILD) $(WIN_BUILD)-package
 
 # clang-tidy over the program's sources, with the checks in .clang-tidy.
 # clang-tidy reads the GCC build's commands, less the flags only GCC knows.
