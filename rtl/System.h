@@ -9,7 +9,7 @@
 // works with the fallback, only less well); SystemUnix.cpp for what every
 // POSIX system does alike; SystemWindows.cpp for Windows, where the files
 // themselves (FileWindows.cpp, ReplacingFileWindows.cpp) call the system
-// directly and the first group below is not needed.
+// directly and the group at the end is not declared.
 //
 // Calls that can fail return 0, or -1 with errno set, as the system calls
 // they stand for do.
@@ -42,7 +42,8 @@ std::uint64_t DeviceOf(int fd);
 bool IsTerminal(int fd);
 
 // While one lives, an interrupt (Ctrl+C) or a termination request waits
-// (on POSIX systems, for the thread that holds it).
+// until it is gone (on POSIX systems, for the thread that holds it); on
+// Windows a Ctrl+C pressed meanwhile is ignored.
 class InterruptsHeld {
  public:
   InterruptsHeld();

@@ -56,7 +56,9 @@ bool IsTerminal(int fd) {
   return ::GetConsoleMode(HandleOf(fd), &mode) != 0;
 }
 
-// Ctrl+C and Ctrl+Break wait for the whole process.
+// Windows cannot hold Ctrl+C back for later: the process ignores it
+// meanwhile (Ctrl+Break still ends it, and the system then removes the
+// contents not yet named).
 InterruptsHeld::InterruptsHeld() : saved_{} { ::SetConsoleCtrlHandler(nullptr, TRUE); }
 InterruptsHeld::~InterruptsHeld() { ::SetConsoleCtrlHandler(nullptr, FALSE); }
 
