@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "conversion/codecs/LibraryPicture.h"
@@ -93,7 +94,8 @@ OpenedPicture OpenPicture(const std::string& path, PictureType type, const rtl::
     // The size the header's probe gives is the one saved; the decoder reads
     // the same fields.
     if (settings.colourValues) return {size, formats::ReadBMP(file.Data(), file.Size())};
-    return std::visit([size](auto&& pixels) { return OpenedPicture{size, std::move(pixels)}; },
+    return std::visit(
+        [size](auto&& pixels) { return OpenedPicture{size, std::forward<decltype(pixels)>(pixels)}; },
                       formats::ReadBMPCompact(file.Data(), file.Size()));
   }
   if (type == PictureType::kRAW) {
