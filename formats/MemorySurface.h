@@ -44,10 +44,7 @@ class MemorySurface final {
   const ColorValue* Bits() const noexcept { return reinterpret_cast<const ColorValue*>(block_.Data()); }
 
  private:
-  // A negative coordinate becomes a huge unsigned one and fails the test.
-  bool Inside(std::int32_t x, std::int32_t y) const noexcept {
-    return std::size_t{static_cast<std::uint32_t>(x)} < width_ && std::size_t{static_cast<std::uint32_t>(y)} < height_;
-  }
+  bool Inside(std::int32_t x, std::int32_t y) const noexcept { return InsideSurface(x, y, width_, height_); }
   std::size_t Stride() const noexcept { return width_; }
 
   struct Unfilled {};

@@ -4,6 +4,7 @@
 // set one at a time. Format code takes the picture's size from its caller.
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 
 #include "formats/ColorValue.h"
@@ -49,6 +50,12 @@ concept RgbRowSurface = PixelSurface<S> && requires(S& s, const S& cs, std::int3
   { cs.Width() } -> std::same_as<std::int32_t>;
   { cs.Height() } -> std::same_as<std::int32_t>;
 };
+
+// Whether (x, y) lies in a W x H surface: a negative coordinate becomes a
+// huge unsigned one and fails the test.
+constexpr bool InsideSurface(std::int32_t x, std::int32_t y, std::size_t width, std::size_t height) noexcept {
+  return std::size_t{static_cast<std::uint32_t>(x)} < width && std::size_t{static_cast<std::uint32_t>(y)} < height;
+}
 
 // Whether a W x H picture lies inside `surface`'s rows.
 template <class S>

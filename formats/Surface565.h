@@ -45,9 +45,7 @@ class Surface565 final {
   }
 
  private:
-  bool Inside(std::int32_t x, std::int32_t y) const noexcept {
-    return std::size_t{static_cast<std::uint32_t>(x)} < width_ && std::size_t{static_cast<std::uint32_t>(y)} < height_;
-  }
+  bool Inside(std::int32_t x, std::int32_t y) const noexcept { return InsideSurface(x, y, width_, height_); }
 
   // Held as size_t, a type that a word store cannot alias.
   std::size_t width_ = 0;

@@ -45,9 +45,7 @@ class SurfaceRgb final {
   }
 
  private:
-  bool Inside(std::int32_t x, std::int32_t y) const noexcept {
-    return std::size_t{static_cast<std::uint32_t>(x)} < width_ && std::size_t{static_cast<std::uint32_t>(y)} < height_;
-  }
+  bool Inside(std::int32_t x, std::int32_t y) const noexcept { return InsideSurface(x, y, width_, height_); }
 
   // A byte store may alias anything, these too: the format loops copy the
   // sizes they need into locals first.
