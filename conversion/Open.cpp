@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,10 @@ OpenedPicture OpenPicture(const std::string& path, PictureType type, const rtl::
     // The size the header's probe gives is the one saved; the decoder reads
     // the same fields.
     if (settings.colourValues) return {size, formats::ReadBMP(file.Data(), file.Size())};
+    if (settings.inFile) {
+      if (std::optional<formats::BmpFileSurface> rows = formats::BmpFileSurface::Over(file.Data(), file.Size()))
+        return {size, std::move(*rows)};
+    }
     return std::visit(
         [size](auto&& pixels) { return OpenedPicture{size, std::forward<decltype(pixels)>(pixels)}; },
                       formats::ReadBMPCompact(file.Data(), file.Size()));
@@ -101,6 +106,7 @@ OpenedPicture OpenPicture(const std::string& path, PictureType type, const rtl::
   if (type == PictureType::kRAW) {
     const formats::PictureDims asked = askRawSize();
     const formats::PictureSize size = RawPictureSize(file.Size(), asked.width, asked.height);
+    if (settings.inFile) return {size, formats::RawFileSurface(file.Data(), file.Size(), size, settings.layout)};
     formats::Surface565 words = formats::Surface565::ForEveryPixelSet(size);
     formats::DrawRAW(file.Data(), file.Size(), size, words, settings.layout);
     return {size, std::move(words)};

@@ -13,6 +13,7 @@
 #include "conversion/codecs/LibraryPicture.h"
 #include "formats/BmpProbe.h"
 #include "formats/ColorValue.h"
+#include "formats/FileSurfaces.h"
 #include "formats/MemorySurface.h"
 #include "formats/PictureSize.h"
 #include "formats/RawLayout.h"
@@ -51,10 +52,13 @@ codecs::LibraryDecoded DecodeLibraryPicture(const std::string& path, PictureType
 // A picture opened for conversion: its checked size and its pixels, each
 // kind held in the least memory that keeps it exact: RAW words for a RAW
 // file (2 bytes a pixel), red, green and blue bytes for an uncompressed BMP
-// (3), colour values otherwise (4).
+// (3), colour values otherwise (4); or, when asked for, left in the file's
+// own bytes (FileSurfaces.h).
 struct OpenedPicture {
   formats::PictureSize size;
-  std::variant<formats::MemorySurface, formats::Surface565, formats::SurfaceRgb> pixels;
+  std::variant<formats::MemorySurface, formats::Surface565, formats::SurfaceRgb, formats::RawFileSurface,
+               formats::BmpFileSurface>
+      pixels;
 };
 
 // How RAW files are read and transparent pixels shown.
@@ -64,6 +68,10 @@ struct OpenSettings {
   // Every picture but a RAW file as colour values, for a caller that
   // changes them in place (dithering).
   bool colourValues = false;
+  // A RAW file, and a BMP whose pixels need no palette, read where they lie
+  // in the file's block, for a caller that keeps that block unchanged for
+  // as long as it keeps the picture (the window's file buffer).
+  bool inFile = false;
 };
 
 // The width and height of a RAW file, which does not hold them: the window

@@ -35,7 +35,7 @@ struct RawEncoding {
 // Writes the picture on `surface`, of `size`, as a `target` file to `out`,
 // at its current position. A C header holds the RAW bytes whatever the
 // target.
-template <formats::PixelSurface S>
+template <formats::ReadSurface S>
 void WritePictureTo(PictureType target, formats::PictureSize size, const S& surface, rtl::ByteSink& out,
                     const RawEncoding& raw = {}) {
   if (!raw.arrayName.empty()) {
@@ -56,7 +56,7 @@ void WritePictureTo(PictureType target, formats::PictureSize size, const S& surf
 // `path`: the content is complete but not yet in the target's place (Commit
 // it, or finish it in a SaveGroup). `inPlace` says when a target written in
 // place is touched.
-template <formats::PixelSurface S>
+template <formats::ReadSurface S>
 std::unique_ptr<rtl::ReplacingFile> WrittenPicture(PictureType target, formats::PictureSize size, const S& surface,
                                                    const std::string& path,
                                                    rtl::InPlaceWrites inPlace = rtl::InPlaceWrites::kAtOnce,
@@ -68,7 +68,7 @@ std::unique_ptr<rtl::ReplacingFile> WrittenPicture(PictureType target, formats::
 
 // Writes the picture as WrittenPicture does and saves it: the file at `path`
 // appears or is replaced only whole.
-template <formats::PixelSurface S>
+template <formats::ReadSurface S>
 void WritePicture(PictureType target, formats::PictureSize size, const S& surface, const std::string& path) {
   WrittenPicture(target, size, surface, path)->Commit();
 }

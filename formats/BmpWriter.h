@@ -16,6 +16,7 @@
 #include "formats/RowBands.h"
 #include "formats/Surface.h"
 #include "rtl/ByteSink.h"
+#include "rtl/HeapBlock.h"
 
 namespace formats {
 
@@ -34,20 +35,32 @@ constexpr std::uint32_t BMPPixelWord(ColorValue c) {
 
 // Writes the picture on `surface` to `out` as a 32-bit BMP: the header, then
 // the rows, bottom row first, a band at a time.
-template <PixelSurface S>
+template <ReadSurface S>
 void SaveAsBMP(PictureSize size, const S& surface, rtl::ByteSink& out) {
   const std::int32_t width = size.Width(), height = size.Height();
   const BMPHeader header = BuildBMPHeader(width, height, size.BmpFileBytes());
   out.BlockWrite(header.data(), header.size());
   bool fromRows = false;
-  if constexpr (RowSurface<S> || WordRowSurface<S> || RgbRowSurface<S>) fromRows = RowsHold(surface, width, height);
+  if constexpr (RowSurface<S> || WordRowSurface<S> || RgbRowSurface<S> || DecodedRowSurface<S>)
+    fromRows = RowsHold(surface, width, height);
+  rtl::HeapBlock decoded;  // one row of a surface that decodes its rows
+  if constexpr (DecodedRowSurface<S>)
+    if (fromRows) decoded = rtl::HeapBlock(sizeof(ColorValue) * static_cast<std::size_t>(surface.Width()));
+  auto* decodedRow = reinterpret_cast<ColorValue*>(decoded.Data());  // heap blocks are aligned for any word
   // The sizes are copied in: a store through `p` could change what a
   // reference reads, and the loop would read it again at every pixel.
   WriteRowBands(out, 4 * static_cast<std::size_t>(width), height,
-                [width, height, fromRows, &surface](std::int32_t first, std::int32_t count, std::uint8_t* dst) {
+                [=, &surface](std::int32_t first, std::int32_t count, std::uint8_t* dst) {
     auto* p = reinterpret_cast<std::uint32_t*>(dst);  // heap blocks are aligned for any word
     for (std::int32_t i = 0; i < count; ++i) {
       const std::int32_t y = height - 1 - (first + i);
+      if constexpr (DecodedRowSurface<S>) {
+        if (fromRows) {
+          surface.DecodeRow(y, decodedRow);
+          for (std::int32_t x = 0; x < width; ++x) StoreLE32(p++, BMPPixelWord(decodedRow[x]));
+          continue;
+        }
+      }
       if constexpr (WordRowSurface<S>) {
         if (fromRows) {
           const std::uint16_t* row = surface.Words(y);
@@ -77,7 +90,7 @@ void SaveAsBMP(PictureSize size, const S& surface, rtl::ByteSink& out) {
 
 // The same for a W x H picture, whose size is checked before anything is
 // written.
-template <PixelSurface S>
+template <ReadSurface S>
 void SaveAsBMP(std::int32_t width, std::int32_t height, const S& surface, rtl::ByteSink& out) {
   SaveAsBMP(PictureSize::Checked(width, height), surface, out);
 }

@@ -30,7 +30,7 @@ void WriteCArray(const std::uint8_t* raw, std::size_t size, std::int32_t width, 
                  RawLayout layout, const std::string& name, rtl::ByteSink& out);
 
 // Writes the picture on `surface` as a header, as WriteCArray does.
-template <PixelSurface S>
+template <ReadSurface S>
 void SaveAsCArray(PictureSize size, const S& surface, RawLayout layout, const std::string& name,
                   rtl::ByteSink& out) {
   rtl::HeapBlock raw(static_cast<std::size_t>(size.RawBytes()));

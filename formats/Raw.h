@@ -68,14 +68,25 @@ void DrawRAWIn(const std::uint8_t* p, std::int32_t width, std::int32_t height, S
 }
 
 // Rows first .. first + count - 1 of `surface` as RAW words at `block`.
-template <RawLayout L, PixelSurface S>
+template <RawLayout L, ReadSurface S>
 void EncodeRAWIn(std::uint8_t* block, std::int32_t width, std::int32_t first, std::int32_t count, const S& surface) {
   if (width <= 0) return;  // no pixels, as in DrawRAWIn
   auto* p = reinterpret_cast<std::uint16_t*>(block);  // heap blocks are aligned for any word
   bool fromRows = false;
-  if constexpr (RowSurface<S> || WordRowSurface<S> || RgbRowSurface<S>)
+  if constexpr (RowSurface<S> || WordRowSurface<S> || RgbRowSurface<S> || DecodedRowSurface<S>)
     fromRows = RowsHold(surface, width, first + count);
+  rtl::HeapBlock decoded;  // one row of a surface that decodes its rows
+  if constexpr (DecodedRowSurface<S>)
+    if (fromRows) decoded = rtl::HeapBlock(sizeof(ColorValue) * static_cast<std::size_t>(surface.Width()));
   for (std::int32_t y = first; y < first + count; ++y) {
+    if constexpr (DecodedRowSurface<S>) {
+      if (fromRows) {
+        auto* row = reinterpret_cast<ColorValue*>(decoded.Data());  // heap blocks are aligned for any word
+        surface.DecodeRow(y, row);
+        for (std::int32_t x = 0; x < width; ++x) StoreWord<L>(p++, EncodeWord<L>(row[x]));
+        continue;
+      }
+    }
     if constexpr (RgbRowSurface<S>) {
       if (fromRows) {
         const std::uint8_t* row = surface.Bytes(y);
@@ -125,21 +136,21 @@ void DrawRAW(const std::uint8_t* data, std::size_t size, PictureSize picture, S&
 
 // Rows first .. first + count - 1 of `surface` as RAW words in `layout` at
 // `dst`, which holds 2 x W x count bytes and is aligned for 16-bit words.
-template <PixelSurface S>
+template <ReadSurface S>
 void EncodeRAWBand(std::uint8_t* dst, std::int32_t width, std::int32_t first, std::int32_t count, const S& surface,
                    RawLayout layout) {
   WithLayout(layout, [&]<RawLayout L>() { detail::EncodeRAWIn<L>(dst, width, first, count, surface); });
 }
 
 // The whole W x H picture, as EncodeRAWBand writes a band.
-template <PixelSurface S>
+template <ReadSurface S>
 void EncodeRAWRows(std::uint8_t* dst, std::int32_t width, std::int32_t height, const S& surface, RawLayout layout) {
   EncodeRAWBand(dst, width, 0, height, surface, layout);
 }
 
 // The W x H picture on `surface` as the bytes of a RAW file in `layout`.
 // The size is checked before the block is taken.
-template <PixelSurface S>
+template <ReadSurface S>
 rtl::HeapBlock EncodeRAWBlock(std::int32_t width, std::int32_t height, const S& surface,
                               RawLayout layout = kDefaultRawLayout) {
   const std::int32_t bytes = RAWByteCount(width, height);
@@ -153,7 +164,7 @@ rtl::HeapBlock EncodeRAWBlock(std::int32_t width, std::int32_t height, const S& 
 namespace detail {
 
 // The rows of a W x H picture whose size is known to be counted.
-template <PixelSurface S>
+template <ReadSurface S>
 void WriteRAWBands(std::int32_t width, std::int32_t height, const S& surface, rtl::ByteSink& out, RawLayout layout) {
   WriteRowBands(out, 2 * static_cast<std::size_t>(width), height,
                 [&](std::int32_t first, std::int32_t count, std::uint8_t* dst) {
@@ -163,7 +174,7 @@ void WriteRAWBands(std::int32_t width, std::int32_t height, const S& surface, rt
 
 }  // namespace detail
 
-template <PixelSurface S>
+template <ReadSurface S>
 void SaveAsRAW(std::int32_t width, std::int32_t height, const S& surface, rtl::ByteSink& out,
                RawLayout layout = kDefaultRawLayout) {
   RAWByteCount(width, height);
@@ -171,7 +182,7 @@ void SaveAsRAW(std::int32_t width, std::int32_t height, const S& surface, rtl::B
 }
 
 // The same for a checked size, which needs no check.
-template <PixelSurface S>
+template <ReadSurface S>
 void SaveAsRAW(PictureSize size, const S& surface, rtl::ByteSink& out, RawLayout layout = kDefaultRawLayout) {
   detail::WriteRAWBands(size.Width(), size.Height(), surface, out, layout);
 }

@@ -11,11 +11,17 @@
 
 namespace formats {
 
-// What the format loops need of a surface. The loops are templates over it so
-// that a final surface class is called without dispatch per pixel.
+// What the writers need of a surface: its pixels read one at a time. The
+// loops are templates over it so that a final surface class is called
+// without dispatch per pixel.
 template <class S>
-concept PixelSurface = requires(S& s, const S& cs, std::int32_t x, std::int32_t y, ColorValue c) {
+concept ReadSurface = requires(const S& cs, std::int32_t x, std::int32_t y) {
   { cs.Pixel(x, y) } -> std::same_as<ColorValue>;
+};
+
+// What the decoders need besides: pixels set one at a time.
+template <class S>
+concept PixelSurface = ReadSurface<S> && requires(S& s, std::int32_t x, std::int32_t y, ColorValue c) {
   s.SetPixel(x, y, c);
 };
 
@@ -51,6 +57,16 @@ concept RgbRowSurface = PixelSurface<S> && requires(S& s, const S& cs, std::int3
   { cs.Height() } -> std::same_as<std::int32_t>;
 };
 
+// A surface over pixels that stay in a file's own bytes: it decodes a whole
+// row at a time into the caller's row of Width() colour values, which the
+// writers keep for the band they fill.
+template <class S>
+concept DecodedRowSurface = ReadSurface<S> && requires(const S& cs, std::int32_t y, ColorValue* row) {
+  cs.DecodeRow(y, row);
+  { cs.Width() } -> std::same_as<std::int32_t>;
+  { cs.Height() } -> std::same_as<std::int32_t>;
+};
+
 // Whether (x, y) lies in a W x H surface: a negative coordinate becomes a
 // huge unsigned one and fails the test.
 constexpr bool InsideSurface(std::int32_t x, std::int32_t y, std::size_t width, std::size_t height) noexcept {
@@ -59,7 +75,7 @@ constexpr bool InsideSurface(std::int32_t x, std::int32_t y, std::size_t width, 
 
 // Whether a W x H picture lies inside `surface`'s rows.
 template <class S>
-  requires RowSurface<S> || WordRowSurface<S> || RgbRowSurface<S>
+  requires RowSurface<S> || WordRowSurface<S> || RgbRowSurface<S> || DecodedRowSurface<S>
 bool RowsHold(const S& surface, std::int32_t width, std::int32_t height) {
   return width >= 0 && height >= 0 && width <= surface.Width() && height <= surface.Height();
 }

@@ -124,7 +124,10 @@ void TfmMain::FormCreate() {
   Button2->setFocus();
 }
 
-void TfmMain::FormDestroy() { FreeBuf(); }
+void TfmMain::FormDestroy() {
+  Image->Picture().Assign(nullptr);  // it may lie in the buffer
+  FreeBuf();
+}
 
 void TfmMain::FreeBuf() {
   if (!FBufAllocated) return;

@@ -76,17 +76,25 @@ void TfmMain::OpenChosen() {
                        : CB1->findText(conversion::TypeName(opened), Qt::MatchFixedString);
 
   rtl::HeapBlock file = conversion::ReadWholeFile(path);
-  // Transparent pixels are shown, and saved, over black.
-  conversion::OpenedPicture picture = conversion::OpenPicture(path, opened, file, [] {
-    fmRAWBounds->ShowModal();
-    return formats::PictureDims{fmRAWBounds->SpinEdit1->Value(), fmRAWBounds->SpinEdit2->Value()};
-  });
+  // Transparent pixels are shown, and saved, over black. A RAW file's words
+  // and a BMP's plain rows are shown and saved from where they lie in the
+  // file buffer, which holds them as long as the picture is on show.
+  conversion::OpenedPicture picture = conversion::OpenPicture(
+      path, opened, file,
+      [] {
+        fmRAWBounds->ShowModal();
+        return formats::PictureDims{fmRAWBounds->SpinEdit1->Value(), fmRAWBounds->SpinEdit2->Value()};
+      },
+      {.inFile = true});
   auto bitmap = std::visit(
       [](auto& pixels) { return std::make_unique<widgets::TBitmap>(std::move(pixels)); }, picture.pixels);
 
   // Everything is read, sized and decoded: the new file replaces the old.
+  // The old picture goes before the buffer it may lie in; moving the block
+  // into the buffer keeps its bytes where the new picture reads them.
   restorer.Opened();
   shownPath_ = QFileInfo(OpDia.FileName).absoluteFilePath();
+  Image->Picture().Assign(std::move(bitmap));
   FreeBuf();
   FileBuf = std::move(file);
   FileBufSize = static_cast<std::int32_t>(FileBuf.Size());
@@ -106,6 +114,5 @@ void TfmMain::OpenChosen() {
   Button2->Tag = static_cast<int>(conversion::TargetOf(opened));
   Button2->setText("Save as " + CB1->itemText(Button2->Tag));
 
-  Image->Picture().Assign(std::move(bitmap));
   Image->PictureChanged();
 }

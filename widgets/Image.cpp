@@ -3,28 +3,47 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <type_traits>
+#include <vector>
 
 namespace widgets {
 
 QImage TBitmap::Opaque(const QRect& area) const {
   QImage shown(area.size(), QImage::Format_RGB32);
-  for (int y = 0; y < area.height(); ++y) {
-    auto* to = reinterpret_cast<QRgb*>(shown.scanLine(y));
-    const auto put = [to](int x, formats::ColorValue c) {  // c is 0x00BBGGRR
-      to[x] = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-    };
-    if (holds_ == Holds::kWords) {
-      const std::uint16_t* from = words_.Words(area.y() + y) + area.x();
-      for (int x = 0; x < area.width(); ++x) put(x, formats::DecodeRAW(from[x]));
-    } else if (holds_ == Holds::kBytes) {
-      const std::uint8_t* from = bytes_.Bytes(area.y() + y) + 3 * static_cast<std::size_t>(area.x());
-      for (int x = 0; x < area.width(); ++x, from += 3) to[x] = qRgb(from[0], from[1], from[2]);
-    } else {
-      const formats::ColorValue* from = pixels_.Row(area.y() + y) + area.x();
-      for (int x = 0; x < area.width(); ++x) put(x, from[x]);
-    }
-  }
+  const auto put = [](QRgb* to, int x, formats::ColorValue c) {  // c is 0x00BBGGRR
+    to[x] = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+  };
+  std::vector<formats::ColorValue> span;  // for pixels decoded from a file's bytes
+  std::visit(
+      [&](const auto& pixels) {
+        using S = std::remove_cvref_t<decltype(pixels)>;
+        if constexpr (formats::DecodedRowSurface<S>) span.resize(static_cast<std::size_t>(area.width()));
+        for (int y = 0; y < area.height(); ++y) {
+          auto* to = reinterpret_cast<QRgb*>(shown.scanLine(y));
+          if constexpr (formats::WordRowSurface<S>) {
+            const std::uint16_t* from = pixels.Words(area.y() + y) + area.x();
+            for (int x = 0; x < area.width(); ++x) put(to, x, formats::DecodeRAW(from[x]));
+          } else if constexpr (formats::RgbRowSurface<S>) {
+            const std::uint8_t* from = pixels.Bytes(area.y() + y) + 3 * static_cast<std::size_t>(area.x());
+            for (int x = 0; x < area.width(); ++x, from += 3) to[x] = qRgb(from[0], from[1], from[2]);
+          } else if constexpr (formats::DecodedRowSurface<S>) {
+            pixels.DecodeSpan(area.y() + y, area.x(), area.width(), span.data());
+            for (int x = 0; x < area.width(); ++x) put(to, x, span[static_cast<std::size_t>(x)]);
+          } else {
+            const formats::ColorValue* from = pixels.Row(area.y() + y) + area.x();
+            for (int x = 0; x < area.width(); ++x) put(to, x, from[x]);
+          }
+        }
+      },
+      pixels_);
   return shown;
+}
+
+void TBitmap::OwnPixels() {
+  if (auto* words = std::get_if<formats::RawFileSurface>(&pixels_))
+    pixels_ = words->OwnedCopy();
+  else if (auto* rows = std::get_if<formats::BmpFileSurface>(&pixels_))
+    pixels_ = rows->OwnedCopy();
 }
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}

@@ -8,71 +8,60 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
+#include "formats/FileSurfaces.h"
 #include "formats/MemorySurface.h"
 #include "formats/Surface565.h"
 #include "formats/SurfaceRgb.h"
 
 namespace widgets {
 
-// The drawing surface of a bitmap, over the bitmap's own pixels: colour
-// values, red, green and blue bytes for a BMP picture, or RAW words for a
-// RAW picture. Final, so that a caller of Pixel and SetPixel pays a
-// predictable branch a pixel and no dispatch; the format loops are handed
-// the surface itself (Visit).
+class TBitmap;
+
+// The drawing surface of a bitmap, over the bitmap's own pixels. Final, so
+// that a caller of Pixel and SetPixel pays one dispatch a pixel and no
+// virtual call; the format loops are handed the surface itself (Visit).
 class TCanvas final {
  public:
-  explicit TCanvas(formats::MemorySurface& pixels) : pixels_(&pixels) {}
-  explicit TCanvas(formats::Surface565& words) : words_(&words) {}
-  explicit TCanvas(formats::SurfaceRgb& bytes) : bytes_(&bytes) {}
+  explicit TCanvas(TBitmap& bitmap) : bitmap_(&bitmap) {}
 
-  formats::ColorValue Pixel(std::int32_t x, std::int32_t y) const {
-    if (words_ != nullptr) return words_->Pixel(x, y);
-    return bytes_ != nullptr ? bytes_->Pixel(x, y) : pixels_->Pixel(x, y);
-  }
-  void SetPixel(std::int32_t x, std::int32_t y, formats::ColorValue c) {
-    if (words_ != nullptr)
-      words_->SetPixel(x, y, c);
-    else if (bytes_ != nullptr)
-      bytes_->SetPixel(x, y, c);
-    else
-      pixels_->SetPixel(x, y, c);
-  }
+  formats::ColorValue Pixel(std::int32_t x, std::int32_t y) const;
+  // A bitmap whose pixels are still a file's bytes first takes a copy of
+  // its own to draw on.
+  void SetPixel(std::int32_t x, std::int32_t y, formats::ColorValue c);
 
   // Calls f with the surface the pixels live on, so that a loop over the
   // whole picture reads or writes its rows directly.
   template <class F>
-  void Visit(F&& f) {
-    if (words_ != nullptr)
-      f(*words_);
-    else if (bytes_ != nullptr)
-      f(*bytes_);
-    else
-      f(*pixels_);
-  }
+  void Visit(F&& f);
 
  private:
-  formats::MemorySurface* pixels_ = nullptr;
-  formats::Surface565* words_ = nullptr;
-  formats::SurfaceRgb* bytes_ = nullptr;
+  TBitmap* bitmap_;
 };
 
 // A bitmap holds its pixels as colour values, 4 bytes each; for a BMP
 // picture, as red, green and blue bytes, 3 each; for a RAW picture, as the
-// RAW words themselves, 2 bytes each.
+// RAW words themselves, 2 bytes each; or in the bytes of the file it was
+// opened from (FileSurfaces.h), which the owner keeps unchanged for as
+// long as the bitmap shows them.
 class TBitmap {
  public:
-  explicit TBitmap(formats::MemorySurface pixels) : pixels_(std::move(pixels)), canvas_(pixels_) {}
-  explicit TBitmap(formats::Surface565 words) : words_(std::move(words)), holds_(Holds::kWords), canvas_(words_) {}
-  explicit TBitmap(formats::SurfaceRgb bytes) : bytes_(std::move(bytes)), holds_(Holds::kBytes), canvas_(bytes_) {}
+  using Pixels = std::variant<formats::MemorySurface, formats::Surface565, formats::SurfaceRgb,
+                              formats::RawFileSurface, formats::BmpFileSurface>;
+
+  template <class Surface>
+  explicit TBitmap(Surface pixels) : pixels_(std::move(pixels)), canvas_(*this) {}
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
 
   std::int32_t Width() const {
-    return holds_ == Holds::kWords ? words_.Width() : holds_ == Holds::kBytes ? bytes_.Width() : pixels_.Width();
+    return std::visit([](const auto& p) { return p.Width(); }, pixels_);
   }
   std::int32_t Height() const {
-    return holds_ == Holds::kWords ? words_.Height() : holds_ == Holds::kBytes ? bytes_.Height() : pixels_.Height();
+    return std::visit([](const auto& p) { return p.Height(); }, pixels_);
   }
   TCanvas& Canvas() { return canvas_; }
   // The pixels of `area` (inside the bitmap) in an opaque screen format, for
@@ -82,13 +71,31 @@ class TBitmap {
   QImage Opaque(const QRect& area) const;
 
  private:
-  enum class Holds { kColourValues, kWords, kBytes };
-  formats::MemorySurface pixels_;
-  formats::Surface565 words_;
-  formats::SurfaceRgb bytes_;
-  Holds holds_ = Holds::kColourValues;
+  friend class TCanvas;
+  // Replaces pixels that lie in a file's bytes with a copy of their own.
+  void OwnPixels();
+
+  Pixels pixels_;
   TCanvas canvas_;
 };
+
+inline formats::ColorValue TCanvas::Pixel(std::int32_t x, std::int32_t y) const {
+  return std::visit([x, y](const auto& p) { return p.Pixel(x, y); }, bitmap_->pixels_);
+}
+
+inline void TCanvas::SetPixel(std::int32_t x, std::int32_t y, formats::ColorValue c) {
+  bitmap_->OwnPixels();
+  std::visit(
+      [x, y, c](auto& p) {
+        if constexpr (formats::PixelSurface<std::remove_cvref_t<decltype(p)>>) p.SetPixel(x, y, c);
+      },
+      bitmap_->pixels_);
+}
+
+template <class F>
+void TCanvas::Visit(F&& f) {
+  std::visit(std::forward<F>(f), bitmap_->pixels_);
+}
 
 class TPicture {
  public:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QImage>
@@ -16,6 +17,7 @@
 
 #include "formats/BmpProbe.h"
 #include "formats/BmpReader.h"
+#include "formats/FileSurfaces.h"
 #include "formats/PictureErrors.h"
 #include "tests/formats/BmpFaultPrinter.h"
 #include "tests/TempDir.h"
@@ -71,6 +73,28 @@ bool SamePixels(const formats::MemorySurface& s, const S& compact) {
   return true;
 }
 
+// A file read where its rows lie gives the same rows, decoded as the
+// writers read them.
+bool SameRows(const formats::MemorySurface& s, const formats::BmpFileSurface& rows) {
+  if (rows.Width() != s.Width() || rows.Height() != s.Height() || !SamePixels(s, rows)) return false;
+  std::vector<formats::ColorValue> row(static_cast<std::size_t>(s.Width()));
+  for (std::int32_t y = 0; y < s.Height(); ++y) {
+    rows.DecodeRow(y, row.data());
+    if (!std::equal(row.begin(), row.end(), s.Row(y))) return false;
+  }
+  return true;
+}
+
+// A file the reader refuses is refused alike when read where it lies, or
+// left to the decoder (a palette index outside the palette).
+template <class Refusal>
+void ExpectNotInFile(const Case& c, const std::vector<std::uint8_t>& bytes) {
+  try {
+    if (formats::BmpFileSurface::Over(bytes.data(), bytes.size())) ADD_FAILURE() << c.file << ": taken in the file";
+  } catch (const Refusal&) {
+  }
+}
+
 void Check(const Case& c) {
   const fs::path file = kSuite / c.file;
   if (!fs::exists(file)) {
@@ -88,6 +112,9 @@ void Check(const Case& c) {
     EXPECT_EQ(dims, (formats::PictureDims{s.Width(), s.Height()})) << c.file << ": the probe disagrees";
     std::visit([&](const auto& compact) { EXPECT_TRUE(SamePixels(s, compact)) << c.file << ": compact differs"; },
                formats::ReadBMPCompact(bytes.data(), bytes.size()));
+    if (const auto rows = formats::BmpFileSurface::Over(bytes.data(), bytes.size())) {
+      EXPECT_TRUE(SameRows(s, *rows)) << c.file << ": read in the file, differs";
+    }
     if (c.reference == nullptr) return;
     QImage ref(QString::fromStdString((kSuite / "ref" / c.reference).string()));
     ASSERT_FALSE(ref.isNull()) << c.reference;
@@ -96,10 +123,12 @@ void Check(const Case& c) {
     EXPECT_LE(*diff, c.tolerance) << c.file << " against " << c.reference;
   } catch (const formats::InvalidGraphic& e) {
     EXPECT_THROW(formats::ReadBMPCompact(bytes.data(), bytes.size()), formats::InvalidGraphic) << c.file;
+    ExpectNotInFile<formats::InvalidGraphic>(c, bytes);
     EXPECT_EQ(c.outcome, Outcome::kInvalid) << c.file << " refused as not valid: " << formats::BmpFaultText(e.Reason());
     ExpectReason(c, e.Reason());
   } catch (const formats::StreamReadError& e) {
     EXPECT_THROW(formats::ReadBMPCompact(bytes.data(), bytes.size()), formats::StreamReadError) << c.file;
+    ExpectNotInFile<formats::StreamReadError>(c, bytes);
     EXPECT_EQ(c.outcome, Outcome::kShort) << c.file << " refused as cut short: " << formats::BmpFaultText(e.Reason());
     ExpectReason(c, e.Reason());
   }

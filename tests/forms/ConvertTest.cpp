@@ -93,6 +93,7 @@ class ConvertTest : public QObject {
   void commandLineWritesWhatTheWindowWrites();
   void droppedFileOpens();
   void onePixelPictureIsPainted();
+  void drawingLeavesTheFileBufferAsTheFile();
   void picturesOfOtherFormatsOpenToBeSavedAsRaw();
 
  private:
@@ -510,6 +511,28 @@ void ConvertTest::onePixelPictureIsPainted() {
     const QImage shown = fmMain->Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(QColor(shown.pixel(0, 0)), QColor(248, 0, 0));
   }
+}
+
+// The picture on show is read where it lies in the file buffer; drawing on
+// it first gives the bitmap pixels of its own, and the buffer still holds
+// the file.
+void ConvertTest::drawingLeavesTheFileBufferAsTheFile() {
+  Program p;
+  const std::string raw = RawPicture(4, 3);
+  WriteFile(Path("a.raw"), raw);
+  QVERIFY(Open(Path("a.raw"), "4", "3"));
+  widgets::TCanvas& canvas = fmMain->Image->Canvas();
+  QCOMPARE(canvas.Pixel(1, 0), formats::DecodeRAW(formats::LoadBE16(FileBuf.Data() + 2)));
+  canvas.SetPixel(1, 0, formats::DecodeRAW(0x1234));
+  QCOMPARE(canvas.Pixel(1, 0), formats::DecodeRAW(0x1234));
+  QVERIFY(std::memcmp(FileBuf.Data(), raw.data(), raw.size()) == 0);
+  QVERIFY(Save(Path("a.bmp")));
+  QVERIFY(Open(Path("a.bmp")));
+  QVERIFY(Save(Path("b.raw")));
+  std::string drawn = raw;
+  drawn[2] = '\x12';
+  drawn[3] = '\x34';
+  QVERIFY(ReadFile(Path("b.raw")) == drawn);
 }
 
 QTEST_MAIN(ConvertTest)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target over everything that reads outside input: the BMP probe,
-// the BMP header read from a part of a file,
-// the BMP reader and the RAW drawing loop. Every claimed size is tried: the
+// the BMP header read from a part of a file, the BMP reader, the surfaces
+// over a file's own bytes and the RAW loops. Every claimed size is tried: the
 // fuzz build caps heap blocks (PIX_HEAP_LIMIT), so a picture too large to
 // hold ends in OutOfMemory while an undersized block, the real danger, is
 // still allocated and overrun under the sanitizers.
@@ -13,11 +13,13 @@
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "formats/BmpInfo.h"
 #include "formats/BmpProbe.h"
 #include "formats/BmpReader.h"
 #include "formats/ByteOrder.h"
+#include "formats/FileSurfaces.h"
 #include "formats/MemorySurface.h"
 #include "formats/Raw.h"
 
@@ -63,6 +65,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         compact);
   } catch (const rtl::Error&) {
   }
+  // A BMP read where its rows lie in the file: taken only when the reader
+  // takes it, with the same pixels, row by row as the writers read them.
+  try {
+    if (const auto rows = formats::BmpFileSurface::Over(data, size)) {
+      if (!whole || rows->Width() != whole->Width() || rows->Height() != whole->Height()) __builtin_trap();
+      if (rows->Width() > 0) {
+        std::vector<formats::ColorValue> row(static_cast<std::size_t>(rows->Width()));
+        for (std::int32_t y = 0; y < rows->Height(); ++y) {
+          rows->DecodeRow(y, row.data());
+          if (!std::equal(row.begin(), row.end(), whole->Row(y))) __builtin_trap();
+        }
+      }
+    }
+  } catch (const rtl::Error&) {
+  }
   // The header read from the start of a file held only in part, as the
   // command line streams it: a copy of exactly the bytes held, so that a
   // read past them is caught, and the same header as from the whole file.
@@ -97,6 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       formats::DrawRAW(data + 8, size - 8, w, h, s, layout);
       const rtl::HeapBlock back = formats::EncodeRAWBlock(w, h, s, layout);
       if (back.Size() > size - 8) __builtin_trap();
+      // The same words read where they lie, and written back as RAW.
+      const formats::RawFileSurface words(data + 8, size - 8, formats::PictureSize::Checked(w, h), layout);
+      const rtl::HeapBlock again = formats::EncodeRAWBlock(w, h, words, layout);
+      if (again.Size() > 0 && std::memcmp(again.Data(), data + 8, again.Size()) != 0) __builtin_trap();
     } catch (const rtl::Error&) {
     }
   }

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Surfaces over pixels that stay in the bytes of a file held whole in
+// memory: a RAW file's words and an uncompressed BMP's rows are read where
+// they lie, a row or a pixel at a time, instead of being copied into a
+// picture of their own. Each refers to the file's block, which must outlive
+// it and stay unchanged; each is read-only (a caller that would draw on the
+// picture first makes it an owned surface with OwnedCopy).
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "formats/BmpChannel.h"
+#include "formats/BmpInfo.h"
+#include "formats/ColorValue.h"
+#include "formats/PictureSize.h"
+#include "formats/RawLayout.h"
+#include "formats/Surface.h"
+#include "formats/Surface565.h"
+#include "formats/SurfaceRgb.h"
+
+namespace formats {
+
+// The words of a RAW file, rows top to bottom, in one of the layouts.
+class RawFileSurface final {
+ public:
+  // Over the first picture.RawBytes() of the `size` bytes at `data`; a
+  // block too short for the picture raises PictureSizeError as DrawRAW does.
+  RawFileSurface(const std::uint8_t* data, std::size_t size, PictureSize picture, RawLayout layout);
+
+  std::int32_t Width() const noexcept { return picture_.Width(); }
+  std::int32_t Height() const noexcept { return picture_.Height(); }
+
+  // Outside the picture a read gives white with every bit set, as on the
+  // owned surfaces.
+  ColorValue Pixel(std::int32_t x, std::int32_t y) const;
+  // Pixels first .. first + count - 1 of row y, which lie in the picture.
+  void DecodeSpan(std::int32_t y, std::int32_t first, std::int32_t count, ColorValue* dst) const;
+  void DecodeRow(std::int32_t y, ColorValue* dst) const { DecodeSpan(y, 0, Width(), dst); }
+
+  // The same pixels on a surface of their own.
+  Surface565 OwnedCopy() const;
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  PictureSize picture_;
+  RawLayout layout_;
+};
+
+// The rows of an uncompressed or bit-field BMP of 16, 24 or 32 bits a
+// pixel: the kinds whose every pixel value decodes to a colour, so that a
+// file taken here is refused or read exactly as ReadBMPCompact would.
+class BmpFileSurface final {
+ public:
+  // Over the BMP file of `size` bytes at `data`; nullopt for a file of
+  // another kind (palette or RLE pixels), which is to be decoded. A file of
+  // these kinds that ReadBMPCompact refuses raises the same error.
+  static std::optional<BmpFileSurface> Over(const std::uint8_t* data, std::size_t size);
+
+  std::int32_t Width() const noexcept { return info_.width; }
+  std::int32_t Height() const noexcept { return info_.height; }
+
+  ColorValue Pixel(std::int32_t x, std::int32_t y) const;
+  void DecodeSpan(std::int32_t y, std::int32_t first, std::int32_t count, ColorValue* dst) const;
+  void DecodeRow(std::int32_t y, ColorValue* dst) const { DecodeSpan(y, 0, Width(), dst); }
+
+  SurfaceRgb OwnedCopy() const;
+
+ private:
+  BmpFileSurface(const BmpInfo& info, const std::uint8_t* data);
+  // The first byte of row y (0 at the top), wherever the file puts it.
+  const std::uint8_t* RowStart(std::int32_t y) const noexcept;
+
+  BmpInfo info_;
+  const std::uint8_t* data_;
+  std::size_t stride_;
+  bool bgrBytes_;  // 24-bit, or 32-bit with 8-bit channels in the usual places
+  ChannelScale red_, green_, blue_;
+};
+
+static_assert(DecodedRowSurface<RawFileSurface> && DecodedRowSurface<BmpFileSurface>);
+
+}  // namespace formats

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+// Pictures read where they lie in a file's bytes show and save exactly as
+// the same pictures decoded into a surface of their own.
+#include "formats/FileSurfaces.h"
+
+#include <gtest/gtest.h>
+
+#include "formats/BmpReader.h"
+#include "formats/BmpWriter.h"
+#include "formats/CArray.h"
+#include "formats/PictureErrors.h"
+#include "formats/Raw.h"
+#include "tests/formats/BmpFixtures.h"
+#include "tests/formats/Fixtures.h"
+
+namespace {
+
+using formats::MemorySurface;
+using formats::PictureSize;
+using formats::RawLayout;
+
+constexpr RawLayout kLayouts[] = {RawLayout::kRGB565BE, RawLayout::kRGB565LE, RawLayout::kBGR565BE,
+                                  RawLayout::kBGR565LE};
+
+// Every output the writers make of a picture, from `s`.
+template <class S>
+std::vector<std::vector<unsigned char>> Outputs(PictureSize size, const S& s) {
+  std::vector<std::vector<unsigned char>> out;
+  for (const RawLayout layout : kLayouts)
+    out.push_back(Written([&](rtl::ByteSink& f) { formats::SaveAsRAW(size, s, f, layout); }));
+  out.push_back(Written([&](rtl::ByteSink& f) { formats::SaveAsBMP(size, s, f); }));
+  out.push_back(Written([&](rtl::ByteSink& f) { formats::SaveAsCArray(size, s, RawLayout::kRGB565LE, "a", f); }));
+  return out;
+}
+
+template <class A, class B>
+void ExpectSamePixels(const A& a, const B& b) {
+  ASSERT_EQ(a.Width(), b.Width());
+  ASSERT_EQ(a.Height(), b.Height());
+  for (std::int32_t y = 0; y < a.Height(); ++y)
+    for (std::int32_t x = 0; x < a.Width(); ++x) ASSERT_EQ(a.Pixel(x, y), b.Pixel(x, y)) << x << "," << y;
+}
+
+}  // namespace
+
+// Every word in every layout, a picture wider than a band's buffer rows;
+// outside the picture a read gives white; a copy of its own holds the same.
+TEST(FileSurfaces, RawWordsShowAndSaveAsDecodedOnes) {
+  constexpr std::int32_t kWidth = 256, kHeight = 257;
+  const PictureSize size = PictureSize::Checked(kWidth, kHeight);
+  std::vector<std::uint8_t> file(2 * kWidth * kHeight + 3);  // bytes past the picture are ignored
+  for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>((i * 40503u) >> 3);
+  for (const RawLayout layout : kLayouts) {
+    SCOPED_TRACE(static_cast<int>(layout));
+    MemorySurface colours(kWidth, kHeight);
+    formats::DrawRAW(file.data(), file.size(), size, colours, layout);
+    const formats::RawFileSurface words(file.data(), file.size(), size, layout);
+    ExpectSamePixels(words, colours);
+    ExpectSamePixels(words.OwnedCopy(), colours);
+    EXPECT_EQ(Outputs(size, words), Outputs(size, colours));
+    EXPECT_EQ(words.Pixel(kWidth, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(words.Pixel(0, -1), 0xFFFFFFFFu);
+  }
+  EXPECT_THROW(formats::RawFileSurface(file.data(), 2 * kWidth * kHeight - 1, size, RawLayout::kRGB565BE),
+               formats::PictureSizeError);
+}
+
+// Each kind of BMP taken in its file (24-bit both row orders, 32-bit with the
+// usual and with other masks, 16-bit), read and saved as the reader's
+// picture; palette and RLE files are left to the decoder, and a file cut
+// short is refused as the reader refuses it.
+TEST(FileSurfaces, BmpRowsShowAndSaveAsDecodedOnes) {
+  const auto bitFields = [](std::uint16_t bpp, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    constexpr std::int32_t kW = 5, kH = 3;
+    const std::size_t stride = (kW * bpp / 8 + 3) / 4 * 4;
+    Bytes f = Headers(kW, kH, bpp, 3, 3, stride * kH);  // room for the masks after the header
+    formats::StoreLE32(&f[formats::bmp::kClrUsed], 0);
+    formats::StoreLE32(&f[PaletteEntry(0)], r);
+    formats::StoreLE32(&f[PaletteEntry(1)], g);
+    formats::StoreLE32(&f[PaletteEntry(2)], b);
+    for (std::size_t i = 0; i < stride * kH; ++i) f.push_back(static_cast<std::uint8_t>(i * 151 + 7));
+    return f;
+  };
+  const Bytes files[] = {TwentyFourBitBmp(), TwentyFourBitBmp(true), bitFields(32, 0xFF0000, 0xFF00, 0xFF),
+                         bitFields(32, 0x3FF00000, 0xFFC00, 0x3FF), bitFields(16, 0xF800, 0x7E0, 0x1F),
+                         bitFields(16, 0x7C00, 0x3E0, 0x1F)};
+  for (const Bytes& f : files) {
+    SCOPED_TRACE(&f - files);
+    const MemorySurface decoded = formats::ReadBMP(f.data(), f.size());
+    const auto rows = formats::BmpFileSurface::Over(f.data(), f.size());
+    ASSERT_TRUE(rows.has_value());
+    ExpectSamePixels(*rows, decoded);
+    ExpectSamePixels(rows->OwnedCopy(), decoded);
+    const PictureSize size = PictureSize::Checked(decoded.Width(), decoded.Height());
+    EXPECT_EQ(Outputs(size, *rows), Outputs(size, decoded));
+    EXPECT_EQ(rows->Pixel(-1, 0), 0xFFFFFFFFu);
+    const Bytes cut(f.begin(), f.end() - 4);
+    EXPECT_THROW(formats::BmpFileSurface::Over(cut.data(), cut.size()), formats::StreamReadError);
+  }
+  Bytes withPixel = Headers(1, 1, 8, 0, 1, 4);
+  Append(withPixel, {0, 0, 0, 0});
+  EXPECT_FALSE(formats::BmpFileSurface::Over(withPixel.data(), withPixel.size()).has_value());
+}
