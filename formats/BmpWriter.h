@@ -16,7 +16,6 @@
 #include "formats/RowBands.h"
 #include "formats/Surface.h"
 #include "rtl/ByteSink.h"
-#include "rtl/HeapBlock.h"
 
 namespace formats {
 
@@ -43,21 +42,17 @@ void SaveAsBMP(PictureSize size, const S& surface, rtl::ByteSink& out) {
   bool fromRows = false;
   if constexpr (RowSurface<S> || WordRowSurface<S> || RgbRowSurface<S> || DecodedRowSurface<S>)
     fromRows = RowsHold(surface, width, height);
-  rtl::HeapBlock decoded;  // one row of a surface that decodes its rows
-  if constexpr (DecodedRowSurface<S>)
-    if (fromRows) decoded = rtl::HeapBlock(sizeof(ColorValue) * static_cast<std::size_t>(surface.Width()));
-  auto* decodedRow = reinterpret_cast<ColorValue*>(decoded.Data());  // heap blocks are aligned for any word
   // The sizes are copied in: a store through `p` could change what a
   // reference reads, and the loop would read it again at every pixel.
   WriteRowBands(out, 4 * static_cast<std::size_t>(width), height,
-                [=, &surface](std::int32_t first, std::int32_t count, std::uint8_t* dst) {
+                [width, height, fromRows, &surface](std::int32_t first, std::int32_t count, std::uint8_t* dst) {
     auto* p = reinterpret_cast<std::uint32_t*>(dst);  // heap blocks are aligned for any word
     for (std::int32_t i = 0; i < count; ++i) {
       const std::int32_t y = height - 1 - (first + i);
       if constexpr (DecodedRowSurface<S>) {
         if (fromRows) {
-          surface.DecodeRow(y, decodedRow);
-          for (std::int32_t x = 0; x < width; ++x) StoreLE32(p++, BMPPixelWord(decodedRow[x]));
+          surface.ConvertSpan(y, 0, width, p, [](ColorValue c) { return AsLE32(BMPPixelWord(c)); });
+          p += width;
           continue;
         }
       }

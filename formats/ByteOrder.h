@@ -40,6 +40,11 @@ constexpr std::uint32_t Swap32(std::uint32_t v) {
   return (v << 24) | ((v << 8) & 0x00FF0000u) | ((v >> 8) & 0x0000FF00u) | (v >> 24);
 }
 
+// The word whose bytes in memory are v's in little- or big-endian order.
+constexpr std::uint32_t AsLE32(std::uint32_t v) { return std::endian::native == std::endian::little ? v : Swap32(v); }
+constexpr std::uint16_t AsBE16(std::uint16_t v) { return std::endian::native == std::endian::big ? v : Swap16(v); }
+constexpr std::uint16_t AsLE16(std::uint16_t v) { return std::endian::native == std::endian::little ? v : Swap16(v); }
+
 // Word stores into a block of whole words, for the writers' pixel loops: a
 // store through a word pointer lets the compiler keep everything else in
 // registers, where a byte store might alias any variable.

@@ -2,8 +2,6 @@
 #include "formats/FileSurfaces.h"
 
 #include "formats/BmpDecode.h"
-#include "formats/ByteOrder.h"
-#include "formats/Raw.h"
 
 namespace formats {
 
@@ -16,16 +14,8 @@ RawFileSurface::RawFileSurface(const std::uint8_t* data, std::size_t size, Pictu
 ColorValue RawFileSurface::Pixel(std::int32_t x, std::int32_t y) const {
   if (!InsideSurface(x, y, static_cast<std::size_t>(Width()), static_cast<std::size_t>(Height()))) return 0xFFFFFFFFu;
   ColorValue c = 0;
-  DecodeSpan(y, x, 1, &c);
+  ConvertSpan(y, x, 1, &c, [](ColorValue v) { return v; });
   return c;
-}
-
-void RawFileSurface::DecodeSpan(std::int32_t y, std::int32_t first, std::int32_t count, ColorValue* dst) const {
-  const std::uint8_t* p =
-      data_ + 2 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width()) + static_cast<std::size_t>(first));
-  WithLayout(layout_, [&]<RawLayout L>() {
-    for (std::int32_t x = 0; x < count; ++x, p += 2) dst[x] = detail::DecodeWord<L>(LoadWord<L>(p));
-  });
 }
 
 Surface565 RawFileSurface::OwnedCopy() const {
@@ -63,26 +53,8 @@ const std::uint8_t* BmpFileSurface::RowStart(std::int32_t y) const noexcept {
 ColorValue BmpFileSurface::Pixel(std::int32_t x, std::int32_t y) const {
   if (!InsideSurface(x, y, static_cast<std::size_t>(Width()), static_cast<std::size_t>(Height()))) return 0xFFFFFFFFu;
   ColorValue c = 0;
-  DecodeSpan(y, x, 1, &c);
+  ConvertSpan(y, x, 1, &c, [](ColorValue v) { return v; });
   return c;
-}
-
-void BmpFileSurface::DecodeSpan(std::int32_t y, std::int32_t first, std::int32_t count, ColorValue* dst) const {
-  const std::size_t pixelBytes = info_.bitCount / 8;
-  const std::uint8_t* src = RowStart(y) + static_cast<std::size_t>(first) * pixelBytes;
-  if (bgrBytes_) {
-    for (std::int32_t x = 0; x < count; ++x, src += pixelBytes) dst[x] = MakeColor(src[2], src[1], src[0]);
-  } else if (pixelBytes == 4) {
-    for (std::int32_t x = 0; x < count; ++x, src += 4) {
-      const std::uint32_t px = LoadLE32(src);
-      dst[x] = MakeColor(red_(px), green_(px), blue_(px));
-    }
-  } else {
-    for (std::int32_t x = 0; x < count; ++x, src += 2) {
-      const std::uint32_t px = LoadLE16(src);
-      dst[x] = MakeColor(red_(px), green_(px), blue_(px));
-    }
-  }
 }
 
 SurfaceRgb BmpFileSurface::OwnedCopy() const {

@@ -13,8 +13,10 @@
 
 #include "formats/BmpChannel.h"
 #include "formats/BmpInfo.h"
+#include "formats/ByteOrder.h"
 #include "formats/ColorValue.h"
 #include "formats/PictureSize.h"
+#include "formats/Raw.h"
 #include "formats/RawLayout.h"
 #include "formats/Surface.h"
 #include "formats/Surface565.h"
@@ -35,9 +37,17 @@ class RawFileSurface final {
   // Outside the picture a read gives white with every bit set, as on the
   // owned surfaces.
   ColorValue Pixel(std::int32_t x, std::int32_t y) const;
-  // Pixels first .. first + count - 1 of row y, which lie in the picture.
-  void DecodeSpan(std::int32_t y, std::int32_t first, std::int32_t count, ColorValue* dst) const;
-  void DecodeRow(std::int32_t y, ColorValue* dst) const { DecodeSpan(y, 0, Width(), dst); }
+  // Stores to(colour) at dst for each pixel first .. first + count - 1 of
+  // row y, which lie in the picture, in order: a writer's conversion and the
+  // decoding become one pass, with both pointers the loop's own.
+  template <class T, class F>
+  void ConvertSpan(std::int32_t y, std::int32_t first, std::int32_t count, T* dst, F to) const {
+    const std::uint8_t* p = data_ + 2 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width()) +
+                                         static_cast<std::size_t>(first));
+    WithLayout(layout_, [&]<RawLayout L>() {
+      for (std::int32_t x = 0; x < count; ++x, p += 2) dst[x] = to(detail::DecodeWord<L>(LoadWord<L>(p)));
+    });
+  }
 
   // The same pixels on a surface of their own.
   Surface565 OwnedCopy() const;
@@ -63,8 +73,26 @@ class BmpFileSurface final {
   std::int32_t Height() const noexcept { return info_.height; }
 
   ColorValue Pixel(std::int32_t x, std::int32_t y) const;
-  void DecodeSpan(std::int32_t y, std::int32_t first, std::int32_t count, ColorValue* dst) const;
-  void DecodeRow(std::int32_t y, ColorValue* dst) const { DecodeSpan(y, 0, Width(), dst); }
+  template <class T, class F>
+  void ConvertSpan(std::int32_t y, std::int32_t first, std::int32_t count, T* dst, F to) const {
+    const std::size_t pixelBytes = info_.bitCount / 8;
+    const std::uint8_t* src = RowStart(y) + static_cast<std::size_t>(first) * pixelBytes;
+    if (bgrBytes_ && pixelBytes == 3) {
+      for (std::int32_t x = 0; x < count; ++x, src += 3) dst[x] = to(MakeColor(src[2], src[1], src[0]));
+    } else if (bgrBytes_) {
+      for (std::int32_t x = 0; x < count; ++x, src += 4) dst[x] = to(MakeColor(src[2], src[1], src[0]));
+    } else if (pixelBytes == 4) {
+      for (std::int32_t x = 0; x < count; ++x, src += 4) {
+        const std::uint32_t px = LoadLE32(src);
+        dst[x] = to(MakeColor(red_(px), green_(px), blue_(px)));
+      }
+    } else {
+      for (std::int32_t x = 0; x < count; ++x, src += 2) {
+        const std::uint32_t px = LoadLE16(src);
+        dst[x] = to(MakeColor(red_(px), green_(px), blue_(px)));
+      }
+    }
+  }
 
   SurfaceRgb OwnedCopy() const;
 

@@ -75,15 +75,11 @@ void EncodeRAWIn(std::uint8_t* block, std::int32_t width, std::int32_t first, st
   bool fromRows = false;
   if constexpr (RowSurface<S> || WordRowSurface<S> || RgbRowSurface<S> || DecodedRowSurface<S>)
     fromRows = RowsHold(surface, width, first + count);
-  rtl::HeapBlock decoded;  // one row of a surface that decodes its rows
-  if constexpr (DecodedRowSurface<S>)
-    if (fromRows) decoded = rtl::HeapBlock(sizeof(ColorValue) * static_cast<std::size_t>(surface.Width()));
   for (std::int32_t y = first; y < first + count; ++y) {
     if constexpr (DecodedRowSurface<S>) {
       if (fromRows) {
-        auto* row = reinterpret_cast<ColorValue*>(decoded.Data());  // heap blocks are aligned for any word
-        surface.DecodeRow(y, row);
-        for (std::int32_t x = 0; x < width; ++x) StoreWord<L>(p++, EncodeWord<L>(row[x]));
+        surface.ConvertSpan(y, 0, width, p, [](ColorValue c) { return AsLayoutWord<L>(EncodeWord<L>(c)); });
+        p += width;
         continue;
       }
     }

@@ -38,6 +38,11 @@ template <RawLayout L>
 inline std::uint16_t LoadWord(const std::uint8_t* p) {
   return IsBigEndian(L) ? LoadBE16(p) : LoadLE16(p);
 }
+// The word whose bytes in memory are `word` in layout L's byte order.
+template <RawLayout L>
+constexpr std::uint16_t AsLayoutWord(std::uint16_t word) {
+  return IsBigEndian(L) ? AsBE16(word) : AsLE16(word);
+}
 // Into a block of whole words, for the writers' pixel loops (ByteOrder.h).
 template <RawLayout L>
 inline void StoreWord(std::uint16_t* p, std::uint16_t word) {

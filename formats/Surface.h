@@ -57,12 +57,21 @@ concept RgbRowSurface = PixelSurface<S> && requires(S& s, const S& cs, std::int3
   { cs.Height() } -> std::same_as<std::int32_t>;
 };
 
-// A surface over pixels that stay in a file's own bytes: it decodes a whole
-// row at a time into the caller's row of Width() colour values, which the
-// writers keep for the band they fill.
+namespace detail {
+// Stands for any conversion of a colour value in the concept below.
+struct AnyPixelConversion {
+  std::uint32_t operator()(ColorValue c) const { return c; }
+};
+}  // namespace detail
+
+// A surface over pixels that stay in a file's own bytes: it decodes a span
+// of a row and stores each pixel's colour, as the caller converts it, at
+// the caller's pointer, so that a writer's loop and the decoding are one
+// pass.
 template <class S>
-concept DecodedRowSurface = ReadSurface<S> && requires(const S& cs, std::int32_t y, ColorValue* row) {
-  cs.DecodeRow(y, row);
+concept DecodedRowSurface = ReadSurface<S> && requires(const S& cs, std::int32_t y, std::int32_t first,
+                                                       std::int32_t count, std::uint32_t* dst) {
+  cs.ConvertSpan(y, first, count, dst, detail::AnyPixelConversion{});
   { cs.Width() } -> std::same_as<std::int32_t>;
   { cs.Height() } -> std::same_as<std::int32_t>;
 };

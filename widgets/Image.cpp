@@ -4,7 +4,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <type_traits>
-#include <vector>
 
 namespace widgets {
 
@@ -13,11 +12,9 @@ QImage TBitmap::Opaque(const QRect& area) const {
   const auto put = [](QRgb* to, int x, formats::ColorValue c) {  // c is 0x00BBGGRR
     to[x] = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
   };
-  std::vector<formats::ColorValue> span;  // for pixels decoded from a file's bytes
   std::visit(
       [&](const auto& pixels) {
         using S = std::remove_cvref_t<decltype(pixels)>;
-        if constexpr (formats::DecodedRowSurface<S>) span.resize(static_cast<std::size_t>(area.width()));
         for (int y = 0; y < area.height(); ++y) {
           auto* to = reinterpret_cast<QRgb*>(shown.scanLine(y));
           if constexpr (formats::WordRowSurface<S>) {
@@ -27,8 +24,10 @@ QImage TBitmap::Opaque(const QRect& area) const {
             const std::uint8_t* from = pixels.Bytes(area.y() + y) + 3 * static_cast<std::size_t>(area.x());
             for (int x = 0; x < area.width(); ++x, from += 3) to[x] = qRgb(from[0], from[1], from[2]);
           } else if constexpr (formats::DecodedRowSurface<S>) {
-            pixels.DecodeSpan(area.y() + y, area.x(), area.width(), span.data());
-            for (int x = 0; x < area.width(); ++x) put(to, x, span[static_cast<std::size_t>(x)]);
+            pixels.ConvertSpan(area.y() + y, area.x(), area.width(), to, [](formats::ColorValue c) {
+              return qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                          static_cast<int>((c >> 16) & 0xFF));
+            });
           } else {
             const formats::ColorValue* from = pixels.Row(area.y() + y) + area.x();
             for (int x = 0; x < area.width(); ++x) put(to, x, from[x]);

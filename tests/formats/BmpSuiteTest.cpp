@@ -79,7 +79,7 @@ bool SameRows(const formats::MemorySurface& s, const formats::BmpFileSurface& ro
   if (rows.Width() != s.Width() || rows.Height() != s.Height() || !SamePixels(s, rows)) return false;
   std::vector<formats::ColorValue> row(static_cast<std::size_t>(s.Width()));
   for (std::int32_t y = 0; y < s.Height(); ++y) {
-    rows.DecodeRow(y, row.data());
+    rows.ConvertSpan(y, 0, rows.Width(), row.data(), [](formats::ColorValue c) { return c; });
     if (!std::equal(row.begin(), row.end(), s.Row(y))) return false;
   }
   return true;

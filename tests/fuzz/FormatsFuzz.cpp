@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (rows->Width() > 0) {
         std::vector<formats::ColorValue> row(static_cast<std::size_t>(rows->Width()));
         for (std::int32_t y = 0; y < rows->Height(); ++y) {
-          rows->DecodeRow(y, row.data());
+          rows->ConvertSpan(y, 0, rows->Width(), row.data(), [](formats::ColorValue c) { return c; });
           if (!std::equal(row.begin(), row.end(), whole->Row(y))) __builtin_trap();
         }
       }
