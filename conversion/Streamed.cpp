@@ -12,6 +12,7 @@
 #include "formats/BmpWriter.h"
 #include "formats/ByteOrder.h"
 #include "formats/MemorySurface.h"
+#include "formats/PixelSpans.h"
 #include "formats/Raw.h"
 #include "formats/RowBands.h"
 #include "rtl/Errors.h"
@@ -37,19 +38,20 @@ std::int32_t BandRows(std::int32_t width, std::int32_t height) {
 template <formats::RawLayout L>
 void PackBmpRows(const std::uint8_t* raw, std::int32_t width, std::int32_t count, std::uint32_t* dst) {
   const auto rowBytes = 2 * static_cast<std::size_t>(width);
-  for (std::int32_t y = count - 1; y >= 0; --y) {
-    const std::uint8_t* src = raw + static_cast<std::size_t>(y) * rowBytes;
-    for (std::int32_t x = 0; x < width; ++x, src += 2)
-      formats::StoreLE32(dst++, formats::BMPPixelWord(formats::detail::DecodeWord<L>(formats::LoadWord<L>(src))));
-  }
+  for (std::int32_t y = count - 1; y >= 0; --y, dst += width)
+    formats::ConvertRawSpan<L>(raw + static_cast<std::size_t>(y) * rowBytes, width, dst,
+                               [](formats::ColorValue c) { return formats::AsLE32(formats::BMPPixelWord(c)); });
 }
 
 // One 24-bit or plain 32-bit BMP row (blue, green, red bytes) as RAW words,
 // in one pass.
 template <formats::RawLayout L>
 void PackRawRow(const std::uint8_t* src, std::int32_t width, std::size_t pixelBytes, std::uint16_t* dst) {
-  for (std::int32_t x = 0; x < width; ++x, src += pixelBytes)
-    formats::StoreWord<L>(dst++, formats::detail::EncodeWord<L>(formats::MakeColor(src[2], src[1], src[0])));
+  const auto to = [](formats::ColorValue c) { return formats::AsLayoutWord<L>(formats::detail::EncodeWord<L>(c)); };
+  if (pixelBytes == 4)
+    formats::ConvertBgrxSpan(src, width, dst, to);
+  else
+    formats::ConvertBgrSpan(src, width, dst, to);
 }
 
 // Whether a BMP's rows hold blue, green and red bytes that need no scaling.

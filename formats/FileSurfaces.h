@@ -16,6 +16,7 @@
 #include "formats/ByteOrder.h"
 #include "formats/ColorValue.h"
 #include "formats/PictureSize.h"
+#include "formats/PixelSpans.h"
 #include "formats/Raw.h"
 #include "formats/RawLayout.h"
 #include "formats/Surface.h"
@@ -44,9 +45,7 @@ class RawFileSurface final {
   void ConvertSpan(std::int32_t y, std::int32_t first, std::int32_t count, T* dst, F to) const {
     const std::uint8_t* p = data_ + 2 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width()) +
                                          static_cast<std::size_t>(first));
-    WithLayout(layout_, [&]<RawLayout L>() {
-      for (std::int32_t x = 0; x < count; ++x, p += 2) dst[x] = to(detail::DecodeWord<L>(LoadWord<L>(p)));
-    });
+    WithLayout(layout_, [&]<RawLayout L>() { ConvertRawSpan<L>(p, count, dst, to); });
   }
 
   // The same pixels on a surface of their own.
@@ -78,9 +77,9 @@ class BmpFileSurface final {
     const std::size_t pixelBytes = info_.bitCount / 8;
     const std::uint8_t* src = RowStart(y) + static_cast<std::size_t>(first) * pixelBytes;
     if (bgrBytes_ && pixelBytes == 3) {
-      for (std::int32_t x = 0; x < count; ++x, src += 3) dst[x] = to(MakeColor(src[2], src[1], src[0]));
+      ConvertBgrSpan(src, count, dst, to);
     } else if (bgrBytes_) {
-      for (std::int32_t x = 0; x < count; ++x, src += 4) dst[x] = to(MakeColor(src[2], src[1], src[0]));
+      ConvertBgrxSpan(src, count, dst, to);
     } else if (pixelBytes == 4) {
       for (std::int32_t x = 0; x < count; ++x, src += 4) {
         const std::uint32_t px = LoadLE32(src);

@@ -9,6 +9,7 @@
 #include "formats/BmpWriter.h"
 #include "formats/CArray.h"
 #include "formats/PictureErrors.h"
+#include "formats/PixelSpans.h"
 #include "formats/Raw.h"
 #include "tests/formats/BmpFixtures.h"
 #include "tests/formats/Fixtures.h"
@@ -100,4 +101,44 @@ TEST(FileSurfaces, BmpRowsShowAndSaveAsDecodedOnes) {
   Bytes withPixel = Headers(1, 1, 8, 0, 1, 4);
   Append(withPixel, {0, 0, 0, 0});
   EXPECT_FALSE(formats::BmpFileSurface::Over(withPixel.data(), withPixel.size()).has_value());
+}
+
+// The span loops give each pixel's colour as the byte-by-byte reading
+// does, for every span length around their groups of four, every layout,
+// and read nothing past the span (each span is a block of its own size,
+// which the sanitizer build checks).
+TEST(PixelSpans, GiveWhatTheBytesSay) {
+  const auto same = [](formats::ColorValue c) { return c; };
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::uint8_t>(seed >> 16);
+  };
+  for (std::int32_t count = 0; count <= 13; ++count) {
+    SCOPED_TRACE(count);
+    std::vector<std::uint8_t> bgr(3 * static_cast<std::size_t>(count)), bgrx(4 * static_cast<std::size_t>(count)),
+        raw(2 * static_cast<std::size_t>(count));
+    for (auto* bytes : {&bgr, &bgrx, &raw})
+      for (std::uint8_t& b : *bytes) b = next();
+    std::vector<formats::ColorValue> got(static_cast<std::size_t>(count));
+    formats::ConvertBgrSpan(bgr.data(), count, got.data(), same);
+    for (std::int32_t x = 0; x < count; ++x) {
+      const std::uint8_t* p = &bgr[3 * static_cast<std::size_t>(x)];
+      ASSERT_EQ(got[static_cast<std::size_t>(x)], formats::MakeColor(p[2], p[1], p[0])) << "24-bit " << x;
+    }
+    formats::ConvertBgrxSpan(bgrx.data(), count, got.data(), same);
+    for (std::int32_t x = 0; x < count; ++x) {
+      const std::uint8_t* p = &bgrx[4 * static_cast<std::size_t>(x)];
+      ASSERT_EQ(got[static_cast<std::size_t>(x)], formats::MakeColor(p[2], p[1], p[0])) << "32-bit " << x;
+    }
+    for (const RawLayout layout : kLayouts) {
+      formats::WithLayout(layout, [&]<RawLayout L>() {
+        formats::ConvertRawSpan<L>(raw.data(), count, got.data(), same);
+        for (std::int32_t x = 0; x < count; ++x)
+          ASSERT_EQ(got[static_cast<std::size_t>(x)],
+                    formats::detail::DecodeWord<L>(formats::LoadWord<L>(&raw[2 * static_cast<std::size_t>(x)])))
+              << "RAW " << static_cast<int>(layout) << " " << x;
+      });
+    }
+  }
 }

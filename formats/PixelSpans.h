@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The pixel loops over a span of a file's row: 32-bit and 24-bit BMP pixels
+// (blue, green, red) and RAW words, each pixel's colour converted by the
+// caller's `to` and stored at `dst`. Written for the compiler to run several
+// pixels at once: fixed strides, whole-word loads, no branch per pixel
+// (with a stride given at run time these loops took twice as long).
+// `src` holds exactly the span's bytes; nothing past them is read.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "formats/ByteOrder.h"
+#include "formats/ColorValue.h"
+#include "formats/Raw.h"
+#include "formats/RawLayout.h"
+
+namespace formats {
+
+// 4 bytes a pixel: blue, green, red and one that is not read.
+template <class T, class F>
+void ConvertBgrxSpan(const std::uint8_t* src, std::int32_t count, T* dst, F to) {
+  for (std::int32_t x = 0; x < count; ++x) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, src + 4 * static_cast<std::size_t>(x), 4);
+    dst[x] = to(SwapRedBlue(AsLE32(v) & 0xFFFFFFu));
+  }
+}
+
+// 3 bytes a pixel: four pixels at a time from three whole words, then the
+// rest byte by byte.
+template <class T, class F>
+void ConvertBgrSpan(const std::uint8_t* src, std::int32_t count, T* dst, F to) {
+  std::int32_t x = 0;
+  for (; x + 4 <= count; x += 4, src += 12) {
+    std::uint32_t a = 0, b = 0, c = 0;
+    std::memcpy(&a, src, 4);
+    std::memcpy(&b, src + 4, 4);
+    std::memcpy(&c, src + 8, 4);
+    a = AsLE32(a);
+    b = AsLE32(b);
+    c = AsLE32(c);
+    dst[x] = to(SwapRedBlue(a & 0xFFFFFFu));
+    dst[x + 1] = to(SwapRedBlue((a >> 24) | ((b & 0xFFFFu) << 8)));
+    dst[x + 2] = to(SwapRedBlue((b >> 16) | ((c & 0xFFu) << 16)));
+    dst[x + 3] = to(SwapRedBlue(c >> 8));
+  }
+  for (; x < count; ++x, src += 3) dst[x] = to(MakeColor(src[2], src[1], src[0]));
+}
+
+// RAW words in layout L.
+template <RawLayout L, class T, class F>
+void ConvertRawSpan(const std::uint8_t* src, std::int32_t count, T* dst, F to) {
+  for (std::int32_t x = 0; x < count; ++x) {
+    std::uint16_t w = 0;
+    std::memcpy(&w, src + 2 * static_cast<std::size_t>(x), 2);
+    dst[x] = to(detail::DecodeWord<L>(AsLayoutWord<L>(w)));
+  }
+}
+
+}  // namespace formats
