@@ -56,7 +56,11 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
     conversion::OpenedPicture picture = conversion::OpenPicture(
         outcome.input, file.type, bytes,
         [&options] { return formats::PictureDims{options.width.value_or(0), options.height.value_or(0)}; },
-        {options.layout, options.background, options.dither != formats::Dither::kNone});
+        {.layout = options.layout,
+         .background = options.background,
+         .colourValues = options.dither != formats::Dither::kNone,
+         .rawWordsOnly = options.dither == formats::Dither::kNone &&
+                         (file.target == PictureType::kRAW || !file.arrayName.empty())});
     const PictureType target = file.target;
     if (auto* colours = std::get_if<formats::MemorySurface>(&picture.pixels); colours && target == PictureType::kRAW)
       formats::DitherFor565(*colours, options.dither);

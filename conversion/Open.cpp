@@ -99,9 +99,9 @@ OpenedPicture OpenPicture(const std::string& path, PictureType type, const rtl::
       if (std::optional<formats::BmpFileSurface> rows = formats::BmpFileSurface::Over(file.Data(), file.Size()))
         return {size, std::move(*rows)};
     }
-    return std::visit(
-        [size](auto&& pixels) { return OpenedPicture{size, std::forward<decltype(pixels)>(pixels)}; },
-                      formats::ReadBMPCompact(file.Data(), file.Size()));
+    const auto opened = [size](auto&& pixels) { return OpenedPicture{size, std::forward<decltype(pixels)>(pixels)}; };
+    if (settings.rawWordsOnly) return std::visit(opened, formats::ReadBMPForRaw(file.Data(), file.Size()));
+    return std::visit(opened, formats::ReadBMPCompact(file.Data(), file.Size()));
   }
   if (type == PictureType::kRAW) {
     const formats::PictureDims asked = askRawSize();

@@ -72,6 +72,9 @@ struct OpenSettings {
   // in the file's block, for a caller that keeps that block unchanged for
   // as long as it keeps the picture (the window's file buffer).
   bool inFile = false;
+  // For a caller that saves the picture as RAW words (or a C header of
+  // them) without dithering: an RLE BMP held as those words.
+  bool rawWordsOnly = false;
 };
 
 // The width and height of a RAW file, which does not hold them: the window

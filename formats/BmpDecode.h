@@ -8,6 +8,7 @@
 
 #include "formats/BmpInfo.h"
 #include "formats/MemorySurface.h"
+#include "formats/Surface565.h"
 #include "formats/SurfaceRgb.h"
 
 namespace formats {
@@ -35,5 +36,8 @@ void DecodePlain(const BmpInfo& info, const std::uint8_t* data, SurfaceRgb& out)
 // ends before the picture is complete StreamReadError.
 void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
                MemorySurface& out);
+// The same as the RAW words the pixels are saved as.
+void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
+               Surface565& out);
 
 }  // namespace formats

@@ -27,6 +27,16 @@ MemorySurface ReadBMP(const std::uint8_t* data, std::size_t size) {
   return out;
 }
 
+std::variant<SurfaceRgb, Surface565> ReadBMPForRaw(const std::uint8_t* data, std::size_t size) {
+  const BmpInfo info = ReadBmpInfo(data, size);
+  if (IsRLE(info.encoding)) {
+    Surface565 out = Surface565::ForEveryPixelSet(info.width, info.height);
+    DecodeRLE(info, data, size, info.palette.empty() ? 0 : info.palette[0], out);
+    return out;
+  }
+  return std::get<SurfaceRgb>(ReadBMPCompact(data, size));
+}
+
 std::variant<SurfaceRgb, MemorySurface> ReadBMPCompact(const std::uint8_t* data, std::size_t size) {
   const BmpInfo info = ReadBmpInfo(data, size);
   if (IsRLE(info.encoding)) return ReadRLE(info, data, size);

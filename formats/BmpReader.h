@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "formats/MemorySurface.h"
+#include "formats/Surface565.h"
 #include "formats/SurfaceRgb.h"
 
 namespace formats {
@@ -24,5 +25,10 @@ MemorySurface ReadBMP(const std::uint8_t* data, std::size_t size);
 // bits), colour values for RLE files, whose decoder places pixels out of
 // order. Sizes beyond what a BMP save can hold raise PictureSizeError.
 std::variant<SurfaceRgb, MemorySurface> ReadBMPCompact(const std::uint8_t* data, std::size_t size);
+
+// The same for a picture to be saved as RAW (in any layout) without
+// dithering: RLE files as the RAW words their pixels are saved as, 2 bytes
+// a pixel, which save to the same bytes.
+std::variant<SurfaceRgb, Surface565> ReadBMPForRaw(const std::uint8_t* data, std::size_t size);
 
 }  // namespace formats

@@ -5,17 +5,30 @@
 
 #include "formats/BmpDecode.h"
 #include "formats/PictureErrors.h"
+#include "formats/Rgb565.h"
 
 namespace formats {
 namespace {
+
+// How the cursor stores into each kind of surface: colour values as they
+// are, RAW words as the word each colour is saved as.
+void Store(MemorySurface& out, std::int32_t row, std::int32_t x, ColorValue c) { out.Row(row)[x] = c; }
+void Fill(MemorySurface& out, std::int32_t row, std::int32_t from, std::int32_t to, ColorValue c) {
+  std::fill(out.Row(row) + from, out.Row(row) + to, c);
+}
+void Store(Surface565& out, std::int32_t row, std::int32_t x, ColorValue c) { out.Words(row)[x] = EncodeRAW(c); }
+void Fill(Surface565& out, std::int32_t row, std::int32_t from, std::int32_t to, ColorValue c) {
+  std::fill(out.Words(row) + from, out.Words(row) + to, EncodeRAW(c));
+}
 
 // Where the stream puts its next pixel. The position only moves forward (in
 // stream order: bottom row first, left to right), so every pixel the stream
 // skips is filled with the background as the cursor passes it, and each pixel
 // of the picture is stored once.
+template <class Out>
 class RleCursor {
  public:
-  RleCursor(const BmpInfo& info, ColorValue background, MemorySurface& out)
+  RleCursor(const BmpInfo& info, ColorValue background, Out& out)
       : info_(info), background_(background), out_(out) {}
 
   // A pixel past the row's end is dropped: writers pad rows out to their
@@ -24,7 +37,7 @@ class RleCursor {
     if (y_ >= info_.height) throw InvalidGraphic(BmpFault::kRunPastLastRow);
     if (x_ >= info_.width) return;
     FillTo(y_, x_);
-    out_.Row(info_.height - 1 - y_)[x_++] = c;
+    Store(out_, info_.height - 1 - y_, x_++, c);
     filledX_ = x_;
   }
   void PutIndex(std::uint32_t index) {
@@ -48,36 +61,31 @@ class RleCursor {
  private:
   // Fills every pixel before stream position (y, x) not yet stored.
   void FillTo(std::int32_t y, std::int32_t x) {
-    for (; filledY_ < y; ++filledY_, filledX_ = 0) {
-      ColorValue* row = out_.Row(info_.height - 1 - filledY_);
-      std::fill(row + filledX_, row + info_.width, background_);
-    }
+    for (; filledY_ < y; ++filledY_, filledX_ = 0) Fill(out_, info_.height - 1 - filledY_, filledX_, info_.width, background_);
     if (filledX_ < x) {
-      ColorValue* row = out_.Row(info_.height - 1 - filledY_);
-      std::fill(row + filledX_, row + x, background_);
+      Fill(out_, info_.height - 1 - filledY_, filledX_, x, background_);
       filledX_ = x;
     }
   }
 
   const BmpInfo& info_;
   const ColorValue background_;
-  MemorySurface& out_;
+  Out& out_;
   std::int32_t x_ = 0;
   std::int32_t y_ = 0;
   std::int32_t filledX_ = 0;  // every pixel before (filledY_, filledX_) is stored
   std::int32_t filledY_ = 0;
 };
 
-}  // namespace
-
-void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
-               MemorySurface& out) {
+template <class Out>
+void DecodeRLEOnto(const BmpInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
+                   Out& out) {
   const bool four = info.encoding == BmpEncoding::kRLE4;
   const bool rgb = info.encoding == BmpEncoding::kRLE24;
   const std::uint8_t* p = data + info.dataOffset;
   const std::uint8_t* const end = data + size;
   const auto left = [&] { return static_cast<std::size_t>(end - p); };
-  RleCursor cursor(info, background, out);
+  RleCursor<Out> cursor(info, background, out);
 
   for (;;) {
     if (left() < 2) {
@@ -124,6 +132,18 @@ void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, 
       }
     }
   }
+}
+
+}  // namespace
+
+void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
+               MemorySurface& out) {
+  DecodeRLEOnto(info, data, size, background, out);
+}
+
+void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
+               Surface565& out) {
+  DecodeRLEOnto(info, data, size, background, out);
 }
 
 }  // namespace formats

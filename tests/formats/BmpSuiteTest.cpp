@@ -19,6 +19,7 @@
 #include "formats/BmpReader.h"
 #include "formats/FileSurfaces.h"
 #include "formats/PictureErrors.h"
+#include "formats/Rgb565.h"
 #include "tests/formats/BmpFaultPrinter.h"
 #include "tests/TempDir.h"
 
@@ -73,6 +74,17 @@ bool SamePixels(const formats::MemorySurface& s, const S& compact) {
   return true;
 }
 
+// A reading for a RAW save holds what the save writes: the RAW word of
+// each pixel.
+bool SameWords(const formats::MemorySurface& s, const formats::SurfaceRgb& bytes) { return SamePixels(s, bytes); }
+bool SameWords(const formats::MemorySurface& s, const formats::Surface565& words) {
+  if (words.Width() != s.Width() || words.Height() != s.Height()) return false;
+  for (std::int32_t y = 0; y < s.Height(); ++y)
+    for (std::int32_t x = 0; x < s.Width(); ++x)
+      if (words.Words(y)[x] != formats::EncodeRAW(s.Pixel(x, y))) return false;
+  return true;
+}
+
 // A file read where its rows lie gives the same rows, decoded as the
 // writers read them.
 bool SameRows(const formats::MemorySurface& s, const formats::BmpFileSurface& rows) {
@@ -112,6 +124,8 @@ void Check(const Case& c) {
     EXPECT_EQ(dims, (formats::PictureDims{s.Width(), s.Height()})) << c.file << ": the probe disagrees";
     std::visit([&](const auto& compact) { EXPECT_TRUE(SamePixels(s, compact)) << c.file << ": compact differs"; },
                formats::ReadBMPCompact(bytes.data(), bytes.size()));
+    std::visit([&](const auto& forRaw) { EXPECT_TRUE(SameWords(s, forRaw)) << c.file << ": read for RAW, differs"; },
+               formats::ReadBMPForRaw(bytes.data(), bytes.size()));
     if (const auto rows = formats::BmpFileSurface::Over(bytes.data(), bytes.size())) {
       EXPECT_TRUE(SameRows(s, *rows)) << c.file << ": read in the file, differs";
     }
@@ -123,11 +137,13 @@ void Check(const Case& c) {
     EXPECT_LE(*diff, c.tolerance) << c.file << " against " << c.reference;
   } catch (const formats::InvalidGraphic& e) {
     EXPECT_THROW(formats::ReadBMPCompact(bytes.data(), bytes.size()), formats::InvalidGraphic) << c.file;
+    EXPECT_THROW(formats::ReadBMPForRaw(bytes.data(), bytes.size()), formats::InvalidGraphic) << c.file;
     ExpectNotInFile<formats::InvalidGraphic>(c, bytes);
     EXPECT_EQ(c.outcome, Outcome::kInvalid) << c.file << " refused as not valid: " << formats::BmpFaultText(e.Reason());
     ExpectReason(c, e.Reason());
   } catch (const formats::StreamReadError& e) {
     EXPECT_THROW(formats::ReadBMPCompact(bytes.data(), bytes.size()), formats::StreamReadError) << c.file;
+    EXPECT_THROW(formats::ReadBMPForRaw(bytes.data(), bytes.size()), formats::StreamReadError) << c.file;
     ExpectNotInFile<formats::StreamReadError>(c, bytes);
     EXPECT_EQ(c.outcome, Outcome::kShort) << c.file << " refused as cut short: " << formats::BmpFaultText(e.Reason());
     ExpectReason(c, e.Reason());

@@ -22,6 +22,7 @@
 #include "formats/FileSurfaces.h"
 #include "formats/MemorySurface.h"
 #include "formats/Raw.h"
+#include "formats/Rgb565.h"
 
 namespace {
 
@@ -43,19 +44,23 @@ class BoundsSurface {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::optional<formats::MemorySurface> whole;
+  bool wholeTooLarge = false;  // refused for the fuzz build's heap limit alone
   try {
     whole = formats::ReadBMP(data, size);
     // Whatever the reader accepts, the probe must size alike.
     const formats::PictureDims dims = formats::ProbeBMPSize(data, size);
     if (dims.width != whole->Width() || dims.height != whole->Height()) __builtin_trap();
+  } catch (const rtl::OutOfMemory&) {
+    wholeTooLarge = true;
   } catch (const rtl::Error&) {
   }
   // The compact reading accepts only what the reader does, with the same
-  // pixels (it may refuse more: sizes a save cannot hold, memory).
+  // pixels (it may refuse more: sizes a save cannot hold, memory; and it
+  // may fit the heap limit where the reader's colour values do not).
   try {
     const auto compact = formats::ReadBMPCompact(data, size);
-    if (!whole) __builtin_trap();
-    std::visit(
+    if (!whole && !wholeTooLarge) __builtin_trap();
+    if (whole) std::visit(
         [&whole](const auto& c) {
           if (c.Width() != whole->Width() || c.Height() != whole->Height()) __builtin_trap();
           for (std::int32_t y = 0; y < c.Height(); ++y)
@@ -65,12 +70,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         compact);
   } catch (const rtl::Error&) {
   }
+  // The reading for a RAW save accepts only what the reader does and holds
+  // each pixel's RAW word.
+  try {
+    const auto forRaw = formats::ReadBMPForRaw(data, size);
+    if (!whole && !wholeTooLarge) __builtin_trap();
+    const auto* words = std::get_if<formats::Surface565>(&forRaw);
+    if (words != nullptr && whole) {
+      if (words->Width() != whole->Width() || words->Height() != whole->Height()) __builtin_trap();
+      for (std::int32_t y = 0; y < words->Height(); ++y)
+        for (std::int32_t x = 0; x < words->Width(); ++x)
+          if (words->Words(y)[x] != formats::EncodeRAW(whole->Pixel(x, y))) __builtin_trap();
+    }
+  } catch (const rtl::Error&) {
+  }
   // A BMP read where its rows lie in the file: taken only when the reader
   // takes it, with the same pixels, row by row as the writers read them.
   try {
     if (const auto rows = formats::BmpFileSurface::Over(data, size)) {
-      if (!whole || rows->Width() != whole->Width() || rows->Height() != whole->Height()) __builtin_trap();
-      if (rows->Width() > 0) {
+      if (!whole && !wholeTooLarge) __builtin_trap();
+      if (whole && (rows->Width() != whole->Width() || rows->Height() != whole->Height())) __builtin_trap();
+      if (whole && rows->Width() > 0) {
         std::vector<formats::ColorValue> row(static_cast<std::size_t>(rows->Width()));
         for (std::int32_t y = 0; y < rows->Height(); ++y) {
           rows->ConvertSpan(y, 0, rows->Width(), row.data(), [](formats::ColorValue c) { return c; });
