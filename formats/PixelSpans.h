@@ -4,7 +4,7 @@
 // (blue, green, red) and RAW words, each pixel's colour converted by the
 // caller's `to` and stored at `dst`. Written for the compiler to run several
 // pixels at once: fixed strides, whole-word loads, no branch per pixel
-// (with a stride given at run time these loops took twice as long).
+// (with a stride given at run time they took up to twice as long).
 // `src` holds exactly the span's bytes; nothing past them is read.
 
 #include <cstddef>
