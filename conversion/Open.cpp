@@ -111,6 +111,14 @@ OpenedPicture OpenPicture(const std::string& path, PictureType type, const rtl::
     formats::DrawRAW(file.Data(), file.Size(), size, words, settings.layout);
     return {size, std::move(words)};
   }
+  if (settings.rawWordsOnly) {
+    CheckContentMatches(path, type, file.Data(), file.Size());
+    codecs::LibraryDecodedForRaw decoded =
+        codecs::DecodeLibraryPictureForRaw(type, file.Data(), file.Size(), settings.background);
+    return std::visit(
+        [&decoded](auto&& pixels) { return OpenedPicture{decoded.size, std::forward<decltype(pixels)>(pixels)}; },
+        std::move(decoded.pixels));
+  }
   codecs::LibraryDecoded decoded = DecodeLibraryPicture(path, type, file, settings.background);
   return {decoded.size, std::move(decoded.pixels)};
 }

@@ -5,22 +5,36 @@
 
 namespace conversion::codecs {
 
-LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t* data, std::size_t size,
-                                    formats::ColorValue background) {
-  Decoded (*decode)(const std::uint8_t*, std::size_t) = nullptr;
+namespace {
+
+Decoded Decode(PictureType type, const std::uint8_t* data, std::size_t size, const DecodeFor& wanted) {
   switch (type) {
-    case PictureType::kPNG: decode = DecodePNG; break;
-    case PictureType::kJPEG: decode = DecodeJPEG; break;
-    case PictureType::kGIF: decode = DecodeGIF; break;
-    case PictureType::kWebP: decode = DecodeWebP; break;
-    case PictureType::kTIFF: decode = DecodeTIFF; break;
-    case PictureType::kPNM: decode = DecodePNM; break;
+    case PictureType::kPNG: return DecodePNG(data, size, wanted);
+    case PictureType::kJPEG: return DecodeJPEG(data, size, wanted);
+    case PictureType::kGIF: return DecodeGIF(data, size);
+    case PictureType::kWebP: return DecodeWebP(data, size);
+    case PictureType::kTIFF: return DecodeTIFF(data, size);
+    case PictureType::kPNM: return DecodePNM(data, size, wanted);
     case PictureType::kBMP:
     case PictureType::kRAW: break;
   }
-  if (decode == nullptr) RefuseDecoding(TypeName(type), "not a type a library decodes");
-  Decoded picture = decode(data, size);
+  RefuseDecoding(TypeName(type), "not a type a library decodes");
+}
+
+}  // namespace
+
+LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t* data, std::size_t size,
+                                    formats::ColorValue background) {
+  Decoded picture = Decode(type, data, size, {});
   const formats::PictureSize checked = picture.canvas.Size();
+  return {checked, std::move(picture.canvas).Flatten(background, picture.alpha)};
+}
+
+LibraryDecodedForRaw DecodeLibraryPictureForRaw(PictureType type, const std::uint8_t* data, std::size_t size,
+                                                formats::ColorValue background) {
+  Decoded picture = Decode(type, data, size, {.rawWords = true, .background = background});
+  const formats::PictureSize checked = picture.canvas.Size();
+  if (picture.canvas.HoldsWords()) return {checked, std::move(picture.canvas).Words()};
   return {checked, std::move(picture.canvas).Flatten(background, picture.alpha)};
 }
 

@@ -18,12 +18,17 @@ struct Decoded {
   Alpha alpha = Alpha::kStraight;
 };
 
+// PNG, JPEG and PNM decoders hand their rows over in order (a PNG that is
+// not interlaced, a JPEG that is not turned), so that a caller who saves
+// RAW words gets a canvas of words (DecodeFor); the others always decode
+// into a whole RGBA canvas.
+
 // PNG of every colour type and depth (16-bit channels cut to their high
 // byte), palette transparency applied, interlaced or not; no gamma.
-Decoded DecodePNG(const std::uint8_t* data, std::size_t size);
+Decoded DecodePNG(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted = {});
 // JPEG, baseline or progressive, colour or grey, turned as its EXIF
 // orientation says.
-Decoded DecodeJPEG(const std::uint8_t* data, std::size_t size);
+Decoded DecodeJPEG(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted = {});
 // The first frame of a GIF, placed on its logical screen (transparent
 // around it).
 Decoded DecodeGIF(const std::uint8_t* data, std::size_t size);
@@ -33,6 +38,6 @@ Decoded DecodeWebP(const std::uint8_t* data, std::size_t size);
 // palette; the usual compressions).
 Decoded DecodeTIFF(const std::uint8_t* data, std::size_t size);
 // PBM, PGM or PPM, plain or raw, any maximum value (scaled to 8 bits).
-Decoded DecodePNM(const std::uint8_t* data, std::size_t size);
+Decoded DecodePNM(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted = {});
 
 }  // namespace conversion::codecs

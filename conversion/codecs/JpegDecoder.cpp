@@ -133,7 +133,7 @@ int Orientation(const jpeg_decompress_struct& info) {
 
 }  // namespace
 
-Decoded DecodeJPEG(const std::uint8_t* data, std::size_t size) {
+Decoded DecodeJPEG(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted) {
   Decompressor d;
   d.info.err = jpeg_std_error(&d.error.mgr);
   d.error.mgr.error_exit = ErrorExit;
@@ -146,7 +146,10 @@ Decoded DecodeJPEG(const std::uint8_t* data, std::size_t size) {
   CheckDecodedSize(d.info.image_width, d.info.image_height);
   d.info.out_color_space = JCS_EXT_RGBA;
   const bool sideways = turn.orientation >= 5;
-  Decoded out{RgbaCanvas(sideways ? turn.h : turn.w, sideways ? turn.w : turn.h, RgbaCanvas::Start::kUnset),
+  // A picture turned as it is decoded places its pixels out of row order.
+  Decoded out{turn.orientation == 1
+                  ? RgbaCanvas::InRowOrder(turn.w, turn.h, Alpha::kOpaque, wanted)
+                  : RgbaCanvas(sideways ? turn.h : turn.w, sideways ? turn.w : turn.h, RgbaCanvas::Start::kUnset),
               Alpha::kOpaque};
   std::vector<std::uint8_t> row(turn.orientation == 1 ? 0 : static_cast<std::size_t>(turn.w) * 4);
   if (!ReadPixels(d, out.canvas, row.data(), turn)) RefuseDecoding("JPEG", d.error.message);

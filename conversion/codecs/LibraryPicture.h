@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <variant>
 
 #include "conversion/PictureTypes.h"
 #include "formats/ColorValue.h"
 #include "formats/MemorySurface.h"
 #include "formats/PictureSize.h"
+#include "formats/Surface565.h"
 #include "rtl/ByteSink.h"
 
 namespace conversion::codecs {
@@ -25,6 +27,17 @@ struct LibraryDecoded {
 };
 LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t* data, std::size_t size,
                                     formats::ColorValue background);
+
+// The same for a save as RAW words (in any layout) without dithering: the
+// RAW words of each pixel, 2 bytes a pixel, where the decoder hands its rows
+// over in order; colour values otherwise. The same words are saved either
+// way.
+struct LibraryDecodedForRaw {
+  formats::PictureSize size;
+  std::variant<formats::MemorySurface, formats::Surface565> pixels;
+};
+LibraryDecodedForRaw DecodeLibraryPictureForRaw(PictureType type, const std::uint8_t* data, std::size_t size,
+                                                formats::ColorValue background);
 
 // Fills `rgb` with row `y`'s 3 x width bytes, red, green, blue.
 using RgbRow = std::function<void(std::int32_t y, std::uint8_t* rgb)>;

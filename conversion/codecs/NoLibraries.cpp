@@ -9,9 +9,22 @@
 
 namespace conversion::codecs {
 
-LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t*, std::size_t, formats::ColorValue) {
+namespace {
+
+[[noreturn]] void RefuseType(PictureType type) {
   throw rtl::Error(std::string("The ") + TypeName(type) +
                    " picture cannot be read: this build of the converter reads BMP and RAW files only");
+}
+
+}  // namespace
+
+LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t*, std::size_t, formats::ColorValue) {
+  RefuseType(type);
+}
+
+LibraryDecodedForRaw DecodeLibraryPictureForRaw(PictureType type, const std::uint8_t*, std::size_t,
+                                                formats::ColorValue) {
+  RefuseType(type);
 }
 
 void SaveAsPNG(std::int32_t, std::int32_t, const RgbRow&, rtl::ByteSink&) {

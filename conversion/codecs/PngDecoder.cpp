@@ -43,6 +43,7 @@ struct Reader {
 struct Header {
   png_uint_32 width = 0, height = 0;
   bool alpha = false;  // an alpha channel or a transparency chunk
+  int passes = 1;      // more for an interlaced picture
 };
 
 bool ReadHeader(Reader& r, Header& h) {
@@ -63,7 +64,7 @@ bool ReadHeader(Reader& r, Header& h) {
   // Without transparency the fourth byte is the picture's own, zero, so
   // that nothing is left to composite.
   png_set_add_alpha(r.png, h.alpha ? 0xFF : 0x00, PNG_FILLER_AFTER);
-  png_set_interlace_handling(r.png);
+  h.passes = png_set_interlace_handling(r.png);
   png_read_update_info(r.png, r.info);
   return true;
 }
@@ -77,9 +78,18 @@ bool ReadPixels(Reader& r, png_bytepp rows) {
   return true;
 }
 
+// The same for a picture that is not interlaced, a row at a time, top to
+// bottom, as a canvas of words takes them.
+bool ReadPixelsInOrder(Reader& r, RgbaCanvas& canvas) {
+  if (setjmp(png_jmpbuf(r.png)) != 0) return false;
+  for (std::int32_t y = 0; y < canvas.Height(); ++y) png_read_row(r.png, canvas.Row(y), nullptr);
+  png_read_end(r.png, nullptr);
+  return true;
+}
+
 }  // namespace
 
-Decoded DecodePNG(const std::uint8_t* data, std::size_t size) {
+Decoded DecodePNG(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted) {
   State state{data, size, 0, {}};
   Reader r;
   r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state.message, KeepPngError, DropPngWarning);
@@ -89,9 +99,17 @@ Decoded DecodePNG(const std::uint8_t* data, std::size_t size) {
   png_set_read_fn(r.png, &state, ReadBytes);
   Header h;
   if (!ReadHeader(r, h)) RefuseDecoding("PNG", state.message.text);
-  Decoded out{RgbaCanvas(h.width, h.height, RgbaCanvas::Start::kUnset), h.alpha ? Alpha::kStraight : Alpha::kCleared};
+  const Alpha alpha = h.alpha ? Alpha::kStraight : Alpha::kCleared;
+  // An interlaced picture's passes come back to every row.
+  Decoded out{h.passes == 1 ? RgbaCanvas::InRowOrder(h.width, h.height, alpha, wanted)
+                            : RgbaCanvas(h.width, h.height, RgbaCanvas::Start::kUnset),
+              alpha};
   if (png_get_rowbytes(r.png, r.info) != out.canvas.RowBytes())
     RefuseDecoding("PNG", "its rows do not decode to 4 bytes a pixel");
+  if (out.canvas.HoldsWords()) {
+    if (!ReadPixelsInOrder(r, out.canvas)) RefuseDecoding("PNG", state.message.text);
+    return out;
+  }
   std::vector<png_bytep> rows(static_cast<std::size_t>(out.canvas.Height()));
   for (std::int32_t y = 0; y < out.canvas.Height(); ++y) rows[static_cast<std::size_t>(y)] = out.canvas.Row(y);
   if (!ReadPixels(r, rows.data())) RefuseDecoding("PNG", state.message.text);

@@ -74,7 +74,7 @@ bool ReadRows(std::FILE* in, const Header& h, xel* row, RgbaCanvas& canvas) {
 
 }  // namespace
 
-Decoded DecodePNM(const std::uint8_t* data, std::size_t size) {
+Decoded DecodePNM(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted) {
   const std::lock_guard<std::mutex> lock(gLibraryLock);
   static const bool initialised = [] {
     pm_init("pixolet-convert", 0);
@@ -96,7 +96,7 @@ Decoded DecodePNM(const std::uint8_t* data, std::size_t size) {
   CheckDecodedSize(h.cols, h.rows);
   if (static_cast<std::size_t>(h.cols) > LibraryMemoryLimit() / sizeof(xel))
     RefuseDecoding("PNM", "its rows are too long to read");
-  Decoded out{RgbaCanvas(h.cols, h.rows, RgbaCanvas::Start::kUnset), Alpha::kCleared};
+  Decoded out{RgbaCanvas::InRowOrder(h.cols, h.rows, Alpha::kCleared, wanted), Alpha::kCleared};
   std::vector<xel> row(static_cast<std::size_t>(h.cols));
   if (!ReadRows(in.get(), h, row.data(), out.canvas)) RefuseDecoding("PNM", gMessage);
   return out;

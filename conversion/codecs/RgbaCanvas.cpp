@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formats/PictureSize.h"
+#include "formats/Rgb565.h"
 #include "rtl/Errors.h"
 
 namespace conversion::codecs {
@@ -38,6 +39,48 @@ RgbaCanvas::RgbaCanvas(std::int64_t width, std::int64_t height, Start start)
   if (start == Start::kTransparent) std::fill_n(surface_.Bits(), size_.Pixels(), formats::ColorValue{0});
 }
 
+namespace {
+
+// The colour of one R G B A pixel composited over (br, bg, bb) as `alpha`
+// says; kCleared and kOpaque pixels are their colour.
+formats::ColorValue Composited(const std::uint8_t* px, Alpha alpha, std::uint32_t br, std::uint32_t bg,
+                               std::uint32_t bb) {
+  const std::uint32_t a = px[3];
+  if (alpha == Alpha::kCleared || alpha == Alpha::kOpaque || a == 255) return formats::MakeColor(px[0], px[1], px[2]);
+  if (alpha == Alpha::kStraight)
+    return formats::MakeColor(OverStraight(px[0], a, br), OverStraight(px[1], a, bg), OverStraight(px[2], a, bb));
+  return formats::MakeColor(OverPremultiplied(px[0], a, br), OverPremultiplied(px[1], a, bg),
+                            OverPremultiplied(px[2], a, bb));
+}
+
+}  // namespace
+
+RgbaCanvas::RgbaCanvas(formats::PictureSize size, Alpha alpha, formats::ColorValue background)
+    : size_(size),
+      surface_(formats::MemorySurface::ForEveryPixelSet(size.Width(), 1)),
+      words_(formats::Surface565::ForEveryPixelSet(size)),
+      alpha_(alpha),
+      background_(background) {}
+
+RgbaCanvas RgbaCanvas::InRowOrder(std::int64_t width, std::int64_t height, Alpha alpha, const DecodeFor& wanted) {
+  if (!wanted.rawWords) return RgbaCanvas(width, height, Start::kUnset);
+  return RgbaCanvas(CheckDecodedSize(width, height), alpha, wanted.background);
+}
+
+void RgbaCanvas::KeepStagedRow() noexcept {
+  const std::uint32_t br = formats::RedOf(background_), bg = formats::GreenOf(background_),
+                      bb = formats::BlueOf(background_);
+  const auto* px = reinterpret_cast<const std::uint8_t*>(surface_.Row(0));
+  std::uint16_t* to = words_.Words(staged_);
+  for (std::int32_t x = 0; x < Width(); ++x, px += 4) to[x] = formats::EncodeRAW(Composited(px, alpha_, br, bg, bb));
+}
+
+formats::Surface565 RgbaCanvas::Words() && {
+  if (staged_ >= 0) KeepStagedRow();
+  staged_ = -1;
+  return std::move(words_);
+}
+
 formats::MemorySurface RgbaCanvas::Flatten(formats::ColorValue background, Alpha alpha) && {
   const std::uint32_t br = formats::RedOf(background), bg = formats::GreenOf(background),
                       bb = formats::BlueOf(background);
@@ -51,15 +94,7 @@ formats::MemorySurface RgbaCanvas::Flatten(formats::ColorValue background, Alpha
   for (std::size_t i = 0; i < count; ++i) {
     std::uint8_t px[4];
     std::memcpy(px, p + i, 4);
-    const std::uint32_t a = px[3];
-    if (a == 255) {
-      p[i] = formats::MakeColor(px[0], px[1], px[2]);
-    } else if (alpha == Alpha::kStraight) {
-      p[i] = formats::MakeColor(OverStraight(px[0], a, br), OverStraight(px[1], a, bg), OverStraight(px[2], a, bb));
-    } else {
-      p[i] = formats::MakeColor(OverPremultiplied(px[0], a, br), OverPremultiplied(px[1], a, bg),
-                                OverPremultiplied(px[2], a, bb));
-    }
+    p[i] = Composited(px, alpha, br, bg, bb);
   }
   return std::move(surface_);
 }

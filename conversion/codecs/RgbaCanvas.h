@@ -11,6 +11,7 @@
 
 #include "formats/ColorValue.h"
 #include "formats/MemorySurface.h"
+#include "formats/Surface565.h"
 
 namespace conversion::codecs {
 
@@ -33,6 +34,14 @@ formats::PictureSize CheckDecodedSize(std::int64_t width, std::int64_t height);
 // The memory a library may take for one picture besides the canvas.
 std::size_t LibraryMemoryLimit();
 
+// What the caller makes of a decoded picture: colour values, or, for a
+// save as RAW words without dithering, those words (2 bytes a pixel
+// instead of 4), where the decoder hands its rows over in order.
+struct DecodeFor {
+  bool rawWords = false;
+  formats::ColorValue background = 0;  // under transparent pixels, for the words
+};
+
 class RgbaCanvas {
  public:
   // Whether the pixels start transparent, or unset for a decoder that sets
@@ -40,21 +49,42 @@ class RgbaCanvas {
   enum class Start { kTransparent, kUnset };
   // Checks the size with CheckDecodedSize.
   RgbaCanvas(std::int64_t width, std::int64_t height, Start start);
+  // A canvas for a decoder that fills every row once, top to bottom, each
+  // before asking for the next: when `wanted` asks for RAW words, each row
+  // is composited over the background as `alpha` says and kept as words
+  // when the next is asked for, and only one row of RGBA is held.
+  static RgbaCanvas InRowOrder(std::int64_t width, std::int64_t height, Alpha alpha, const DecodeFor& wanted);
 
   formats::PictureSize Size() const noexcept { return size_; }
-  std::int32_t Width() const noexcept { return surface_.Width(); }
-  std::int32_t Height() const noexcept { return surface_.Height(); }
+  std::int32_t Width() const noexcept { return size_.Width(); }
+  std::int32_t Height() const noexcept { return size_.Height(); }
   std::size_t RowBytes() const noexcept { return static_cast<std::size_t>(Width()) * 4; }
   std::size_t Bytes() const noexcept { return RowBytes() * static_cast<std::size_t>(Height()); }
-  // The row's 4 x Width bytes, R G B A per pixel; y must lie in the canvas.
-  std::uint8_t* Row(std::int32_t y) noexcept { return reinterpret_cast<std::uint8_t*>(surface_.Row(y)); }
+  // The row's 4 x Width bytes, R G B A per pixel; y must lie in the canvas
+  // (and, on a canvas of words, come after the rows asked for before).
+  std::uint8_t* Row(std::int32_t y) noexcept {
+    if (words_.Width() == 0) return reinterpret_cast<std::uint8_t*>(surface_.Row(y));
+    if (staged_ >= 0) KeepStagedRow();
+    staged_ = y;
+    return reinterpret_cast<std::uint8_t*>(surface_.Row(0));
+  }
+  bool HoldsWords() const noexcept { return words_.Width() != 0; }
 
   // Composites every pixel over `background` and hands the picture over.
   formats::MemorySurface Flatten(formats::ColorValue background, Alpha alpha) &&;
+  // On a canvas of words: the last row kept, the words handed over.
+  formats::Surface565 Words() &&;
 
  private:
+  RgbaCanvas(formats::PictureSize size, Alpha alpha, formats::ColorValue background);
+  void KeepStagedRow() noexcept;
+
   formats::PictureSize size_;
-  formats::MemorySurface surface_;
+  formats::MemorySurface surface_;  // the picture, or the one staged row of a canvas of words
+  formats::Surface565 words_;
+  Alpha alpha_ = Alpha::kStraight;
+  formats::ColorValue background_ = 0;
+  std::int32_t staged_ = -1;  // the row of words_ that surface_ holds, -1 for none
 };
 
 // One channel of a pixel composited over the background's, rounded to the
