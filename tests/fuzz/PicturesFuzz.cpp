@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target over the library decoders as the converter calls them:
-// our size checks, the canvas, the EXIF turns, the GIF frame placement,
-// the PNM scaling and the compositing. An input whose start names a type
-// goes to that type's decoder; any other input goes, less its first byte,
-// to the decoder that byte picks, so that every decoder sees every input.
+// our size checks, the canvas and the canvas of RAW words, the EXIF turns,
+// the GIF frame placement, the PNM scaling and the compositing. An input
+// whose start names a type goes to that type's decoder; any other input
+// goes, less its first byte, to the decoder that byte picks, so that every
+// decoder sees every input.
 // The fuzz build caps heap blocks and the libraries' memory alike, so a
 // claimed size too large to hold ends in a refusal, never in a skip.
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <optional>
+#include <variant>
 
 #include "conversion/PictureTypes.h"
 #include "conversion/codecs/LibraryPicture.h"
+#include "formats/Rgb565.h"
 #include "rtl/Errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -26,12 +30,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++data;
     --size;
   }
+  std::optional<formats::MemorySurface> colours;
   try {
-    const formats::MemorySurface s = conversion::codecs::DecodeLibraryPicture(*type, data, size, 0x00808080u).pixels;
+    colours = conversion::codecs::DecodeLibraryPicture(*type, data, size, 0x00808080u).pixels;
     // Every pixel of a decoded picture is flattened: the top byte is clear.
-    for (std::int32_t y = 0; y < s.Height(); ++y)
-      for (std::int32_t x = 0; x < s.Width(); ++x)
-        if ((s.Pixel(x, y) >> 24) != 0) __builtin_trap();
+    for (std::int32_t y = 0; y < colours->Height(); ++y)
+      for (std::int32_t x = 0; x < colours->Width(); ++x)
+        if ((colours->Pixel(x, y) >> 24) != 0) __builtin_trap();
+  } catch (const rtl::Error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  // Decoded for a RAW save, the words are each pixel's (the canvas of
+  // words may hold a picture the colour values could not, within the heap
+  // limit, so only a picture both hold is compared).
+  try {
+    const auto forRaw = conversion::codecs::DecodeLibraryPictureForRaw(*type, data, size, 0x00808080u);
+    if (const auto* words = std::get_if<formats::Surface565>(&forRaw.pixels); words != nullptr && colours) {
+      if (words->Width() != colours->Width() || words->Height() != colours->Height()) __builtin_trap();
+      for (std::int32_t y = 0; y < words->Height(); ++y)
+        for (std::int32_t x = 0; x < words->Width(); ++x)
+          if (words->Words(y)[x] != formats::EncodeRAW(colours->Pixel(x, y))) __builtin_trap();
+    }
   } catch (const rtl::Error&) {
   } catch (const std::bad_alloc&) {
   }
