@@ -43,7 +43,8 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
     // file: memory then stays flat whatever its size.
     if (outcome.input != kStandardStream && outcome.output != kStandardStream && file.arrayName.empty()) {
       streamed = conversion::StreamedInput::Open(outcome.input, file.type, file.target, options.width.value_or(0),
-                                                 options.height.value_or(0), options.layout, options.dither);
+                                                 options.height.value_or(0), options.layout, options.dither,
+                                                 options.background);
       if (streamed) {
         writing = true;
         auto out = std::make_unique<rtl::ReplacingFile>(outcome.output, rtl::InPlaceWrites::kHeldUntilPublish);

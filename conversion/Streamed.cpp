@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <variant>
 #include <vector>
 
 #include "conversion/Open.h"
@@ -15,6 +17,7 @@
 #include "formats/PixelSpans.h"
 #include "formats/Raw.h"
 #include "formats/RowBands.h"
+#include "formats/Rgb565.h"
 #include "rtl/Errors.h"
 #include "rtl/HeapBlock.h"
 
@@ -68,16 +71,21 @@ bool OpensWhole(std::int64_t size) { return size > 0 && size <= std::numeric_lim
 
 std::optional<StreamedInput> StreamedInput::Open(const std::string& path, PictureType type, PictureType target,
                                                  std::int32_t width, std::int32_t height, formats::RawLayout layout,
-                                                 formats::Dither dither) {
+                                                 formats::Dither dither, formats::ColorValue background) {
   const bool rawToPicture = type == PictureType::kRAW && (target == PictureType::kBMP || target == PictureType::kPNG);
   const bool bmpToRaw =
       type == PictureType::kBMP && target == PictureType::kRAW && dither != formats::Dither::kDiffusion;
-  if (!rawToPicture && !bmpToRaw) return std::nullopt;
+  const bool libraryToRaw = (type == PictureType::kPNG || type == PictureType::kJPEG) &&
+                            target == PictureType::kRAW && dither == formats::Dither::kNone;
+  if (!rawToPicture && !bmpToRaw && !libraryToRaw) return std::nullopt;
   StreamedInput s(rtl::File::OpenRead(path), type, target);
   s.size_ = s.in_.Size();
   s.layout_ = layout;
   s.dither_ = dither;
+  s.path_ = path;
+  s.background_ = background;
   if (!OpensWhole(s.size_)) return std::nullopt;
+  if (libraryToRaw) return s;
   const auto size = static_cast<std::size_t>(s.size_);
   if (rawToPicture) {
     s.picture_ = RawPictureSize(size, width, height);  // as the whole-picture steps check it
@@ -110,6 +118,7 @@ std::optional<StreamedInput> StreamedInput::Open(const std::string& path, Pictur
 }
 
 void StreamedInput::WriteTo(rtl::ByteSink& out) {
+  if (type_ == PictureType::kPNG || type_ == PictureType::kJPEG) return LibraryToRaw(out);
   if (type_ == PictureType::kBMP) return BmpToRaw(out);
   if (target_ == PictureType::kPNG) return RawToPng(out);
   RawToBmp(out);
@@ -201,6 +210,43 @@ void StreamedInput::BmpToRaw(rtl::ByteSink& out) {
     formats::EncodeRAWRows(raw.Data(), Width(), count, rows, layout_);
     out.BlockWrite(raw.Data(), 2 * static_cast<std::size_t>(Width()) * static_cast<std::size_t>(count));
   }
+}
+
+// The compressed file is held whole, as the library reads it from memory;
+// the picture's rows go out a band at a time as they decode.
+void StreamedInput::LibraryToRaw(rtl::ByteSink& out) {
+  inputFailed_ = true;
+  rtl::HeapBlock file(static_cast<std::size_t>(size_));
+  in_.ReadAt(0, file.Data(), file.Size());
+  CheckContentMatches(path_, type_, file.Data(), file.Size());
+  rtl::HeapBlock band;
+  std::size_t rowBytes = 0, bandRows = 0, held = 0;  // the band's rows: how many it takes and holds
+  const auto flush = [&] {
+    if (held == 0) return;
+    inputFailed_ = false;
+    out.BlockWrite(band.Data(), held * rowBytes);
+    inputFailed_ = true;
+    held = 0;
+  };
+  const codecs::RawRowSink rows = [&](std::int32_t, const std::uint16_t* words, std::int32_t width) {
+    if (band.Size() == 0) {  // the first row: the width the library checked
+      rowBytes = 2 * static_cast<std::size_t>(width);
+      bandRows = std::max<std::size_t>(1, formats::kBandBytes / rowBytes);
+      band = rtl::HeapBlock(bandRows * rowBytes);
+    }
+    auto* dst = reinterpret_cast<std::uint16_t*>(band.Data()) + held * static_cast<std::size_t>(width);
+    formats::WithLayout(layout_, [&]<formats::RawLayout L>() {
+      for (std::int32_t x = 0; x < width; ++x)
+        dst[x] = formats::AsLayoutWord<L>(formats::detail::EncodeWord<L>(formats::DecodeRAW(words[x])));
+    });
+    if (++held == bandRows) flush();
+  };
+  std::optional<codecs::LibraryDecodedForRaw> whole =
+      codecs::DecodeLibraryPictureRows(type_, file.Data(), file.Size(), background_, rows);
+  flush();
+  if (!whole) return;
+  inputFailed_ = false;
+  std::visit([&](const auto& pixels) { formats::SaveAsRAW(whole->size, pixels, out, layout_); }, whole->pixels);
 }
 
 }  // namespace conversion

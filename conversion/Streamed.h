@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Conversions through small reused buffers, for the command line: a RAW
-// file in any layout to a BMP or a PNG, and an uncompressed BMP of any
-// depth and row order to RAW, a band of rows at a time, so that memory
+// file in any layout to a BMP or a PNG, an uncompressed BMP of any depth
+// and row order to RAW, and a PNG or JPEG whose library gives its rows in
+// order to RAW, a band of rows at a time, so that memory
 // stays flat whatever the picture's height. The bytes are those of the
 // whole-picture steps; a file these cannot take (an RLE BMP, a header that
 // does not check out) is left to the whole-picture steps, which refuse or
@@ -14,6 +15,7 @@
 
 #include "conversion/PictureTypes.h"
 #include "formats/BmpInfo.h"
+#include "formats/ColorValue.h"
 #include "formats/Dither.h"
 #include "formats/PictureSize.h"
 #include "formats/RawLayout.h"
@@ -27,9 +29,12 @@ class StreamedInput {
   // size checked as the whole-picture steps check it (a RAW file too short
   // for W x H is refused here, with their message); nullopt when the file
   // is to be converted whole. `width` and `height` are a RAW file's.
+  // A PNG, JPEG or PNM picture to RAW without dithering is decoded from the
+  // whole file, its rows written as the library hands them over where it
+  // does (composited over `background`), else the whole picture.
   static std::optional<StreamedInput> Open(const std::string& path, PictureType type, PictureType target,
                                            std::int32_t width, std::int32_t height, formats::RawLayout layout,
-                                           formats::Dither dither);
+                                           formats::Dither dither, formats::ColorValue background = 0);
 
   formats::PictureSize Size() const noexcept { return picture_; }
   std::int32_t Width() const noexcept { return picture_.Width(); }
@@ -48,6 +53,7 @@ class StreamedInput {
   void RawToBmp(rtl::ByteSink& out);
   void RawToPng(rtl::ByteSink& out);
   void BmpToRaw(rtl::ByteSink& out);
+  void LibraryToRaw(rtl::ByteSink& out);
 
   rtl::File in_;
   PictureType type_, target_;
@@ -56,6 +62,8 @@ class StreamedInput {
   formats::RawLayout layout_ = formats::kDefaultRawLayout;
   formats::Dither dither_ = formats::Dither::kNone;
   formats::BmpInfo bmp_;
+  std::string path_;
+  formats::ColorValue background_ = 0;
   bool inputFailed_ = false;  // set while the input is read or decoded
 };
 

@@ -38,4 +38,17 @@ LibraryDecodedForRaw DecodeLibraryPictureForRaw(PictureType type, const std::uin
   return {checked, std::move(picture.canvas).Flatten(background, picture.alpha)};
 }
 
+std::optional<LibraryDecodedForRaw> DecodeLibraryPictureRows(PictureType type, const std::uint8_t* data,
+                                                             std::size_t size, formats::ColorValue background,
+                                                             const RawRowSink& rows) {
+  Decoded picture = Decode(type, data, size, {.rawWords = true, .background = background, .rows = &rows});
+  const formats::PictureSize checked = picture.canvas.Size();
+  if (picture.canvas.HandsRowsOn()) {
+    picture.canvas.FinishRows();
+    return std::nullopt;
+  }
+  if (picture.canvas.HoldsWords()) return LibraryDecodedForRaw{checked, std::move(picture.canvas).Words()};
+  return LibraryDecodedForRaw{checked, std::move(picture.canvas).Flatten(background, picture.alpha)};
+}
+
 }  // namespace conversion::codecs

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <variant>
 
 #include "conversion/PictureTypes.h"
@@ -38,6 +39,16 @@ struct LibraryDecodedForRaw {
 };
 LibraryDecodedForRaw DecodeLibraryPictureForRaw(PictureType type, const std::uint8_t* data, std::size_t size,
                                                 formats::ColorValue background);
+
+// The same, but the rows of a decoder that hands them over in order (a PNG
+// that is not interlaced, a JPEG that is not turned) go to `rows` as they
+// decode, top to bottom, and nullopt is returned; any other picture is
+// returned whole. `rows` takes row y's `width` RAW words, in the
+// processor's order; it may raise, which ends the decoding.
+using RawRowSink = std::function<void(std::int32_t y, const std::uint16_t* words, std::int32_t width)>;
+std::optional<LibraryDecodedForRaw> DecodeLibraryPictureRows(PictureType type, const std::uint8_t* data,
+                                                             std::size_t size, formats::ColorValue background,
+                                                             const RawRowSink& rows);
 
 // Fills `rgb` with row `y`'s 3 x width bytes, red, green, blue.
 using RgbRow = std::function<void(std::int32_t y, std::uint8_t* rgb)>;

@@ -27,6 +27,11 @@ LibraryDecodedForRaw DecodeLibraryPictureForRaw(PictureType type, const std::uin
   RefuseType(type);
 }
 
+std::optional<LibraryDecodedForRaw> DecodeLibraryPictureRows(PictureType type, const std::uint8_t*, std::size_t,
+                                                             formats::ColorValue, const RawRowSink&) {
+  RefuseType(type);
+}
+
 void SaveAsPNG(std::int32_t, std::int32_t, const RgbRow&, rtl::ByteSink&) {
   throw rtl::Error("PNG pictures cannot be written: this build of the converter writes BMP, RAW and C files only");
 }

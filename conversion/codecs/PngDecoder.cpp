@@ -106,7 +106,7 @@ Decoded DecodePNG(const std::uint8_t* data, std::size_t size, const DecodeFor& w
               alpha};
   if (png_get_rowbytes(r.png, r.info) != out.canvas.RowBytes())
     RefuseDecoding("PNG", "its rows do not decode to 4 bytes a pixel");
-  if (out.canvas.HoldsWords()) {
+  if (out.canvas.TakesRowsInOrder()) {
     if (!ReadPixelsInOrder(r, out.canvas)) RefuseDecoding("PNG", state.message.text);
     return out;
   }

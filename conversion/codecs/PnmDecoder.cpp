@@ -96,7 +96,10 @@ Decoded DecodePNM(const std::uint8_t* data, std::size_t size, const DecodeFor& w
   CheckDecodedSize(h.cols, h.rows);
   if (static_cast<std::size_t>(h.cols) > LibraryMemoryLimit() / sizeof(xel))
     RefuseDecoding("PNM", "its rows are too long to read");
-  Decoded out{RgbaCanvas::InRowOrder(h.cols, h.rows, Alpha::kCleared, wanted), Alpha::kCleared};
+  // Its rows are read under libnetpbm's jump buffer, which nothing may leave
+  // by an exception: the words are kept, not handed on.
+  Decoded out{RgbaCanvas::InRowOrder(h.cols, h.rows, Alpha::kCleared, {wanted.rawWords, wanted.background}),
+              Alpha::kCleared};
   std::vector<xel> row(static_cast<std::size_t>(h.cols));
   if (!ReadRows(in.get(), h, row.data(), out.canvas)) RefuseDecoding("PNM", gMessage);
   return out;

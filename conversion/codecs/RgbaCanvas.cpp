@@ -55,24 +55,32 @@ formats::ColorValue Composited(const std::uint8_t* px, Alpha alpha, std::uint32_
 
 }  // namespace
 
-RgbaCanvas::RgbaCanvas(formats::PictureSize size, Alpha alpha, formats::ColorValue background)
+RgbaCanvas::RgbaCanvas(formats::PictureSize size, Alpha alpha, formats::ColorValue background, const RawRowSink* sink)
     : size_(size),
       surface_(formats::MemorySurface::ForEveryPixelSet(size.Width(), 1)),
-      words_(formats::Surface565::ForEveryPixelSet(size)),
+      words_(sink != nullptr ? formats::Surface565::ForEveryPixelSet(size.Width(), 1)
+                             : formats::Surface565::ForEveryPixelSet(size)),
+      sink_(sink),
       alpha_(alpha),
       background_(background) {}
 
 RgbaCanvas RgbaCanvas::InRowOrder(std::int64_t width, std::int64_t height, Alpha alpha, const DecodeFor& wanted) {
   if (!wanted.rawWords) return RgbaCanvas(width, height, Start::kUnset);
-  return RgbaCanvas(CheckDecodedSize(width, height), alpha, wanted.background);
+  return RgbaCanvas(CheckDecodedSize(width, height), alpha, wanted.background, wanted.rows);
 }
 
-void RgbaCanvas::KeepStagedRow() noexcept {
+void RgbaCanvas::KeepStagedRow() {
   const std::uint32_t br = formats::RedOf(background_), bg = formats::GreenOf(background_),
                       bb = formats::BlueOf(background_);
   const auto* px = reinterpret_cast<const std::uint8_t*>(surface_.Row(0));
-  std::uint16_t* to = words_.Words(staged_);
+  std::uint16_t* to = words_.Words(sink_ != nullptr ? 0 : staged_);
   for (std::int32_t x = 0; x < Width(); ++x, px += 4) to[x] = formats::EncodeRAW(Composited(px, alpha_, br, bg, bb));
+  if (sink_ != nullptr) (*sink_)(staged_, to, Width());
+}
+
+void RgbaCanvas::FinishRows() {
+  if (staged_ >= 0) KeepStagedRow();
+  staged_ = -1;
 }
 
 formats::Surface565 RgbaCanvas::Words() && {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "conversion/codecs/LibraryPicture.h"
 #include "formats/ColorValue.h"
 #include "formats/MemorySurface.h"
 #include "formats/Surface565.h"
@@ -40,6 +41,9 @@ std::size_t LibraryMemoryLimit();
 struct DecodeFor {
   bool rawWords = false;
   formats::ColorValue background = 0;  // under transparent pixels, for the words
+  // When set (with rawWords), a decoder that hands its rows over in order
+  // gives each row's words here instead of keeping them.
+  const RawRowSink* rows = nullptr;
 };
 
 class RgbaCanvas {
@@ -62,13 +66,20 @@ class RgbaCanvas {
   std::size_t Bytes() const noexcept { return RowBytes() * static_cast<std::size_t>(Height()); }
   // The row's 4 x Width bytes, R G B A per pixel; y must lie in the canvas
   // (and, on a canvas of words, come after the rows asked for before).
-  std::uint8_t* Row(std::int32_t y) noexcept {
+  // On a canvas that hands its rows on, asking for a row hands the one
+  // before on, which may raise what the sink raises.
+  std::uint8_t* Row(std::int32_t y) {
     if (words_.Width() == 0) return reinterpret_cast<std::uint8_t*>(surface_.Row(y));
     if (staged_ >= 0) KeepStagedRow();
     staged_ = y;
     return reinterpret_cast<std::uint8_t*>(surface_.Row(0));
   }
-  bool HoldsWords() const noexcept { return words_.Width() != 0; }
+  bool HoldsWords() const noexcept { return words_.Width() != 0 && sink_ == nullptr; }
+  bool HandsRowsOn() const noexcept { return sink_ != nullptr; }
+  // Whether rows must be asked for once each, in order (words kept or handed on).
+  bool TakesRowsInOrder() const noexcept { return words_.Width() != 0; }
+  // On a canvas that hands its rows on: the last row handed on.
+  void FinishRows();
 
   // Composites every pixel over `background` and hands the picture over.
   formats::MemorySurface Flatten(formats::ColorValue background, Alpha alpha) &&;
@@ -76,12 +87,13 @@ class RgbaCanvas {
   formats::Surface565 Words() &&;
 
  private:
-  RgbaCanvas(formats::PictureSize size, Alpha alpha, formats::ColorValue background);
-  void KeepStagedRow() noexcept;
+  RgbaCanvas(formats::PictureSize size, Alpha alpha, formats::ColorValue background, const RawRowSink* sink);
+  void KeepStagedRow();
 
   formats::PictureSize size_;
   formats::MemorySurface surface_;  // the picture, or the one staged row of a canvas of words
-  formats::Surface565 words_;
+  formats::Surface565 words_;       // the picture's words, or one row's for a sink
+  const RawRowSink* sink_ = nullptr;
   Alpha alpha_ = Alpha::kStraight;
   formats::ColorValue background_ = 0;
   std::int32_t staged_ = -1;  // the row of words_ that surface_ holds, -1 for none

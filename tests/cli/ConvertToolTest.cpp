@@ -582,6 +582,20 @@ TEST(ConvertTool, StreamedOutputsAreTheWholeStepsBytes) {
     }
   }
   if (converted == 0) std::printf("no BMP test suite at %s: only RAW inputs compared\n", suite.c_str());
+  // PNG and JPEG pictures, whose rows go out as the library decodes them
+  // (or whole, interlaced and turned ones), refused alike when corrupt.
+  const fs::path pngs = fs::path(PIX_PNGSUITE_DIR) / "png";
+  if (fs::exists(pngs)) {
+    for (const auto& entry : fs::directory_iterator(pngs)) {
+      if (entry.path().extension() != ".png") continue;
+      same(entry.path().string(), "", "s.raw", "png");
+      same(entry.path().string(), "--layout bgr565le --background 4080c0", "s.raw", "png");
+    }
+  }
+  for (const char* jpeg : {"quads.jpg", "quads-grey.jpg", "quads-progressive.jpg", "wide.jpg"}) {
+    same(std::string(PIX_CODEC_FIXTURES_DIR) + "/" + jpeg, "", "s.raw", "jpeg");
+    same(std::string(PIX_CODEC_FIXTURES_DIR) + "/" + jpeg, "--layout rgb565le", "s.raw", "jpeg");
+  }
   const struct {
     int w, h;
   } sizes[] = {{3, 400000}, {1000, 1500}, {1, 1}, {2049, 257}};
@@ -607,4 +621,17 @@ TEST(ConvertTool, StreamedDecodingFaultsNameTheInput) {
   EXPECT_EQ(RunTool(dir.Path(), "-q bad.bmp"), 1);
   EXPECT_EQ(Text(dir / "err.txt"), "bad.bmp: Bitmap image is not valid.\n");
   EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"bad.bmp", "out.txt", "err.txt"}));
+
+  // A PNG cut short after many bands of rows have gone out: the target
+  // keeps what it held.
+  WriteBytes(dir / "in.raw", Raw(600 * 600));
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 600x600 --to png -o whole.png in.raw"), 0);
+  const Bytes png = ReadBytes(dir / "whole.png");
+  WriteBytes(dir / "cut.png", Bytes(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() * 3 / 4)));
+  WriteBytes(dir / "cut.RAW", {'o', 'l', 'd'});
+  EXPECT_EQ(RunTool(dir.Path(), "-q cut.png"), 1);
+  EXPECT_EQ(Text(dir / "err.txt"), "cut.png: The PNG picture cannot be read: the file ends before the picture does.\n");
+  EXPECT_EQ(ReadBytes(dir / "cut.RAW"), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(Listing(dir.Path()),
+            (std::set<std::string>{"bad.bmp", "in.raw", "whole.png", "cut.png", "cut.RAW", "out.txt", "err.txt"}));
 }
