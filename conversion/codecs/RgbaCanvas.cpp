@@ -74,7 +74,12 @@ void RgbaCanvas::KeepStagedRow() {
                       bb = formats::BlueOf(background_);
   const auto* px = reinterpret_cast<const std::uint8_t*>(surface_.Row(0));
   std::uint16_t* to = words_.Words(sink_ != nullptr ? 0 : staged_);
-  for (std::int32_t x = 0; x < Width(); ++x, px += 4) to[x] = formats::EncodeRAW(Composited(px, alpha_, br, bg, bb));
+  const std::int32_t width = Width();
+  if (alpha_ == Alpha::kCleared || alpha_ == Alpha::kOpaque) {  // no pixel to composite: one plain pass
+    for (std::int32_t x = 0; x < width; ++x, px += 4) to[x] = formats::EncodeRAW(formats::MakeColor(px[0], px[1], px[2]));
+  } else {
+    for (std::int32_t x = 0; x < width; ++x, px += 4) to[x] = formats::EncodeRAW(Composited(px, alpha_, br, bg, bb));
+  }
   if (sink_ != nullptr) (*sink_)(staged_, to, Width());
 }
 
