@@ -10,9 +10,18 @@ namespace formats {
 namespace {
 
 // Pixels an RLE stream skips take the first palette colour.
-MemorySurface ReadRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size) {
-  MemorySurface out = MemorySurface::ForEveryPixelSet(info.width, info.height);
+template <class Surface>
+Surface ReadRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size) {
+  Surface out = Surface::ForEveryPixelSet(info.width, info.height);
   DecodeRLE(info, data, size, info.palette.empty() ? 0 : info.palette[0], out);
+  return out;
+}
+
+// Uncompressed and bit-field rows, in 3 bytes a pixel.
+SurfaceRgb ReadPlainRgb(const BmpInfo& info, const std::uint8_t* data, std::size_t size) {
+  CheckPlainDataSize(info, size);
+  SurfaceRgb out = SurfaceRgb::ForEveryPixelSet(PictureSize::Checked(info.width, info.height));
+  DecodePlain(info, data, out);
   return out;
 }
 
@@ -20,7 +29,7 @@ MemorySurface ReadRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t
 
 MemorySurface ReadBMP(const std::uint8_t* data, std::size_t size) {
   const BmpInfo info = ReadBmpInfo(data, size);
-  if (IsRLE(info.encoding)) return ReadRLE(info, data, size);
+  if (IsRLE(info.encoding)) return ReadRLE<MemorySurface>(info, data, size);
   CheckPlainDataSize(info, size);
   MemorySurface out = MemorySurface::ForEveryPixelSet(info.width, info.height);
   DecodePlain(info, data, out);
@@ -29,21 +38,14 @@ MemorySurface ReadBMP(const std::uint8_t* data, std::size_t size) {
 
 std::variant<SurfaceRgb, Surface565> ReadBMPForRaw(const std::uint8_t* data, std::size_t size) {
   const BmpInfo info = ReadBmpInfo(data, size);
-  if (IsRLE(info.encoding)) {
-    Surface565 out = Surface565::ForEveryPixelSet(info.width, info.height);
-    DecodeRLE(info, data, size, info.palette.empty() ? 0 : info.palette[0], out);
-    return out;
-  }
-  return std::get<SurfaceRgb>(ReadBMPCompact(data, size));
+  if (IsRLE(info.encoding)) return ReadRLE<Surface565>(info, data, size);
+  return ReadPlainRgb(info, data, size);
 }
 
 std::variant<SurfaceRgb, MemorySurface> ReadBMPCompact(const std::uint8_t* data, std::size_t size) {
   const BmpInfo info = ReadBmpInfo(data, size);
-  if (IsRLE(info.encoding)) return ReadRLE(info, data, size);
-  CheckPlainDataSize(info, size);
-  SurfaceRgb out = SurfaceRgb::ForEveryPixelSet(PictureSize::Checked(info.width, info.height));
-  DecodePlain(info, data, out);
-  return out;
+  if (IsRLE(info.encoding)) return ReadRLE<MemorySurface>(info, data, size);
+  return ReadPlainRgb(info, data, size);
 }
 
 }  // namespace formats

@@ -9,8 +9,8 @@ namespace widgets {
 
 QImage TBitmap::Opaque(const QRect& area) const {
   QImage shown(area.size(), QImage::Format_RGB32);
-  const auto put = [](QRgb* to, int x, formats::ColorValue c) {  // c is 0x00BBGGRR
-    to[x] = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+  const auto screen = [](formats::ColorValue c) {  // c is 0x00BBGGRR
+    return qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
   };
   std::visit(
       [&](const auto& pixels) {
@@ -19,18 +19,15 @@ QImage TBitmap::Opaque(const QRect& area) const {
           auto* to = reinterpret_cast<QRgb*>(shown.scanLine(y));
           if constexpr (formats::WordRowSurface<S>) {
             const std::uint16_t* from = pixels.Words(area.y() + y) + area.x();
-            for (int x = 0; x < area.width(); ++x) put(to, x, formats::DecodeRAW(from[x]));
+            for (int x = 0; x < area.width(); ++x) to[x] = screen(formats::DecodeRAW(from[x]));
           } else if constexpr (formats::RgbRowSurface<S>) {
             const std::uint8_t* from = pixels.Bytes(area.y() + y) + 3 * static_cast<std::size_t>(area.x());
             for (int x = 0; x < area.width(); ++x, from += 3) to[x] = qRgb(from[0], from[1], from[2]);
           } else if constexpr (formats::DecodedRowSurface<S>) {
-            pixels.ConvertSpan(area.y() + y, area.x(), area.width(), to, [](formats::ColorValue c) {
-              return qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                          static_cast<int>((c >> 16) & 0xFF));
-            });
+            pixels.ConvertSpan(area.y() + y, area.x(), area.width(), to, screen);
           } else {
             const formats::ColorValue* from = pixels.Row(area.y() + y) + area.x();
-            for (int x = 0; x < area.width(); ++x) put(to, x, from[x]);
+            for (int x = 0; x < area.width(); ++x) to[x] = screen(from[x]);
           }
         }
       },

@@ -21,6 +21,14 @@ Decoded Decode(PictureType type, const std::uint8_t* data, std::size_t size, con
   RefuseDecoding(TypeName(type), "not a type a library decodes");
 }
 
+// A picture decoded for a RAW save, whole: its words where the canvas kept
+// them, its colour values otherwise.
+LibraryDecodedForRaw WholeForRaw(Decoded& picture, formats::ColorValue background) {
+  const formats::PictureSize checked = picture.canvas.Size();
+  if (picture.canvas.HoldsWords()) return {checked, std::move(picture.canvas).Words()};
+  return {checked, std::move(picture.canvas).Flatten(background, picture.alpha)};
+}
+
 }  // namespace
 
 LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t* data, std::size_t size,
@@ -33,22 +41,18 @@ LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t* data, 
 LibraryDecodedForRaw DecodeLibraryPictureForRaw(PictureType type, const std::uint8_t* data, std::size_t size,
                                                 formats::ColorValue background) {
   Decoded picture = Decode(type, data, size, {.rawWords = true, .background = background});
-  const formats::PictureSize checked = picture.canvas.Size();
-  if (picture.canvas.HoldsWords()) return {checked, std::move(picture.canvas).Words()};
-  return {checked, std::move(picture.canvas).Flatten(background, picture.alpha)};
+  return WholeForRaw(picture, background);
 }
 
 std::optional<LibraryDecodedForRaw> DecodeLibraryPictureRows(PictureType type, const std::uint8_t* data,
                                                              std::size_t size, formats::ColorValue background,
                                                              const RawRowSink& rows) {
   Decoded picture = Decode(type, data, size, {.rawWords = true, .background = background, .rows = &rows});
-  const formats::PictureSize checked = picture.canvas.Size();
   if (picture.canvas.HandsRowsOn()) {
     picture.canvas.FinishRows();
     return std::nullopt;
   }
-  if (picture.canvas.HoldsWords()) return LibraryDecodedForRaw{checked, std::move(picture.canvas).Words()};
-  return LibraryDecodedForRaw{checked, std::move(picture.canvas).Flatten(background, picture.alpha)};
+  return WholeForRaw(picture, background);
 }
 
 }  // namespace conversion::codecs

@@ -41,12 +41,12 @@ RgbaCanvas::RgbaCanvas(std::int64_t width, std::int64_t height, Start start)
 
 namespace {
 
-// The colour of one R G B A pixel composited over (br, bg, bb) as `alpha`
-// says; kCleared and kOpaque pixels are their colour.
+// The colour of one R G B A pixel composited over (br, bg, bb), its alpha
+// straight or premultiplied as `alpha` says.
 formats::ColorValue Composited(const std::uint8_t* px, Alpha alpha, std::uint32_t br, std::uint32_t bg,
                                std::uint32_t bb) {
   const std::uint32_t a = px[3];
-  if (alpha == Alpha::kCleared || alpha == Alpha::kOpaque || a == 255) return formats::MakeColor(px[0], px[1], px[2]);
+  if (a == 255) return formats::MakeColor(px[0], px[1], px[2]);
   if (alpha == Alpha::kStraight)
     return formats::MakeColor(OverStraight(px[0], a, br), OverStraight(px[1], a, bg), OverStraight(px[2], a, bb));
   return formats::MakeColor(OverPremultiplied(px[0], a, br), OverPremultiplied(px[1], a, bg),
@@ -89,8 +89,7 @@ void RgbaCanvas::FinishRows() {
 }
 
 formats::Surface565 RgbaCanvas::Words() && {
-  if (staged_ >= 0) KeepStagedRow();
-  staged_ = -1;
+  FinishRows();
   return std::move(words_);
 }
 

@@ -78,7 +78,7 @@ class RgbaCanvas {
   bool HandsRowsOn() const noexcept { return sink_ != nullptr; }
   // Whether rows must be asked for once each, in order (words kept or handed on).
   bool TakesRowsInOrder() const noexcept { return words_.Width() != 0; }
-  // On a canvas that hands its rows on: the last row handed on.
+  // On a canvas of words: the last row asked for kept, or handed on.
   void FinishRows();
 
   // Composites every pixel over `background` and hands the picture over.
