@@ -75,8 +75,8 @@ std::optional<StreamedInput> StreamedInput::Open(const std::string& path, Pictur
   const bool rawToPicture = type == PictureType::kRAW && (target == PictureType::kBMP || target == PictureType::kPNG);
   const bool bmpToRaw =
       type == PictureType::kBMP && target == PictureType::kRAW && dither != formats::Dither::kDiffusion;
-  const bool libraryToRaw = (type == PictureType::kPNG || type == PictureType::kJPEG) &&
-                            target == PictureType::kRAW && dither == formats::Dither::kNone;
+  const bool libraryToRaw =
+      IsLibraryDecoded(type) && target == PictureType::kRAW && dither == formats::Dither::kNone;
   if (!rawToPicture && !bmpToRaw && !libraryToRaw) return std::nullopt;
   StreamedInput s(rtl::File::OpenRead(path), type, target);
   s.size_ = s.in_.Size();
@@ -118,7 +118,7 @@ std::optional<StreamedInput> StreamedInput::Open(const std::string& path, Pictur
 }
 
 void StreamedInput::WriteTo(rtl::ByteSink& out) {
-  if (type_ == PictureType::kPNG || type_ == PictureType::kJPEG) return LibraryToRaw(out);
+  if (IsLibraryDecoded(type_)) return LibraryToRaw(out);
   if (type_ == PictureType::kBMP) return BmpToRaw(out);
   if (target_ == PictureType::kPNG) return RawToPng(out);
   RawToBmp(out);

@@ -2,8 +2,8 @@
 #pragma once
 // Conversions through small reused buffers, for the command line: a RAW
 // file in any layout to a BMP or a PNG, an uncompressed BMP of any depth
-// and row order to RAW, and a PNG or JPEG whose library gives its rows in
-// order to RAW, a band of rows at a time, so that memory
+// and row order to RAW, and a picture whose library gives its rows in
+// order (PNG, JPEG, GIF, TIFF) to RAW, a band of rows at a time, so that memory
 // stays flat whatever the picture's height. The bytes are those of the
 // whole-picture steps; a file these cannot take (an RLE BMP, a header that
 // does not check out) is left to the whole-picture steps, which refuse or
@@ -29,9 +29,9 @@ class StreamedInput {
   // size checked as the whole-picture steps check it (a RAW file too short
   // for W x H is refused here, with their message); nullopt when the file
   // is to be converted whole. `width` and `height` are a RAW file's.
-  // A PNG, JPEG or PNM picture to RAW without dithering is decoded from the
-  // whole file, its rows written as the library hands them over where it
-  // does (composited over `background`), else the whole picture.
+  // A picture a library decodes, to RAW without dithering, is decoded from
+  // the whole file, its rows written as the library hands them over where
+  // it does (composited over `background`), else the whole picture.
   static std::optional<StreamedInput> Open(const std::string& path, PictureType type, PictureType target,
                                            std::int32_t width, std::int32_t height, formats::RawLayout layout,
                                            formats::Dither dither, formats::ColorValue background = 0);

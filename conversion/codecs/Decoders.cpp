@@ -11,9 +11,9 @@ Decoded Decode(PictureType type, const std::uint8_t* data, std::size_t size, con
   switch (type) {
     case PictureType::kPNG: return DecodePNG(data, size, wanted);
     case PictureType::kJPEG: return DecodeJPEG(data, size, wanted);
-    case PictureType::kGIF: return DecodeGIF(data, size);
-    case PictureType::kWebP: return DecodeWebP(data, size);
-    case PictureType::kTIFF: return DecodeTIFF(data, size);
+    case PictureType::kGIF: return DecodeGIF(data, size, wanted);
+    case PictureType::kWebP: return DecodeWebP(data, size, wanted);
+    case PictureType::kTIFF: return DecodeTIFF(data, size, wanted);
     case PictureType::kPNM: return DecodePNM(data, size, wanted);
     case PictureType::kBMP:
     case PictureType::kRAW: break;

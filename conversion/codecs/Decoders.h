@@ -18,10 +18,11 @@ struct Decoded {
   Alpha alpha = Alpha::kStraight;
 };
 
-// PNG, JPEG and PNM decoders hand their rows over in order (a PNG that is
-// not interlaced, a JPEG that is not turned), so that a caller who saves
-// RAW words gets a canvas of words (DecodeFor); the others always decode
-// into a whole RGBA canvas.
+// For a caller who saves RAW words (DecodeFor), every decoder but WebP's
+// for a transparent picture keeps words, 2 bytes a pixel, and those whose
+// rows come out in order hand them over as they decode: a PNG that is not
+// interlaced, a JPEG that is not turned, a GIF, a TIFF of several strips or
+// rows of tiles stored top row first, and PNM.
 
 // PNG of every colour type and depth (16-bit channels cut to their high
 // byte), palette transparency applied, interlaced or not; no gamma.
@@ -31,12 +32,12 @@ Decoded DecodePNG(const std::uint8_t* data, std::size_t size, const DecodeFor& w
 Decoded DecodeJPEG(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted = {});
 // The first frame of a GIF, placed on its logical screen (transparent
 // around it).
-Decoded DecodeGIF(const std::uint8_t* data, std::size_t size);
+Decoded DecodeGIF(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted = {});
 // A still WebP picture, lossy or lossless.
-Decoded DecodeWebP(const std::uint8_t* data, std::size_t size);
+Decoded DecodeWebP(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted = {});
 // The first page of a TIFF of the common kinds (8-bit RGB, RGBA, grey,
 // palette; the usual compressions).
-Decoded DecodeTIFF(const std::uint8_t* data, std::size_t size);
+Decoded DecodeTIFF(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted = {});
 // PBM, PGM or PPM, plain or raw, any maximum value (scaled to 8 bits).
 Decoded DecodePNM(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted = {});
 

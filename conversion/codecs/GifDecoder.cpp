@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "conversion/codecs/Decoders.h"
+#include "rtl/HeapBlock.h"
 
 namespace conversion::codecs {
 namespace {
@@ -61,7 +62,7 @@ std::vector<int> RowOrder(int height, bool interlaced) {
 
 }  // namespace
 
-Decoded DecodeGIF(const std::uint8_t* data, std::size_t size) {
+Decoded DecodeGIF(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted) {
   Source source{data, size, 0};
   int error = 0;
   const Gif gif(DGifOpen(&source, Read, &error));
@@ -92,22 +93,48 @@ Decoded DecodeGIF(const std::uint8_t* data, std::size_t size) {
     // so that none of the frame's pixels is lost.
     const std::int64_t width = std::max<std::int64_t>(gif->SWidth, std::int64_t{frame.Left} + frame.Width);
     const std::int64_t height = std::max<std::int64_t>(gif->SHeight, std::int64_t{frame.Top} + frame.Height);
-    Decoded out{RgbaCanvas(width, height, RgbaCanvas::Start::kTransparent), Alpha::kStraight};
-    std::vector<GifPixelType> line(static_cast<std::size_t>(std::max(frame.Width, 0)));
-    for (const int y : RowOrder(frame.Height, frame.Interlace)) {
-      Check(gif, DGifGetLine(gif.get(), line.data(), frame.Width));
-      std::uint8_t* p = out.canvas.Row(frame.Top + y) + static_cast<std::size_t>(frame.Left) * 4;
-      for (const GifPixelType index : line) {
-        if (index != transparent) {
-          // An index past the table is black, as viewers show it.
-          const GifColorType c = index < map->ColorCount ? map->Colors[index] : GifColorType{0, 0, 0};
-          p[0] = c.Red;
-          p[1] = c.Green;
-          p[2] = c.Blue;
-          p[3] = 255;
-        }
-        p += 4;
+    // Each row is written once, top to bottom, for a canvas of words; an
+    // interlaced frame's indices are gathered first (a byte a pixel).
+    Decoded out{wanted.rawWords ? RgbaCanvas::InRowOrder(width, height, Alpha::kStraight, wanted)
+                                : RgbaCanvas(width, height, RgbaCanvas::Start::kTransparent),
+                Alpha::kStraight};
+    const auto paint = [&](const GifPixelType* line, std::uint8_t* p) {
+      for (int x = 0; x < frame.Width; ++x, p += 4) {
+        const GifPixelType index = line[x];
+        if (index == transparent) continue;
+        // An index past the table is black, as viewers show it.
+        const GifColorType c = index < map->ColorCount ? map->Colors[index] : GifColorType{0, 0, 0};
+        p[0] = c.Red;
+        p[1] = c.Green;
+        p[2] = c.Blue;
+        p[3] = 255;
       }
+    };
+    const auto frameWidth = static_cast<std::size_t>(std::max(frame.Width, 0));
+    if (!out.canvas.TakesRowsInOrder()) {
+      std::vector<GifPixelType> line(frameWidth);
+      for (const int y : RowOrder(frame.Height, frame.Interlace)) {
+        Check(gif, DGifGetLine(gif.get(), line.data(), frame.Width));
+        paint(line.data(), out.canvas.Row(frame.Top + y) + static_cast<std::size_t>(frame.Left) * 4);
+      }
+      return out;
+    }
+    // Within the canvas's checked size: at most a byte for each of its pixels.
+    rtl::HeapBlock lines(frameWidth * (frame.Interlace ? static_cast<std::size_t>(frame.Height) : 1));
+    if (frame.Interlace)
+      for (const int y : RowOrder(frame.Height, true))
+        Check(gif, DGifGetLine(gif.get(), lines.Data() + static_cast<std::size_t>(y) * frameWidth, frame.Width));
+    for (std::int32_t y = 0; y < out.canvas.Height(); ++y) {
+      std::uint8_t* row = out.canvas.Row(y);
+      std::fill_n(row, out.canvas.RowBytes(), std::uint8_t{0});
+      const std::int32_t inFrame = y - frame.Top;
+      if (inFrame < 0 || inFrame >= frame.Height) continue;
+      const GifPixelType* line = lines.Data();
+      if (frame.Interlace)
+        line += static_cast<std::size_t>(inFrame) * frameWidth;
+      else
+        Check(gif, DGifGetLine(gif.get(), lines.Data(), frame.Width));
+      paint(line, row + static_cast<std::size_t>(frame.Left) * 4);
     }
     return out;
   }

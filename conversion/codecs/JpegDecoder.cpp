@@ -108,7 +108,11 @@ bool ReadPixels(Decompressor& d, RgbaCanvas& canvas, std::uint8_t* row, const Tu
     for (std::int32_t x = 0; x < turn.w; ++x) {
       std::int32_t ox = 0, oy = 0;
       turn.Place(x, y, ox, oy);
-      std::memcpy(canvas.Row(oy) + static_cast<std::size_t>(ox) * 4, row + static_cast<std::size_t>(x) * 4, 4);
+      const std::uint8_t* px = row + static_cast<std::size_t>(x) * 4;
+      if (canvas.TakesWords())
+        canvas.WordRow(oy)[ox] = canvas.Word(px);
+      else
+        std::memcpy(canvas.Row(oy) + static_cast<std::size_t>(ox) * 4, px, 4);
     }
   }
   jpeg_finish_decompress(&d.info);
@@ -149,7 +153,7 @@ Decoded DecodeJPEG(const std::uint8_t* data, std::size_t size, const DecodeFor& 
   // A picture turned as it is decoded places its pixels out of row order.
   Decoded out{turn.orientation == 1
                   ? RgbaCanvas::InRowOrder(turn.w, turn.h, Alpha::kOpaque, wanted)
-                  : RgbaCanvas(sideways ? turn.h : turn.w, sideways ? turn.w : turn.h, RgbaCanvas::Start::kUnset),
+                  : RgbaCanvas::AnyOrder(sideways ? turn.h : turn.w, sideways ? turn.w : turn.h, Alpha::kOpaque, wanted),
               Alpha::kOpaque};
   std::vector<std::uint8_t> row(turn.orientation == 1 ? 0 : static_cast<std::size_t>(turn.w) * 4);
   if (!ReadPixels(d, out.canvas, row.data(), turn)) RefuseDecoding("JPEG", d.error.message);

@@ -87,6 +87,28 @@ bool ReadPixelsInOrder(Reader& r, RgbaCanvas& canvas) {
   return true;
 }
 
+// The same for an interlaced picture kept as words: each pass's rows are
+// decoded into `row`, where libpng sets only that pass's pixels, and those
+// pixels' words are set.
+bool ReadPassesAsWords(Reader& r, int passes, RgbaCanvas& canvas, std::uint8_t* row) {
+  // Where each of Adam7's seven passes starts and how far it steps, rows
+  // then columns.
+  static constexpr int kRowStart[] = {0, 0, 4, 0, 2, 0, 1}, kRowStep[] = {8, 8, 8, 4, 4, 2, 2};
+  static constexpr int kColStart[] = {0, 4, 0, 2, 0, 1, 0}, kColStep[] = {8, 8, 4, 4, 2, 2, 1};
+  if (setjmp(png_jmpbuf(r.png)) != 0) return false;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (std::int32_t y = 0; y < canvas.Height(); ++y) {
+      png_read_row(r.png, row, nullptr);
+      if (y % kRowStep[pass] != kRowStart[pass]) continue;
+      std::uint16_t* words = canvas.WordRow(y);
+      for (std::int32_t x = kColStart[pass]; x < canvas.Width(); x += kColStep[pass])
+        words[x] = canvas.Word(row + static_cast<std::size_t>(x) * 4);
+    }
+  }
+  png_read_end(r.png, nullptr);
+  return true;
+}
+
 }  // namespace
 
 Decoded DecodePNG(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted) {
@@ -102,12 +124,17 @@ Decoded DecodePNG(const std::uint8_t* data, std::size_t size, const DecodeFor& w
   const Alpha alpha = h.alpha ? Alpha::kStraight : Alpha::kCleared;
   // An interlaced picture's passes come back to every row.
   Decoded out{h.passes == 1 ? RgbaCanvas::InRowOrder(h.width, h.height, alpha, wanted)
-                            : RgbaCanvas(h.width, h.height, RgbaCanvas::Start::kUnset),
+                            : RgbaCanvas::AnyOrder(h.width, h.height, alpha, wanted),
               alpha};
   if (png_get_rowbytes(r.png, r.info) != out.canvas.RowBytes())
     RefuseDecoding("PNG", "its rows do not decode to 4 bytes a pixel");
   if (out.canvas.TakesRowsInOrder()) {
     if (!ReadPixelsInOrder(r, out.canvas)) RefuseDecoding("PNG", state.message.text);
+    return out;
+  }
+  if (out.canvas.TakesWords()) {
+    std::vector<std::uint8_t> row(out.canvas.RowBytes());
+    if (!ReadPassesAsWords(r, h.passes, out.canvas, row.data())) RefuseDecoding("PNG", state.message.text);
     return out;
   }
   std::vector<png_bytep> rows(static_cast<std::size_t>(out.canvas.Height()));

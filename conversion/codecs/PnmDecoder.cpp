@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // PBM, PGM and PPM through libnetpbm, the formats' reference library. It
 // reports errors by a jump to one process-wide point and a process-wide
-// message hook, so one PNM picture is decoded at a time, and the function
-// that sets the jump point holds no object with a destructor.
+// message hook, so one PNM picture is decoded at a time, and the functions
+// that set the jump point hold no object with a destructor.
 
 #include <netpbm/pnm.h>
 
@@ -46,19 +46,28 @@ bool ReadHeader(std::FILE* in, Header& h) {
   return true;
 }
 
-// Reads every row into `canvas` through `row`, scaling the samples to 8 bits.
-bool ReadRows(std::FILE* in, const Header& h, xel* row, RgbaCanvas& canvas) {
+// Reads the next row into `row`.
+bool ReadRow(std::FILE* in, const Header& h, xel* row) {
   std::jmp_buf jump;
   if (setjmp(jump) != 0) {
     pm_setjmpbuf(nullptr);
     return false;
   }
   pm_setjmpbuf(&jump);
+  pnm_readpnmrow(in, row, h.cols, h.maxval, h.format);
+  pm_setjmpbuf(nullptr);
+  return true;
+}
+
+// Reads every row into `canvas` through `row`, scaling the samples to 8
+// bits; each row is read under the jump point and put on the canvas
+// outside it, where a canvas that hands rows on may raise.
+void ReadRows(std::FILE* in, const Header& h, xel* row, RgbaCanvas& canvas) {
   const bool grey = PNM_FORMAT_TYPE(h.format) != PPM_TYPE;
   const std::uint32_t max = h.maxval;
   const auto scale = [max](xelval v) { return static_cast<std::uint8_t>((std::uint32_t{v} * 255 + max / 2) / max); };
   for (int y = 0; y < h.rows; ++y) {
-    pnm_readpnmrow(in, row, h.cols, h.maxval, h.format);
+    if (!ReadRow(in, h, row)) RefuseDecoding("PNM", gMessage);
     std::uint8_t* p = canvas.Row(y);
     for (int x = 0; x < h.cols; ++x, p += 4) {
       const xel& px = row[x];
@@ -68,8 +77,6 @@ bool ReadRows(std::FILE* in, const Header& h, xel* row, RgbaCanvas& canvas) {
       p[3] = 0;  // no transparency: the canvas is the picture
     }
   }
-  pm_setjmpbuf(nullptr);
-  return true;
 }
 
 }  // namespace
@@ -96,12 +103,9 @@ Decoded DecodePNM(const std::uint8_t* data, std::size_t size, const DecodeFor& w
   CheckDecodedSize(h.cols, h.rows);
   if (static_cast<std::size_t>(h.cols) > LibraryMemoryLimit() / sizeof(xel))
     RefuseDecoding("PNM", "its rows are too long to read");
-  // Its rows are read under libnetpbm's jump buffer, which nothing may leave
-  // by an exception: the words are kept, not handed on.
-  Decoded out{RgbaCanvas::InRowOrder(h.cols, h.rows, Alpha::kCleared, {wanted.rawWords, wanted.background}),
-              Alpha::kCleared};
+  Decoded out{RgbaCanvas::InRowOrder(h.cols, h.rows, Alpha::kCleared, wanted), Alpha::kCleared};
   std::vector<xel> row(static_cast<std::size_t>(h.cols));
-  if (!ReadRows(in.get(), h, row.data(), out.canvas)) RefuseDecoding("PNM", gMessage);
+  ReadRows(in.get(), h, row.data(), out.canvas);
   return out;
 }
 

@@ -69,6 +69,19 @@ RgbaCanvas RgbaCanvas::InRowOrder(std::int64_t width, std::int64_t height, Alpha
   return RgbaCanvas(CheckDecodedSize(width, height), alpha, wanted.background, wanted.rows);
 }
 
+RgbaCanvas RgbaCanvas::AnyOrder(std::int64_t width, std::int64_t height, Alpha alpha, const DecodeFor& wanted) {
+  if (!wanted.rawWords) return RgbaCanvas(width, height, Start::kUnset);
+  RgbaCanvas canvas(CheckDecodedSize(width, height), alpha, wanted.background, nullptr);
+  canvas.anyOrder_ = true;
+  return canvas;
+}
+
+std::uint16_t RgbaCanvas::Word(const std::uint8_t* px) const noexcept {
+  if (alpha_ == Alpha::kCleared || alpha_ == Alpha::kOpaque) return formats::EncodeRAW(formats::MakeColor(px[0], px[1], px[2]));
+  return formats::EncodeRAW(Composited(px, alpha_, formats::RedOf(background_), formats::GreenOf(background_),
+                                       formats::BlueOf(background_)));
+}
+
 void RgbaCanvas::KeepStagedRow() {
   const std::uint32_t br = formats::RedOf(background_), bg = formats::GreenOf(background_),
                       bb = formats::BlueOf(background_);

@@ -59,6 +59,12 @@ class RgbaCanvas {
   // when the next is asked for, and only one row of RGBA is held.
   static RgbaCanvas InRowOrder(std::int64_t width, std::int64_t height, Alpha alpha, const DecodeFor& wanted);
 
+  // A canvas for a decoder whose pixels come out of row order (an
+  // interlaced PNG's passes, a turned JPEG) or all at once (WebP): when
+  // `wanted` asks for RAW words, the picture's words, each set through
+  // WordRow and Word; a whole RGBA canvas otherwise.
+  static RgbaCanvas AnyOrder(std::int64_t width, std::int64_t height, Alpha alpha, const DecodeFor& wanted);
+
   formats::PictureSize Size() const noexcept { return size_; }
   std::int32_t Width() const noexcept { return size_.Width(); }
   std::int32_t Height() const noexcept { return size_.Height(); }
@@ -77,7 +83,13 @@ class RgbaCanvas {
   bool HoldsWords() const noexcept { return words_.Width() != 0 && sink_ == nullptr; }
   bool HandsRowsOn() const noexcept { return sink_ != nullptr; }
   // Whether rows must be asked for once each, in order (words kept or handed on).
-  bool TakesRowsInOrder() const noexcept { return words_.Width() != 0; }
+  bool TakesRowsInOrder() const noexcept { return words_.Width() != 0 && !anyOrder_; }
+  // Whether the decoder sets the words themselves (AnyOrder): row y's
+  // Width words, rows following each other without padding, and the word
+  // of one R G B A pixel composited over the background as `alpha` says.
+  bool TakesWords() const noexcept { return anyOrder_; }
+  std::uint16_t* WordRow(std::int32_t y) noexcept { return words_.Words(y); }
+  std::uint16_t Word(const std::uint8_t* px) const noexcept;
   // On a canvas of words: the last row asked for kept, or handed on.
   void FinishRows();
 
@@ -97,6 +109,7 @@ class RgbaCanvas {
   Alpha alpha_ = Alpha::kStraight;
   formats::ColorValue background_ = 0;
   std::int32_t staged_ = -1;  // the row of words_ that surface_ holds, -1 for none
+  bool anyOrder_ = false;     // words set by the decoder, no row staged
 };
 
 // One channel of a pixel composited over the background's, rounded to the

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "conversion/codecs/Decoders.h"
+#include "rtl/HeapBlock.h"
 
 namespace conversion::codecs {
 namespace {
@@ -80,9 +81,57 @@ struct TiffClose {
   RefuseDecoding("TIFF", in.error.empty() ? fallback : in.error);
 }
 
+struct ImageEnd {
+  void operator()(TIFFRGBAImage* img) const noexcept { TIFFRGBAImageEnd(img); }
+};
+
+// The rows a band of a picture stored top row first takes when it is read
+// a band at a time for a canvas of words: whole strips (or rows of tiles),
+// so that none is decoded twice, as many as fit about 1 MiB of RGBA; 0
+// where the picture is one strip or stored in another orientation, which
+// is read whole.
+std::uint32_t BandRows(TIFF* tiff, std::uint32_t width, std::uint32_t height) {
+  std::uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+  std::uint32_t unit = 0;
+  if (TIFFIsTiled(tiff) != 0 ? TIFFGetField(tiff, TIFFTAG_TILELENGTH, &unit) != 1
+                             : TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &unit) != 1)
+    return 0;
+  if (orientation != ORIENTATION_TOPLEFT || unit == 0 || unit >= height) return 0;
+  constexpr std::uint64_t kBandBytes = std::uint64_t{1} << 20;
+  const std::uint64_t unitBytes = std::uint64_t{unit} * width * 4;
+  if (unitBytes >= kBandBytes) return unit;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(height, unit * (kBandBytes / unitBytes)));
+}
+
+// Reads the picture a band of `band` rows at a time through libtiff's RGBA
+// reader, each row into the canvas of words in order.
+void ReadBands(TIFF* tiff, Source& source, RgbaCanvas& canvas, std::uint32_t band) {
+  char why[1024] = "";
+  TIFFRGBAImage image{};
+  if (TIFFRGBAImageBegin(&image, tiff, 1, why) != 1) {
+    if (source.error.empty()) source.error = why;
+    Refuse(source, "its pixels cannot be read");
+  }
+  const std::unique_ptr<TIFFRGBAImage, ImageEnd> end(&image);
+  image.req_orientation = ORIENTATION_TOPLEFT;
+  const auto width = static_cast<std::uint32_t>(canvas.Width());
+  const auto height = static_cast<std::uint32_t>(canvas.Height());
+  rtl::HeapBlock raster(std::size_t{band} * canvas.RowBytes());
+  for (std::uint32_t first = 0; first < height; first += band) {
+    const std::uint32_t rows = std::min(band, height - first);
+    image.row_offset = static_cast<int>(first);
+    if (TIFFRGBAImageGet(&image, reinterpret_cast<std::uint32_t*>(raster.Data()), width, rows) != 1)
+      Refuse(source, "its pixels cannot be read");
+    for (std::uint32_t r = 0; r < rows; ++r)
+      std::memcpy(canvas.Row(static_cast<std::int32_t>(first + r)), raster.Data() + r * canvas.RowBytes(),
+                  canvas.RowBytes());
+  }
+}
+
 }  // namespace
 
-Decoded DecodeTIFF(const std::uint8_t* data, std::size_t size) {
+Decoded DecodeTIFF(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted) {
   Source source{data, size, 0, {}};
   const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
   if (!options) throw std::bad_alloc();
@@ -98,6 +147,11 @@ Decoded DecodeTIFF(const std::uint8_t* data, std::size_t size) {
     Refuse(source, "it has no picture size");
   char why[1024] = "";
   if (TIFFRGBAImageOK(tiff.get(), why) != 1) RefuseDecoding("TIFF", why);
+  if (const std::uint32_t band = wanted.rawWords ? BandRows(tiff.get(), width, height) : 0; band != 0) {
+    Decoded out{RgbaCanvas::InRowOrder(width, height, Alpha::kPremultiplied, wanted), Alpha::kPremultiplied};
+    ReadBands(tiff.get(), source, out.canvas, band);
+    return out;
+  }
   Decoded out{RgbaCanvas(width, height, RgbaCanvas::Start::kUnset), Alpha::kPremultiplied};
   if (TIFFReadRGBAImageOriented(tiff.get(), width, height, reinterpret_cast<std::uint32_t*>(out.canvas.Row(0)),
                                 ORIENTATION_TOPLEFT, 1) != 1)

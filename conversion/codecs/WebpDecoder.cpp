@@ -7,6 +7,7 @@
 #include <string>
 
 #include "conversion/codecs/Decoders.h"
+#include "formats/ByteOrder.h"
 
 namespace conversion::codecs {
 namespace {
@@ -26,22 +27,41 @@ const char* Reason(VP8StatusCode status) {
 
 }  // namespace
 
-Decoded DecodeWebP(const std::uint8_t* data, std::size_t size) {
+Decoded DecodeWebP(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted) {
   WebPDecoderConfig config;
   if (WebPInitDecoderConfig(&config) == 0) RefuseDecoding("WebP", "the decoder library does not match its header");
   if (const VP8StatusCode status = WebPGetFeatures(data, size, &config.input); status != VP8_STATUS_OK)
     RefuseDecoding("WebP", Reason(status));
   if (config.input.has_animation != 0) RefuseDecoding("WebP", "animated pictures are not supported");
-  Decoded out{RgbaCanvas(config.input.width, config.input.height, RgbaCanvas::Start::kUnset),
-              config.input.has_alpha != 0 ? Alpha::kStraight : Alpha::kOpaque};
-  config.output.colorspace = MODE_RGBA;
+  const bool opaque = config.input.has_alpha == 0;
+  // An opaque picture saved as RAW words is decoded straight into them:
+  // libwebp's 5-6-5 output keeps the high bits of the channels it would
+  // give as RGBA, as the RAW save does, in big-endian byte order.
+  const Alpha alpha = opaque ? Alpha::kOpaque : Alpha::kStraight;
+  Decoded out{opaque ? RgbaCanvas::AnyOrder(config.input.width, config.input.height, alpha, wanted)
+                     : RgbaCanvas(config.input.width, config.input.height, RgbaCanvas::Start::kUnset),
+              alpha};
+  const bool words = out.canvas.TakesWords();
+  const std::size_t pixels = out.canvas.Size().Pixels();
   config.output.is_external_memory = 1;
-  config.output.u.RGBA.rgba = out.canvas.Row(0);
-  config.output.u.RGBA.stride = static_cast<int>(out.canvas.RowBytes());
-  config.output.u.RGBA.size = out.canvas.Bytes();
+  if (words) {
+    config.output.colorspace = MODE_RGB_565;
+    config.output.u.RGBA.rgba = reinterpret_cast<std::uint8_t*>(out.canvas.WordRow(0));
+    config.output.u.RGBA.stride = static_cast<int>(2 * static_cast<std::size_t>(out.canvas.Width()));
+    config.output.u.RGBA.size = 2 * pixels;
+  } else {
+    config.output.colorspace = MODE_RGBA;
+    config.output.u.RGBA.rgba = out.canvas.Row(0);
+    config.output.u.RGBA.stride = static_cast<int>(out.canvas.RowBytes());
+    config.output.u.RGBA.size = out.canvas.Bytes();
+  }
   const VP8StatusCode status = WebPDecode(data, size, &config);
   WebPFreeDecBuffer(&config.output);  // nothing of ours: the memory is external
   if (status != VP8_STATUS_OK) RefuseDecoding("WebP", Reason(status));
+  if (words) {
+    std::uint16_t* w = out.canvas.WordRow(0);
+    for (std::size_t i = 0; i < pixels; ++i) w[i] = formats::AsBE16(w[i]);
+  }
   return out;
 }
 
