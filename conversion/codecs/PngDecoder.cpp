@@ -99,10 +99,7 @@ bool ReadPassesAsWords(Reader& r, int passes, RgbaCanvas& canvas, std::uint8_t* 
   for (int pass = 0; pass < passes; ++pass) {
     for (std::int32_t y = 0; y < canvas.Height(); ++y) {
       png_read_row(r.png, row, nullptr);
-      if (y % kRowStep[pass] != kRowStart[pass]) continue;
-      std::uint16_t* words = canvas.WordRow(y);
-      for (std::int32_t x = kColStart[pass]; x < canvas.Width(); x += kColStep[pass])
-        words[x] = canvas.Word(row + static_cast<std::size_t>(x) * 4);
+      if (y % kRowStep[pass] == kRowStart[pass]) canvas.SetWords(y, kColStart[pass], kColStep[pass], row);
     }
   }
   png_read_end(r.png, nullptr);

@@ -82,13 +82,35 @@ std::uint16_t RgbaCanvas::Word(const std::uint8_t* px) const noexcept {
                                        formats::BlueOf(background_)));
 }
 
+void RgbaCanvas::SetWords(std::int32_t y, std::int32_t first, std::int32_t step, const std::uint8_t* rgba) noexcept {
+  std::uint16_t* to = words_.Words(y);
+  const std::int32_t width = Width();
+  if (alpha_ == Alpha::kCleared || alpha_ == Alpha::kOpaque) {
+    for (std::int32_t x = first; x < width; x += step) {
+      const std::uint8_t* px = rgba + static_cast<std::size_t>(x) * 4;
+      to[x] = formats::EncodeRAW(formats::MakeColor(px[0], px[1], px[2]));
+    }
+    return;
+  }
+  for (std::int32_t x = first; x < width; x += step) to[x] = Word(rgba + static_cast<std::size_t>(x) * 4);
+}
+
 void RgbaCanvas::KeepStagedRow() {
   const std::uint32_t br = formats::RedOf(background_), bg = formats::GreenOf(background_),
                       bb = formats::BlueOf(background_);
   const auto* px = reinterpret_cast<const std::uint8_t*>(surface_.Row(0));
   std::uint16_t* to = words_.Words(sink_ != nullptr ? 0 : staged_);
   const std::int32_t width = Width();
-  if (alpha_ == Alpha::kCleared || alpha_ == Alpha::kOpaque) {  // no pixel to composite: one plain pass
+  // A row without a pixel to composite (as most rows of most pictures with
+  // alpha are) takes one plain pass; the compositing pass costs more for
+  // every pixel, opaque or not, as the compiler vectorises it.
+  bool plain = alpha_ == Alpha::kCleared || alpha_ == Alpha::kOpaque;
+  if (!plain) {
+    std::uint8_t opaque = 255;
+    for (std::int32_t x = 0; x < width; ++x) opaque &= px[static_cast<std::size_t>(x) * 4 + 3];
+    plain = opaque == 255;
+  }
+  if (plain) {
     for (std::int32_t x = 0; x < width; ++x, px += 4) to[x] = formats::EncodeRAW(formats::MakeColor(px[0], px[1], px[2]));
   } else {
     for (std::int32_t x = 0; x < width; ++x, px += 4) to[x] = formats::EncodeRAW(Composited(px, alpha_, br, bg, bb));

@@ -90,6 +90,9 @@ class RgbaCanvas {
   bool TakesWords() const noexcept { return anyOrder_; }
   std::uint16_t* WordRow(std::int32_t y) noexcept { return words_.Words(y); }
   std::uint16_t Word(const std::uint8_t* px) const noexcept;
+  // Sets the words of row y at columns first, first + step, ... from the
+  // same pixels of `rgba`, a row of R G B A pixels.
+  void SetWords(std::int32_t y, std::int32_t first, std::int32_t step, const std::uint8_t* rgba) noexcept;
   // On a canvas of words: the last row asked for kept, or handed on.
   void FinishRows();
 

@@ -582,8 +582,9 @@ TEST(ConvertTool, StreamedOutputsAreTheWholeStepsBytes) {
     }
   }
   if (converted == 0) std::printf("no BMP test suite at %s: only RAW inputs compared\n", suite.c_str());
-  // PNG and JPEG pictures, whose rows go out as the library decodes them
-  // (or whole, interlaced and turned ones), refused alike when corrupt.
+  // Pictures that libraries decode, whose rows go out as the library
+  // decodes them (or whole, interlaced and turned ones), refused alike
+  // when corrupt.
   const fs::path pngs = fs::path(PIX_PNGSUITE_DIR) / "png";
   if (fs::exists(pngs)) {
     for (const auto& entry : fs::directory_iterator(pngs)) {
@@ -592,9 +593,17 @@ TEST(ConvertTool, StreamedOutputsAreTheWholeStepsBytes) {
       same(entry.path().string(), "--layout bgr565le --background 4080c0", "s.raw", "png");
     }
   }
-  for (const char* jpeg : {"quads.jpg", "quads-grey.jpg", "quads-progressive.jpg", "wide.jpg"}) {
-    same(std::string(PIX_CODEC_FIXTURES_DIR) + "/" + jpeg, "", "s.raw", "jpeg");
-    same(std::string(PIX_CODEC_FIXTURES_DIR) + "/" + jpeg, "--layout rgb565le", "s.raw", "jpeg");
+  const struct {
+    const char* file;
+    const char* type;
+  } pictures[] = {{"quads.jpg", "jpeg"},        {"quads-grey.jpg", "jpeg"}, {"quads-progressive.jpg", "jpeg"},
+                  {"wide.jpg", "jpeg"},         {"small.gif", "gif"},       {"quads-animated.gif", "gif"},
+                  {"small.tif", "tiff"},        {"small.webp", "webp"},     {"quads.webp", "webp"},
+                  {"small-16.pgm", "pnm"},      {"small-plain.ppm", "pnm"}};
+  for (const auto& p : pictures) {
+    same(std::string(PIX_CODEC_FIXTURES_DIR) + "/" + p.file, "", "s.raw", p.type);
+    same(std::string(PIX_CODEC_FIXTURES_DIR) + "/" + p.file, "--layout rgb565le --background 4080c0", "s.raw",
+         p.type);
   }
   const struct {
     int w, h;

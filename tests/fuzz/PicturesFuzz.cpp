@@ -7,6 +7,8 @@
 // decoder sees every input.
 // The fuzz build caps heap blocks and the libraries' memory alike, so a
 // claimed size too large to hold ends in a refusal, never in a skip.
+// Each input is decoded as colour values, as RAW words kept whole and as
+// RAW words handed over row by row, which must agree.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::int32_t x = 0; x < words->Width(); ++x)
           if (words->Words(y)[x] != formats::EncodeRAW(colours->Pixel(x, y))) __builtin_trap();
     }
+  } catch (const rtl::Error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  // Decoded row by row, the rows come top to bottom, each the pixels' words.
+  try {
+    std::int32_t next = 0;
+    const conversion::codecs::RawRowSink rows = [&](std::int32_t y, const std::uint16_t* words, std::int32_t width) {
+      if (y != next++) __builtin_trap();
+      if (colours && (width != colours->Width() || y >= colours->Height())) __builtin_trap();
+      for (std::int32_t x = 0; colours && x < width; ++x)
+        if (words[x] != formats::EncodeRAW(colours->Pixel(x, y))) __builtin_trap();
+    };
+    const auto whole = conversion::codecs::DecodeLibraryPictureRows(*type, data, size, 0x00808080u, rows);
+    if (!whole && colours && next != colours->Height()) __builtin_trap();
   } catch (const rtl::Error&) {
   } catch (const std::bad_alloc&) {
   }
