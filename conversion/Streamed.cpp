@@ -212,13 +212,17 @@ void StreamedInput::BmpToRaw(rtl::ByteSink& out) {
   }
 }
 
-// The compressed file is held whole, as the library reads it from memory;
-// the picture's rows go out a band at a time as they decode.
+// The library reads the compressed file as it decodes (WebP's, which
+// decodes from memory only, has it read whole); the picture's rows go out
+// a band at a time as they decode.
 void StreamedInput::LibraryToRaw(rtl::ByteSink& out) {
   inputFailed_ = true;
-  rtl::HeapBlock file(static_cast<std::size_t>(size_));
-  in_.ReadAt(0, file.Data(), file.Size());
-  CheckContentMatches(path_, type_, file.Data(), file.Size());
+  // Every type's signature lies in its first 12 bytes.
+  std::uint8_t head[16];
+  const std::size_t headBytes = std::min(sizeof head, static_cast<std::size_t>(size_));
+  in_.ReadAt(0, head, headBytes);
+  CheckContentMatches(path_, type_, head, headBytes);
+  codecs::PictureSource file(in_, static_cast<std::uint64_t>(size_));
   rtl::HeapBlock band;
   std::size_t rowBytes = 0, bandRows = 0, held = 0;  // the band's rows: how many it takes and holds
   const auto flush = [&] {
@@ -242,7 +246,7 @@ void StreamedInput::LibraryToRaw(rtl::ByteSink& out) {
     if (++held == bandRows) flush();
   };
   std::optional<codecs::LibraryDecodedForRaw> whole =
-      codecs::DecodeLibraryPictureRows(type_, file.Data(), file.Size(), background_, rows);
+      codecs::DecodeLibraryPictureRows(type_, file, background_, rows);
   flush();
   if (!whole) return;
   inputFailed_ = false;

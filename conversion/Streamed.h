@@ -3,8 +3,8 @@
 // Conversions through small reused buffers, for the command line: a RAW
 // file in any layout to a BMP or a PNG, an uncompressed BMP of any depth
 // and row order to RAW, and a picture whose library gives its rows in
-// order (PNG, JPEG, GIF, TIFF) to RAW, a band of rows at a time, so that memory
-// stays flat whatever the picture's height. The bytes are those of the
+// order (PNG, JPEG, GIF, TIFF, PNM) to RAW, a band of rows at a time, so
+// that memory stays flat whatever the picture's height. The bytes are those of the
 // whole-picture steps; a file these cannot take (an RLE BMP, a header that
 // does not check out) is left to the whole-picture steps, which refuse or
 // convert it as ever.

@@ -2,23 +2,35 @@
 #include "conversion/codecs/Decoders.h"
 
 #include "conversion/codecs/LibraryPicture.h"
+#include "rtl/Errors.h"
 
 namespace conversion::codecs {
 
 namespace {
 
-Decoded Decode(PictureType type, const std::uint8_t* data, std::size_t size, const DecodeFor& wanted) {
+Decoded DecodeType(PictureType type, PictureSource& in, const DecodeFor& wanted) {
   switch (type) {
-    case PictureType::kPNG: return DecodePNG(data, size, wanted);
-    case PictureType::kJPEG: return DecodeJPEG(data, size, wanted);
-    case PictureType::kGIF: return DecodeGIF(data, size, wanted);
-    case PictureType::kWebP: return DecodeWebP(data, size, wanted);
-    case PictureType::kTIFF: return DecodeTIFF(data, size, wanted);
-    case PictureType::kPNM: return DecodePNM(data, size, wanted);
+    case PictureType::kPNG: return DecodePNG(in, wanted);
+    case PictureType::kJPEG: return DecodeJPEG(in, wanted);
+    case PictureType::kGIF: return DecodeGIF(in, wanted);
+    case PictureType::kWebP: return DecodeWebP(in, wanted);
+    case PictureType::kTIFF: return DecodeTIFF(in, wanted);
+    case PictureType::kPNM: return DecodePNM(in, wanted);
     case PictureType::kBMP:
     case PictureType::kRAW: break;
   }
   RefuseDecoding(TypeName(type), "not a type a library decodes");
+}
+
+// A file that could not be read is refused for that, not for the end of
+// data the library was shown instead.
+Decoded Decode(PictureType type, PictureSource& in, const DecodeFor& wanted) {
+  try {
+    return DecodeType(type, in, wanted);
+  } catch (const rtl::Error&) {
+    in.RaiseFault();
+    throw;
+  }
 }
 
 // A picture decoded for a RAW save, whole: its words where the canvas kept
@@ -33,21 +45,22 @@ LibraryDecodedForRaw WholeForRaw(Decoded& picture, formats::ColorValue backgroun
 
 LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t* data, std::size_t size,
                                     formats::ColorValue background) {
-  Decoded picture = Decode(type, data, size, {});
+  PictureSource in(data, size);
+  Decoded picture = Decode(type, in, {});
   const formats::PictureSize checked = picture.canvas.Size();
   return {checked, std::move(picture.canvas).Flatten(background, picture.alpha)};
 }
 
 LibraryDecodedForRaw DecodeLibraryPictureForRaw(PictureType type, const std::uint8_t* data, std::size_t size,
                                                 formats::ColorValue background) {
-  Decoded picture = Decode(type, data, size, {.rawWords = true, .background = background});
+  PictureSource in(data, size);
+  Decoded picture = Decode(type, in, {.rawWords = true, .background = background});
   return WholeForRaw(picture, background);
 }
 
-std::optional<LibraryDecodedForRaw> DecodeLibraryPictureRows(PictureType type, const std::uint8_t* data,
-                                                             std::size_t size, formats::ColorValue background,
-                                                             const RawRowSink& rows) {
-  Decoded picture = Decode(type, data, size, {.rawWords = true, .background = background, .rows = &rows});
+std::optional<LibraryDecodedForRaw> DecodeLibraryPictureRows(PictureType type, PictureSource& in,
+                                                             formats::ColorValue background, const RawRowSink& rows) {
+  Decoded picture = Decode(type, in, {.rawWords = true, .background = background, .rows = &rows});
   if (picture.canvas.HandsRowsOn()) {
     picture.canvas.FinishRows();
     return std::nullopt;

@@ -17,16 +17,14 @@ namespace conversion::codecs {
 namespace {
 
 struct Source {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t at = 0;
+  PictureSource& in;
+  std::uint64_t at = 0;
 };
 
 int Read(GifFileType* gif, GifByteType* to, int count) {
-  auto* in = static_cast<Source*>(gif->UserData);
-  const std::size_t n = std::min(static_cast<std::size_t>(std::max(count, 0)), in->size - in->at);
-  std::memcpy(to, in->data + in->at, n);
-  in->at += n;
+  auto* source = static_cast<Source*>(gif->UserData);
+  const std::size_t n = source->in.Read(source->at, to, static_cast<std::size_t>(std::max(count, 0)));
+  source->at += n;
   return static_cast<int>(n);
 }
 
@@ -62,8 +60,8 @@ std::vector<int> RowOrder(int height, bool interlaced) {
 
 }  // namespace
 
-Decoded DecodeGIF(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted) {
-  Source source{data, size, 0};
+Decoded DecodeGIF(PictureSource& in, const DecodeFor& wanted) {
+  Source source{in, 0};
   int error = 0;
   const Gif gif(DGifOpen(&source, Read, &error));
   if (!gif) Refuse(error);

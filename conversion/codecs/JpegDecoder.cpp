@@ -11,9 +11,12 @@
 #include <cstring>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs: the message codes and their macros.
+#include <jerror.h>
 #include <libexif/exif-data.h>
 #include <libexif/exif-utils.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -32,10 +35,52 @@ struct ErrorState {
   char message[JMSG_LENGTH_MAX];
 };
 
+// The compressed file, read a piece at a time into `buffer`.
+struct Source {
+  jpeg_source_mgr mgr{};
+  PictureSource* in = nullptr;
+  std::uint64_t at = 0;
+  std::array<JOCTET, 16384> buffer{};
+};
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+// At the end of the file, as libjpeg's own memory source does: a warning
+// (which refuses the picture), then an end marker.
+boolean FillInputBuffer(j_decompress_ptr info) {
+  auto* s = reinterpret_cast<Source*>(info->src);
+  std::size_t n = s->in->Read(s->at, s->buffer.data(), s->buffer.size());
+  s->at += n;
+  if (n == 0) {
+    WARNMS(info, JWRN_JPEG_EOF);
+    s->buffer[0] = 0xFF;
+    s->buffer[1] = JPEG_EOI;
+    n = 2;
+  }
+  s->mgr.next_input_byte = s->buffer.data();
+  s->mgr.bytes_in_buffer = n;
+  return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr info, long count) {
+  auto* s = reinterpret_cast<Source*>(info->src);
+  if (count <= 0) return;
+  const auto skip = static_cast<std::size_t>(count);
+  if (skip <= s->mgr.bytes_in_buffer) {
+    s->mgr.next_input_byte += skip;
+    s->mgr.bytes_in_buffer -= skip;
+    return;
+  }
+  s->at += skip - s->mgr.bytes_in_buffer;
+  s->mgr.bytes_in_buffer = 0;
+}
+
 struct Decompressor {
   jpeg_decompress_struct info{};
   ErrorState error{};
   jpeg_progress_mgr progress{};
+  Source source{};
   bool created = false;
   ~Decompressor() {
     if (created) jpeg_destroy_decompress(&info);
@@ -64,14 +109,21 @@ void CountScans(j_common_ptr info) {
 }
 
 // Reads the header; false with the message set on failure.
-bool ReadHeader(Decompressor& d, const std::uint8_t* data, std::size_t size) {
+bool ReadHeader(Decompressor& d, PictureSource& in) {
   if (setjmp(d.error.jump) != 0) return false;
   jpeg_create_decompress(&d.info);
   d.created = true;
   d.info.mem->max_memory_to_use = static_cast<long>(LibraryMemoryLimit());
   d.progress.progress_monitor = CountScans;
   d.info.progress = &d.progress;
-  jpeg_mem_src(&d.info, data, static_cast<unsigned long>(size));
+  if (in.Size() == 0) ERREXIT(&d.info, JERR_INPUT_EMPTY);
+  d.source.in = &in;
+  d.source.mgr.init_source = InitSource;
+  d.source.mgr.fill_input_buffer = FillInputBuffer;
+  d.source.mgr.skip_input_data = SkipInputData;
+  d.source.mgr.resync_to_restart = jpeg_resync_to_restart;
+  d.source.mgr.term_source = TermSource;
+  d.info.src = &d.source.mgr;
   jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&d.info, TRUE);
   return true;
@@ -137,12 +189,12 @@ int Orientation(const jpeg_decompress_struct& info) {
 
 }  // namespace
 
-Decoded DecodeJPEG(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted) {
+Decoded DecodeJPEG(PictureSource& in, const DecodeFor& wanted) {
   Decompressor d;
   d.info.err = jpeg_std_error(&d.error.mgr);
   d.error.mgr.error_exit = ErrorExit;
   d.error.mgr.emit_message = EmitMessage;
-  if (!ReadHeader(d, data, size)) RefuseDecoding("JPEG", d.error.message);
+  if (!ReadHeader(d, in)) RefuseDecoding("JPEG", d.error.message);
   if (d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK)
     RefuseDecoding("JPEG", "CMYK pictures are not supported");
   const Turn turn{Orientation(d.info), static_cast<std::int32_t>(d.info.image_width),

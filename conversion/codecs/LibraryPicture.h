@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "conversion/PictureTypes.h"
+#include "conversion/codecs/PictureSource.h"
 #include "formats/ColorValue.h"
 #include "formats/MemorySurface.h"
 #include "formats/PictureSize.h"
@@ -45,10 +46,11 @@ LibraryDecodedForRaw DecodeLibraryPictureForRaw(PictureType type, const std::uin
 // decode, top to bottom, and nullopt is returned; any other picture is
 // returned whole. `rows` takes row y's `width` RAW words, in the
 // processor's order; it may raise, which ends the decoding.
+// The file is read from `in` as the library asks for it; a read fault is
+// raised as it is.
 using RawRowSink = std::function<void(std::int32_t y, const std::uint16_t* words, std::int32_t width)>;
-std::optional<LibraryDecodedForRaw> DecodeLibraryPictureRows(PictureType type, const std::uint8_t* data,
-                                                             std::size_t size, formats::ColorValue background,
-                                                             const RawRowSink& rows);
+std::optional<LibraryDecodedForRaw> DecodeLibraryPictureRows(PictureType type, PictureSource& in,
+                                                             formats::ColorValue background, const RawRowSink& rows);
 
 // Fills `rgb` with row `y`'s 3 x width bytes, red, green, blue.
 using RgbRow = std::function<void(std::int32_t y, std::uint8_t* rgb)>;

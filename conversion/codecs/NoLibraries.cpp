@@ -27,8 +27,8 @@ LibraryDecodedForRaw DecodeLibraryPictureForRaw(PictureType type, const std::uin
   RefuseType(type);
 }
 
-std::optional<LibraryDecodedForRaw> DecodeLibraryPictureRows(PictureType type, const std::uint8_t*, std::size_t,
-                                                             formats::ColorValue, const RawRowSink&) {
+std::optional<LibraryDecodedForRaw> DecodeLibraryPictureRows(PictureType type, PictureSource&, formats::ColorValue,
+                                                             const RawRowSink&) {
   RefuseType(type);
 }
 

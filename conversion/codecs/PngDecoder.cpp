@@ -21,17 +21,16 @@ namespace conversion::codecs {
 namespace {
 
 struct State {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t at;
+  PictureSource& in;
+  std::uint64_t at;
   PngMessage message;
 };
 
 void ReadBytes(png_structp png, png_bytep to, png_size_t count) {
-  auto* in = static_cast<State*>(png_get_io_ptr(png));
-  if (count > in->size - in->at) png_error(png, "the file ends before the picture does");
-  std::memcpy(to, in->data + in->at, count);
-  in->at += count;
+  auto* state = static_cast<State*>(png_get_io_ptr(png));
+  const std::size_t n = state->in.Read(state->at, to, count);
+  state->at += n;
+  if (n < count) png_error(png, "the file ends before the picture does");
 }
 
 struct Reader {
@@ -108,8 +107,8 @@ bool ReadPassesAsWords(Reader& r, int passes, RgbaCanvas& canvas, std::uint8_t* 
 
 }  // namespace
 
-Decoded DecodePNG(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted) {
-  State state{data, size, 0, {}};
+Decoded DecodePNG(PictureSource& in, const DecodeFor& wanted) {
+  State state{in, 0, {}};
   Reader r;
   r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state.message, KeepPngError, DropPngWarning);
   if (r.png == nullptr) throw std::bad_alloc();

@@ -5,6 +5,7 @@
 // that set the jump point hold no object with a destructor.
 
 #include <netpbm/pnm.h>
+#include <sys/types.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -28,6 +29,18 @@ void KeepMessage(const char* message) {
 struct FileClose {
   void operator()(std::FILE* f) const noexcept { std::fclose(f); }
 };
+
+// The source as a stream for libnetpbm, which reads through stdio.
+struct Reading {
+  PictureSource& source;
+  std::uint64_t at;
+};
+ssize_t ReadCookie(void* cookie, char* to, std::size_t count) {
+  auto* r = static_cast<Reading*>(cookie);
+  const std::size_t n = r->source.Read(r->at, reinterpret_cast<std::uint8_t*>(to), count);
+  r->at += n;
+  return static_cast<ssize_t>(n);
+}
 
 struct Header {
   int cols = 0, rows = 0, format = 0;
@@ -81,7 +94,7 @@ void ReadRows(std::FILE* in, const Header& h, xel* row, RgbaCanvas& canvas) {
 
 }  // namespace
 
-Decoded DecodePNM(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted) {
+Decoded DecodePNM(PictureSource& source, const DecodeFor& wanted) {
   const std::lock_guard<std::mutex> lock(gLibraryLock);
   static const bool initialised = [] {
     pm_init("pixolet-convert", 0);
@@ -93,9 +106,11 @@ Decoded DecodePNM(const std::uint8_t* data, std::size_t size, const DecodeFor& w
   // libnetpbm takes PAM files (P7) here too, and its PAM header reader leaks
   // the buffers it has grown when it jumps out on an error: only the kinds
   // this decoder is for reach it.
-  if (size < 2 || data[0] != 'P' || data[1] < '1' || data[1] > '6')
+  std::uint8_t kind[2] = {};
+  if (source.Read(0, kind, 2) != 2 || kind[0] != 'P' || kind[1] < '1' || kind[1] > '6')
     RefuseDecoding("PNM", "it is not a PBM, PGM or PPM picture");
-  const std::unique_ptr<std::FILE, FileClose> in(fmemopen(const_cast<std::uint8_t*>(data), size, "rb"));
+  Reading reading{source, 0};
+  const std::unique_ptr<std::FILE, FileClose> in(fopencookie(&reading, "rb", {ReadCookie, nullptr, nullptr, nullptr}));
   if (!in) throw std::bad_alloc();
   Header h;
   if (!ReadHeader(in.get(), h)) RefuseDecoding("PNM", gMessage);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The first page of a TIFF through libtiff, read from memory with its
-// allocations capped and its messages kept for the refusal instead of
-// printed.
+// The first page of a TIFF through libtiff, with its allocations capped
+// and its messages kept for the refusal instead of printed.
 
 #include <tiffio.h>
 
@@ -12,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "conversion/codecs/Decoders.h"
@@ -25,38 +25,33 @@ namespace {
 static_assert(std::endian::native == std::endian::little);
 
 struct Source {
-  const std::uint8_t* data;
-  std::size_t size;
+  PictureSource& in;
   toff_t at = 0;
   std::string error;
 };
 
 tsize_t Read(thandle_t h, tdata_t to, tsize_t count) {
-  auto* in = static_cast<Source*>(h);
-  if (count <= 0 || in->at >= in->size) return 0;
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), in->size - in->at);
-  std::memcpy(to, in->data + in->at, n);
-  in->at += n;
+  auto* source = static_cast<Source*>(h);
+  if (count <= 0) return 0;
+  const std::size_t n = source->in.Read(source->at, static_cast<std::uint8_t*>(to), static_cast<std::size_t>(count));
+  source->at += n;
   return static_cast<tsize_t>(n);
 }
 tsize_t Write(thandle_t, tdata_t, tsize_t) { return 0; }
 toff_t Seek(thandle_t h, toff_t offset, int whence) {
-  auto* in = static_cast<Source*>(h);
+  auto* source = static_cast<Source*>(h);
   toff_t base = 0;
-  if (whence == SEEK_CUR) base = in->at;
-  if (whence == SEEK_END) base = in->size;
+  if (whence == SEEK_CUR) base = source->at;
+  if (whence == SEEK_END) base = source->in.Size();
   if (offset > UINT64_MAX - base) return static_cast<toff_t>(-1);
-  in->at = base + offset;
-  return in->at;
+  source->at = base + offset;
+  return source->at;
 }
 int Close(thandle_t) { return 0; }
-toff_t Size(thandle_t h) { return static_cast<Source*>(h)->size; }
-int Map(thandle_t h, tdata_t* base, toff_t* size) {
-  auto* in = static_cast<Source*>(h);
-  *base = const_cast<std::uint8_t*>(in->data);  // read only: the file is opened for reading
-  *size = in->size;
-  return 1;
-}
+toff_t Size(thandle_t h) { return static_cast<Source*>(h)->in.Size(); }
+// The file is read, never mapped ("rm"), whether it is in memory or not, so
+// that libtiff reads it one way.
+int Map(thandle_t, tdata_t*, toff_t*) { return 0; }
 void Unmap(thandle_t, tdata_t, toff_t) {}
 
 int KeepError(TIFF*, void* user, const char*, const char* format, va_list args) {
@@ -85,28 +80,43 @@ struct ImageEnd {
   void operator()(TIFFRGBAImage* img) const noexcept { TIFFRGBAImageEnd(img); }
 };
 
-// The rows a band of a picture stored top row first takes when it is read
-// a band at a time for a canvas of words: whole strips (or rows of tiles),
-// so that none is decoded twice, as many as fit about 1 MiB of RGBA; 0
-// where the picture is one strip or stored in another orientation, which
-// is read whole.
+// How the stored rows are turned into the picture: libtiff's RGBA reader
+// flips a picture stored in another orientation to put its first row on
+// top and its first column on the left (orientations 5 to 8 as 1 to 4: it
+// does not swap rows for columns).
+struct Flips {
+  bool vertical = false, horizontal = false;
+};
+std::optional<Flips> FlipsOf(std::uint16_t orientation) {
+  if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT) return std::nullopt;
+  return Flips{orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT ||
+                   orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT,
+               orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT ||
+                   orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT};
+}
+
+// The rows a band takes when the picture is read a band at a time for a
+// canvas of words: whole strips (or rows of tiles), so that none is decoded
+// twice, as many as fit about 1 MiB of RGBA; 0 where the picture is one
+// strip, which is read whole.
 std::uint32_t BandRows(TIFF* tiff, std::uint32_t width, std::uint32_t height) {
-  std::uint16_t orientation = ORIENTATION_TOPLEFT;
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
   std::uint32_t unit = 0;
   if (TIFFIsTiled(tiff) != 0 ? TIFFGetField(tiff, TIFFTAG_TILELENGTH, &unit) != 1
                              : TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &unit) != 1)
     return 0;
-  if (orientation != ORIENTATION_TOPLEFT || unit == 0 || unit >= height) return 0;
+  if (unit == 0 || unit >= height) return 0;
   constexpr std::uint64_t kBandBytes = std::uint64_t{1} << 20;
   const std::uint64_t unitBytes = std::uint64_t{unit} * width * 4;
   if (unitBytes >= kBandBytes) return unit;
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(height, unit * (kBandBytes / unitBytes)));
 }
 
-// Reads the picture a band of `band` rows at a time through libtiff's RGBA
-// reader, each row into the canvas of words in order.
-void ReadBands(TIFF* tiff, Source& source, RgbaCanvas& canvas, std::uint32_t band) {
+// Reads the picture a band of `band` stored rows at a time through
+// libtiff's RGBA reader, as stored, and puts each row on the canvas of
+// words in the picture's order: a picture stored bottom row first from its
+// last band up.
+void ReadBands(TIFF* tiff, Source& source, RgbaCanvas& canvas, std::uint32_t band, std::uint16_t orientation,
+               Flips flips) {
   char why[1024] = "";
   TIFFRGBAImage image{};
   if (TIFFRGBAImageBegin(&image, tiff, 1, why) != 1) {
@@ -114,32 +124,42 @@ void ReadBands(TIFF* tiff, Source& source, RgbaCanvas& canvas, std::uint32_t ban
     Refuse(source, "its pixels cannot be read");
   }
   const std::unique_ptr<TIFFRGBAImage, ImageEnd> end(&image);
-  image.req_orientation = ORIENTATION_TOPLEFT;
+  image.req_orientation = orientation;
   const auto width = static_cast<std::uint32_t>(canvas.Width());
   const auto height = static_cast<std::uint32_t>(canvas.Height());
-  rtl::HeapBlock raster(std::size_t{band} * canvas.RowBytes());
-  for (std::uint32_t first = 0; first < height; first += band) {
+  const std::size_t rowBytes = canvas.RowBytes();
+  rtl::HeapBlock raster(std::size_t{band} * rowBytes);
+  const std::uint32_t bands = height / band + (height % band != 0 ? 1 : 0);
+  std::int32_t y = 0;
+  for (std::uint32_t k = 0; k < bands; ++k) {
+    const std::uint32_t first = (flips.vertical ? bands - 1 - k : k) * band;
     const std::uint32_t rows = std::min(band, height - first);
     image.row_offset = static_cast<int>(first);
     if (TIFFRGBAImageGet(&image, reinterpret_cast<std::uint32_t*>(raster.Data()), width, rows) != 1)
       Refuse(source, "its pixels cannot be read");
-    for (std::uint32_t r = 0; r < rows; ++r)
-      std::memcpy(canvas.Row(static_cast<std::int32_t>(first + r)), raster.Data() + r * canvas.RowBytes(),
-                  canvas.RowBytes());
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      const std::uint8_t* from = raster.Data() + (flips.vertical ? rows - 1 - r : r) * rowBytes;
+      std::uint8_t* to = canvas.Row(y++);
+      if (!flips.horizontal) {
+        std::memcpy(to, from, rowBytes);
+        continue;
+      }
+      for (std::uint32_t x = 0; x < width; ++x) std::memcpy(to + std::size_t{x} * 4, from + rowBytes - 4 - std::size_t{x} * 4, 4);
+    }
   }
 }
 
 }  // namespace
 
-Decoded DecodeTIFF(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted) {
-  Source source{data, size, 0, {}};
+Decoded DecodeTIFF(PictureSource& in, const DecodeFor& wanted) {
+  Source source{in, 0, {}};
   const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
   if (!options) throw std::bad_alloc();
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(LibraryMemoryLimit()));
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepError, &source);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), DropWarning, nullptr);
   const std::unique_ptr<TIFF, TiffClose> tiff(
-      TIFFClientOpenExt("picture", "r", &source, Read, Write, Seek, Close, Size, Map, Unmap, options.get()));
+      TIFFClientOpenExt("picture", "rm", &source, Read, Write, Seek, Close, Size, Map, Unmap, options.get()));
   if (!tiff) Refuse(source, "not a TIFF file");
   std::uint32_t width = 0, height = 0;
   if (TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) != 1 ||
@@ -147,9 +167,12 @@ Decoded DecodeTIFF(const std::uint8_t* data, std::size_t size, const DecodeFor& 
     Refuse(source, "it has no picture size");
   char why[1024] = "";
   if (TIFFRGBAImageOK(tiff.get(), why) != 1) RefuseDecoding("TIFF", why);
-  if (const std::uint32_t band = wanted.rawWords ? BandRows(tiff.get(), width, height) : 0; band != 0) {
+  std::uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
+  const std::optional<Flips> flips = FlipsOf(orientation);
+  if (const std::uint32_t band = wanted.rawWords && flips ? BandRows(tiff.get(), width, height) : 0; band != 0) {
     Decoded out{RgbaCanvas::InRowOrder(width, height, Alpha::kPremultiplied, wanted), Alpha::kPremultiplied};
-    ReadBands(tiff.get(), source, out.canvas, band);
+    ReadBands(tiff.get(), source, out.canvas, band, orientation, *flips);
     return out;
   }
   Decoded out{RgbaCanvas(width, height, RgbaCanvas::Start::kUnset), Alpha::kPremultiplied};

@@ -8,6 +8,7 @@
 
 #include "conversion/codecs/Decoders.h"
 #include "formats/ByteOrder.h"
+#include "rtl/HeapBlock.h"
 
 namespace conversion::codecs {
 namespace {
@@ -27,7 +28,11 @@ const char* Reason(VP8StatusCode status) {
 
 }  // namespace
 
-Decoded DecodeWebP(const std::uint8_t* data, std::size_t size, const DecodeFor& wanted) {
+Decoded DecodeWebP(PictureSource& in, const DecodeFor& wanted) {
+  // libwebp decodes a still picture from memory only.
+  rtl::HeapBlock held;
+  const std::uint8_t* data = in.Whole(held);
+  const auto size = static_cast<std::size_t>(in.Size());
   WebPDecoderConfig config;
   if (WebPInitDecoderConfig(&config) == 0) RefuseDecoding("WebP", "the decoder library does not match its header");
   if (const VP8StatusCode status = WebPGetFeatures(data, size, &config.input); status != VP8_STATUS_OK)

@@ -56,7 +56,8 @@ TEST(PngSuite, DecodesEveryValidFileAsTheSuiteDoes) {
     if (deep && !cut)
       for (int& v : expected) v >>= 8;
     const std::vector<unsigned char> file = ReadBytes(entry.path());
-    conversion::codecs::Decoded picture = DecodePNG(file.data(), file.size());
+    conversion::codecs::PictureSource in(file.data(), file.size());
+    conversion::codecs::Decoded picture = DecodePNG(in);
     const std::size_t count = picture.canvas.Bytes();
     ASSERT_EQ(count, expected.size());
     const std::uint8_t* got = picture.canvas.Row(0);
@@ -114,7 +115,8 @@ TEST(PngSuite, RefusesEveryCorruptFile) {
     if (entry.path().stem().string()[0] != 'x') continue;
     SCOPED_TRACE(entry.path().filename().string());
     const std::vector<unsigned char> file = ReadBytes(entry.path());
-    EXPECT_THROW(DecodePNG(file.data(), file.size()), rtl::Error);
+    conversion::codecs::PictureSource in(file.data(), file.size());
+    EXPECT_THROW(DecodePNG(in), rtl::Error);
   }
 }
 

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Pictures decoded for a RAW save, kept as words or handed over a row at a
-// time, against the same files decoded as colour values: GIFs, TIFFs, WebPs
-// and PNM files made here with the libraries' own writers in the kinds that
-// take each road (interlaced or not, a frame off its screen, strips, tiles,
-// separate planes, another orientation, lossy, lossless, transparent), whole
-// and cut short.
+// time (from memory and read from a file as they decode), against the same
+// files decoded as colour values: GIFs, TIFFs, WebPs and PNM files made
+// here with the libraries' own writers in the kinds that take each road
+// (interlaced or not, a frame off its screen, strips, tiles, separate
+// planes, every orientation, lossy, lossless, transparent), whole and cut
+// short; and a file that cannot be read to its end.
 
 #include <gif_lib.h>
 #include <tiffio.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
@@ -24,6 +26,7 @@
 #include "conversion/codecs/LibraryPicture.h"
 #include "formats/Rgb565.h"
 #include "rtl/Errors.h"
+#include "rtl/File.h"
 #include "tests/TempDir.h"
 
 namespace {
@@ -81,25 +84,32 @@ void ExpectSameDecodings(PictureType type, const Bytes& file, std::optional<bool
   } catch (const rtl::Error& e) {
     EXPECT_EQ(e.Message(), refusal) << "refused for RAW only";
   }
-  std::vector<std::uint16_t> handed;
-  std::int32_t next = 0;
-  const conversion::codecs::RawRowSink sink = [&](std::int32_t y, const std::uint16_t* w, std::int32_t width) {
-    EXPECT_EQ(y, next++) << "rows out of order";
-    handed.insert(handed.end(), w, w + width);
-  };
-  try {
-    const auto whole =
-        conversion::codecs::DecodeLibraryPictureRows(type, file.data(), file.size(), background, sink);
-    if (streams) {
-      EXPECT_EQ(!whole.has_value(), *streams) << "handed over rows: " << next;
+  // Row by row, from the file in memory and from the file read as it goes.
+  TempDir dir;
+  WriteBytes(dir / "picture", file);
+  rtl::File opened = rtl::File::OpenRead(dir / "picture");
+  conversion::codecs::PictureSource inMemory(file.data(), file.size()), inFile(opened, file.size());
+  for (auto* in : {&inMemory, &inFile}) {
+    SCOPED_TRACE(in == &inFile ? "rows from the file" : "rows from memory");
+    std::vector<std::uint16_t> handed;
+    std::int32_t next = 0;
+    const conversion::codecs::RawRowSink sink = [&](std::int32_t y, const std::uint16_t* w, std::int32_t width) {
+      EXPECT_EQ(y, next++) << "rows out of order";
+      handed.insert(handed.end(), w, w + width);
+    };
+    try {
+      const auto whole = conversion::codecs::DecodeLibraryPictureRows(type, *in, background, sink);
+      if (streams) {
+        EXPECT_EQ(!whole.has_value(), *streams) << "handed over rows: " << next;
+      }
+      if (whole) {
+        EXPECT_EQ(next, 0);
+        handed = std::visit([](const auto& p) { return WordsOf(p); }, whole->pixels);
+      }
+      EXPECT_TRUE(expected && handed == *expected) << "the rows are not the pixels' (" << refusal << ")";
+    } catch (const rtl::Error& e) {
+      EXPECT_EQ(e.Message(), refusal) << "refused row by row only";
     }
-    if (whole) {
-      EXPECT_EQ(next, 0);
-      handed = std::visit([](const auto& p) { return WordsOf(p); }, whole->pixels);
-    }
-    EXPECT_TRUE(expected && handed == *expected) << "the rows are not the pixels' (" << refusal << ")";
-  } catch (const rtl::Error& e) {
-    EXPECT_EQ(e.Message(), refusal) << "refused row by row only";
   }
 }
 
@@ -198,7 +208,7 @@ Bytes MakeTiff(const TiffKind& kind, std::uint32_t w, std::uint32_t h) {
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, kind.compression);
   TIFFSetField(tiff, TIFFTAG_ORIENTATION, kind.orientation);
   Noise noise;
-  std::vector<std::uint16_t> map(3 * 256);
+  std::vector<std::uint16_t> map(std::size_t{3} * 256);
   if (kind.palette) {
     for (auto& v : map) v = static_cast<std::uint16_t>(noise.Next() * 257);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
@@ -258,12 +268,19 @@ TEST(RowDecoding, TiffsGiveTheirRowsStripByStrip) {
       {.name = "tiles", .rowsPerStrip = 0},
       {.name = "tiles, separate planes", .samples = 4, .rowsPerStrip = 0, .planar = PLANARCONFIG_SEPARATE},
       {.name = "one strip", .rowsPerStrip = 1000, .compression = COMPRESSION_LZW, .streams = false},
-      {.name = "stored bottom row first", .rowsPerStrip = 4, .orientation = ORIENTATION_BOTLEFT, .streams = false},
   };
   for (const auto& kind : kinds) {
     SCOPED_TRACE(kind.name);
-    // One strip, or another orientation, is read whole as colour values.
+    // One strip is read whole as colour values.
     ExpectSameDecodingsWholeAndCut(PictureType::kTIFF, MakeTiff(kind, 37, 29), kind.streams, kind.streams);
+  }
+  // Every orientation, in strips and in tiles, flipped as libtiff flips it.
+  for (std::uint16_t o = ORIENTATION_TOPLEFT; o <= ORIENTATION_LEFTBOT; ++o) {
+    SCOPED_TRACE("orientation " + std::to_string(o));
+    ExpectSameDecodings(PictureType::kTIFF, MakeTiff({.name = "", .rowsPerStrip = 3, .orientation = o}, 37, 29), true,
+                        true);
+    ExpectSameDecodings(PictureType::kTIFF,
+                        MakeTiff({.name = "", .samples = 4, .rowsPerStrip = 0, .orientation = o}, 37, 29), true, true);
   }
 }
 
@@ -282,7 +299,7 @@ TEST(RowDecoding, WebpsOfEveryKindAreKeptAsWords) {
       p[3] = noise.Next();
     }
   Bytes rgb;
-  for (std::size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), rgba.begin() + i, rgba.begin() + i + 3);
+  for (std::size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), &rgba[i], &rgba[i] + 3);
   const auto encoded = [](auto encode) {
     std::uint8_t* data = nullptr;
     const std::size_t size = encode(&data);
@@ -313,3 +330,55 @@ TEST(RowDecoding, PnmFilesGiveTheirRowsAsTheyAreRead) {
 }
 
 }  // namespace
+
+// A file that cannot be read to its end as it decodes (here, one cut short
+// after it was opened) is refused for the read fault, the message the
+// file's reading gives, not for the end of data the library was shown.
+TEST(RowDecoding, AReadFaultIsRefusedAsItself) {
+  const std::string fixtures = PIX_CODEC_FIXTURES_DIR;
+  const struct {
+    const char* file;
+    PictureType type;
+  } cases[] = {{"quads.jpg", PictureType::kJPEG}, {"small.png", PictureType::kPNG}, {"small.gif", PictureType::kGIF},
+               {"small.tif", PictureType::kTIFF}, {"small.ppm", PictureType::kPNM}, {"quads.webp", PictureType::kWebP}};
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Bytes file = ReadBytes(fixtures + "/" + c.file);
+    ASSERT_GT(file.size(), 40u);
+    WriteBytes(dir / "cut", file);
+    rtl::File opened = rtl::File::OpenRead(dir / "cut");
+    std::filesystem::resize_file(dir / "cut", 20);
+    std::string fault;
+    try {
+      std::uint8_t byte = 0;
+      opened.ReadAt(static_cast<std::int64_t>(file.size()) - 1, &byte, 1);
+    } catch (const rtl::Error& e) {
+      fault = e.Message();
+    }
+    ASSERT_FALSE(fault.empty());
+    conversion::codecs::PictureSource in(opened, file.size());
+    try {
+      conversion::codecs::DecodeLibraryPictureRows(c.type, in, 0, [](std::int32_t, const std::uint16_t*, std::int32_t) {});
+      ADD_FAILURE() << "decoded";
+    } catch (const rtl::Error& e) {
+      EXPECT_EQ(e.Message(), fault);
+    }
+  }
+}
+
+// The JPEG reader skips the markers it does not keep, here one longer than
+// what it reads at a time: the picture is the same as without it.
+TEST(RowDecoding, AJpegReadsPastALongMarker) {
+  const Bytes plain = ReadBytes(std::string(PIX_CODEC_FIXTURES_DIR) + "/quads.jpg");
+  ASSERT_GT(plain.size(), 2u);
+  Bytes marked(plain.begin(), plain.begin() + 2);  // SOI
+  constexpr std::size_t kLength = 40000;           // APP2 segment, length field included
+  marked.insert(marked.end(), {0xFF, 0xE2, static_cast<unsigned char>(kLength >> 8), kLength & 0xFF});
+  marked.resize(marked.size() + kLength - 2, 0x5A);
+  marked.insert(marked.end(), plain.begin() + 2, plain.end());
+  const auto words = [](const Bytes& file) {
+    return WordsOf(conversion::codecs::DecodeLibraryPicture(PictureType::kJPEG, file.data(), file.size(), 0).pixels);
+  };
+  EXPECT_EQ(words(marked), words(plain));
+}

@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (std::int32_t x = 0; colours && x < width; ++x)
         if (words[x] != formats::EncodeRAW(colours->Pixel(x, y))) __builtin_trap();
     };
-    const auto whole = conversion::codecs::DecodeLibraryPictureRows(*type, data, size, 0x00808080u, rows);
+    conversion::codecs::PictureSource in(data, size);
+    const auto whole = conversion::codecs::DecodeLibraryPictureRows(*type, in, 0x00808080u, rows);
     if (!whole && colours && next != colours->Height()) __builtin_trap();
   } catch (const rtl::Error&) {
   } catch (const std::bad_alloc&) {
