@@ -11,7 +11,7 @@ namespace conversion::codecs {
 std::size_t PictureSource::Read(std::uint64_t offset, std::uint8_t* to, std::size_t count) noexcept {
   if (fault_ || offset >= size_) return 0;
   const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
-  if (data_ != nullptr) {
+  if (file_ == nullptr) {
     std::memcpy(to, data_ + offset, n);
     return n;
   }
@@ -29,7 +29,7 @@ void PictureSource::RaiseFault() const {
 }
 
 const std::uint8_t* PictureSource::Whole(rtl::HeapBlock& held) {
-  if (data_ != nullptr) return data_;
+  if (file_ == nullptr) return data_;
   held = rtl::HeapBlock(static_cast<std::size_t>(size_));
   file_->ReadAt(0, held.Data(), held.Size());
   return held.Data();
