@@ -123,10 +123,13 @@ Decoded DecodeGIF(PictureSource& in, const DecodeFor& wanted) {
       for (const int y : RowOrder(frame.Height, true))
         Check(gif, DGifGetLine(gif.get(), lines.Data() + static_cast<std::size_t>(y) * frameWidth, frame.Width));
     for (std::int32_t y = 0; y < out.canvas.Height(); ++y) {
+      const std::int32_t inFrame = y - frame.Top;
+      if (inFrame < 0 || inFrame >= frame.Height) {
+        out.canvas.TransparentRow(y);
+        continue;
+      }
       std::uint8_t* row = out.canvas.Row(y);
       std::fill_n(row, out.canvas.RowBytes(), std::uint8_t{0});
-      const std::int32_t inFrame = y - frame.Top;
-      if (inFrame < 0 || inFrame >= frame.Height) continue;
       const GifPixelType* line = lines.Data();
       if (frame.Interlace)
         line += static_cast<std::size_t>(inFrame) * frameWidth;

@@ -118,6 +118,13 @@ void RgbaCanvas::KeepStagedRow() {
   if (sink_ != nullptr) (*sink_)(staged_, to, Width());
 }
 
+void RgbaCanvas::TransparentRow(std::int32_t y) {
+  FinishRows();
+  std::uint16_t* to = words_.Words(sink_ != nullptr ? 0 : y);
+  std::fill_n(to, Width(), formats::EncodeRAW(background_));
+  if (sink_ != nullptr) (*sink_)(y, to, Width());
+}
+
 void RgbaCanvas::FinishRows() {
   if (staged_ >= 0) KeepStagedRow();
   staged_ = -1;

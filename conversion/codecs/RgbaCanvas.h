@@ -93,6 +93,10 @@ class RgbaCanvas {
   // Sets the words of row y at columns first, first + step, ... from the
   // same pixels of `rgba`, a row of R G B A pixels.
   void SetWords(std::int32_t y, std::int32_t first, std::int32_t step, const std::uint8_t* rgba) noexcept;
+  // On a canvas of words, in place of Row: row y is wholly transparent
+  // (every pixel 0, 0, 0, 0), so its words are the background's, set
+  // without a row to stage (a GIF's screen around its frame).
+  void TransparentRow(std::int32_t y);
   // On a canvas of words: the last row asked for kept, or handed on.
   void FinishRows();
 
