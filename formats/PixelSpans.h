@@ -28,10 +28,12 @@ void ConvertBgrxSpan(const std::uint8_t* src, std::int32_t count, T* dst, F to) 
   }
 }
 
+namespace detail {
+
 // 3 bytes a pixel: four pixels at a time from three whole words, then the
 // rest byte by byte.
 template <class T, class F>
-void ConvertBgrSpan(const std::uint8_t* src, std::int32_t count, T* dst, F to) {
+void ConvertBgrSpanPlain(const std::uint8_t* src, std::int32_t count, T* dst, F to) {
   std::int32_t x = 0;
   for (; x + 4 <= count; x += 4, src += 12) {
     std::uint32_t a = 0, b = 0, c = 0;
@@ -47,6 +49,34 @@ void ConvertBgrSpan(const std::uint8_t* src, std::int32_t count, T* dst, F to) {
     dst[x + 3] = to(SwapRedBlue(c >> 8));
   }
   for (; x < count; ++x, src += 3) dst[x] = to(MakeColor(src[2], src[1], src[0]));
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define PIX_SSSE3_SPANS 1
+// The same for processors with SSSE3, whose byte shuffles let the compiler
+// take 3-byte pixels 8 or 16 at a time (the SSE2 baseline has none: there
+// the loop above runs a pixel at a time, at about three times the cost).
+template <class T, class F>
+__attribute__((target("ssse3"))) void ConvertBgrSpanSsse3(const std::uint8_t* src, std::int32_t count, T* dst,
+                                                           F to) {
+  for (std::int32_t x = 0; x < count; ++x, src += 3) dst[x] = to(MakeColor(src[2], src[1], src[0]));
+}
+
+inline bool HasSsse3() noexcept {
+  static const bool has = __builtin_cpu_supports("ssse3") != 0;
+  return has;
+}
+#endif
+
+}  // namespace detail
+
+// 3 bytes a pixel, in the processor's fastest loop.
+template <class T, class F>
+void ConvertBgrSpan(const std::uint8_t* src, std::int32_t count, T* dst, F to) {
+#ifdef PIX_SSSE3_SPANS
+  if (detail::HasSsse3()) return detail::ConvertBgrSpanSsse3(src, count, dst, to);
+#endif
+  detail::ConvertBgrSpanPlain(src, count, dst, to);
 }
 
 // RAW words in layout L.

@@ -114,17 +114,39 @@ TEST(PixelSpans, GiveWhatTheBytesSay) {
     seed = seed * 1103515245u + 12345u;
     return static_cast<std::uint8_t>(seed >> 16);
   };
-  for (std::int32_t count = 0; count <= 13; ++count) {
+  // Past 32 pixels, so that the loops that take 8 or 16 pixels at a time
+  // run their wide steps and their ends.
+  for (std::int32_t count = 0; count <= 41; ++count) {
     SCOPED_TRACE(count);
     std::vector<std::uint8_t> bgr(3 * static_cast<std::size_t>(count)), bgrx(4 * static_cast<std::size_t>(count)),
         raw(2 * static_cast<std::size_t>(count));
     for (auto* bytes : {&bgr, &bgrx, &raw})
       for (std::uint8_t& b : *bytes) b = next();
     std::vector<formats::ColorValue> got(static_cast<std::size_t>(count));
-    formats::ConvertBgrSpan(bgr.data(), count, got.data(), same);
-    for (std::int32_t x = 0; x < count; ++x) {
-      const std::uint8_t* p = &bgr[3 * static_cast<std::size_t>(x)];
-      ASSERT_EQ(got[static_cast<std::size_t>(x)], formats::MakeColor(p[2], p[1], p[0])) << "24-bit " << x;
+    std::vector<std::uint16_t> words(static_cast<std::size_t>(count));
+    const auto word = [](formats::ColorValue c) {
+      return formats::AsLayoutWord<RawLayout::kBGR565LE>(formats::detail::EncodeWord<RawLayout::kBGR565LE>(c));
+    };
+    // Each of the 24-bit loops this processor can run, as values and as words.
+    std::vector<void (*)(const std::uint8_t*, std::int32_t, formats::ColorValue*, decltype(same))> values = {
+        formats::detail::ConvertBgrSpanPlain<formats::ColorValue, decltype(same)>};
+    std::vector<void (*)(const std::uint8_t*, std::int32_t, std::uint16_t*, decltype(word))> wordLoops = {
+        formats::detail::ConvertBgrSpanPlain<std::uint16_t, decltype(word)>};
+#ifdef PIX_SSSE3_SPANS
+    if (formats::detail::HasSsse3()) {
+      values.push_back(formats::detail::ConvertBgrSpanSsse3<formats::ColorValue, decltype(same)>);
+      wordLoops.push_back(formats::detail::ConvertBgrSpanSsse3<std::uint16_t, decltype(word)>);
+    }
+#endif
+    for (std::size_t loop = 0; loop < values.size(); ++loop) {
+      values[loop](bgr.data(), count, got.data(), same);
+      wordLoops[loop](bgr.data(), count, words.data(), word);
+      for (std::int32_t x = 0; x < count; ++x) {
+        const std::uint8_t* p = &bgr[3 * static_cast<std::size_t>(x)];
+        ASSERT_EQ(got[static_cast<std::size_t>(x)], formats::MakeColor(p[2], p[1], p[0])) << "24-bit " << loop << " " << x;
+        ASSERT_EQ(words[static_cast<std::size_t>(x)], word(formats::MakeColor(p[2], p[1], p[0])))
+            << "24-bit words " << loop << " " << x;
+      }
     }
     formats::ConvertBgrxSpan(bgrx.data(), count, got.data(), same);
     for (std::int32_t x = 0; x < count; ++x) {
