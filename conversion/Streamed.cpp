@@ -17,7 +17,6 @@
 #include "formats/PixelSpans.h"
 #include "formats/Raw.h"
 #include "formats/RowBands.h"
-#include "formats/Rgb565.h"
 #include "rtl/Errors.h"
 #include "rtl/HeapBlock.h"
 
@@ -239,10 +238,8 @@ void StreamedInput::LibraryToRaw(rtl::ByteSink& out) {
       band = rtl::HeapBlock(bandRows * rowBytes);
     }
     auto* dst = reinterpret_cast<std::uint16_t*>(band.Data()) + held * static_cast<std::size_t>(width);
-    formats::WithLayout(layout_, [&]<formats::RawLayout L>() {
-      for (std::int32_t x = 0; x < width; ++x)
-        dst[x] = formats::AsLayoutWord<L>(formats::detail::EncodeWord<L>(formats::DecodeRAW(words[x])));
-    });
+    formats::WithLayout(layout_,
+                        [&]<formats::RawLayout L>() { formats::detail::StoreWordsInLayout<L>(words, width, dst); });
     if (++held == bandRows) flush();
   };
   std::optional<codecs::LibraryDecodedForRaw> whole =

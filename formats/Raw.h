@@ -40,6 +40,13 @@ constexpr std::uint16_t EncodeWord(ColorValue c) {
   return EncodeRAW(IsBlueHigh(L) ? SwapRedBlue(c) : c);
 }
 
+// `count` of the window's RAW words (as a Surface565 holds them) stored at
+// `to` as layout L's file holds them.
+template <RawLayout L>
+inline void StoreWordsInLayout(const std::uint16_t* from, std::int32_t count, std::uint16_t* to) {
+  for (std::int32_t x = 0; x < count; ++x) StoreWord<L>(to + x, EncodeWord<L>(DecodeRAW(from[x])));
+}
+
 template <RawLayout L, PixelSurface S>
 void DrawRAWIn(const std::uint8_t* p, std::int32_t width, std::int32_t height, S& surface) {
   // A picture without columns has no pixels: its rows, of which there may
@@ -93,8 +100,8 @@ void EncodeRAWIn(std::uint8_t* block, std::int32_t width, std::int32_t first, st
     }
     if constexpr (WordRowSurface<S>) {
       if (fromRows) {
-        const std::uint16_t* row = surface.Words(y);
-        for (std::int32_t x = 0; x < width; ++x) StoreWord<L>(p++, EncodeWord<L>(DecodeRAW(row[x])));
+        StoreWordsInLayout<L>(surface.Words(y), width, p);
+        p += width;
         continue;
       }
     }
