@@ -73,8 +73,8 @@ struct OpenSettings {
   // as long as it keeps the picture (the window's file buffer).
   bool inFile = false;
   // For a caller that saves the picture as RAW words (or a C header of
-  // them) without dithering: an RLE BMP, and a picture whose library hands
-  // its rows over in order, held as those words.
+  // them) without dithering: an RLE BMP, and a picture whose decoder can
+  // keep them, held as those words.
   bool rawWordsOnly = false;
 };
 

@@ -31,9 +31,10 @@ LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t* data, 
                                     formats::ColorValue background);
 
 // The same for a save as RAW words (in any layout) without dithering: the
-// RAW words of each pixel, 2 bytes a pixel, where the decoder hands its rows
-// over in order; colour values otherwise. The same words are saved either
-// way.
+// RAW words of each pixel, 2 bytes a pixel, where the decoder keeps them
+// (every one but WebP's for a transparent picture and TIFF's for one of a
+// single strip, Decoders.h); colour values otherwise. The same words are
+// saved either way.
 struct LibraryDecodedForRaw {
   formats::PictureSize size;
   std::variant<formats::MemorySurface, formats::Surface565> pixels;
@@ -42,9 +43,9 @@ LibraryDecodedForRaw DecodeLibraryPictureForRaw(PictureType type, const std::uin
                                                 formats::ColorValue background);
 
 // The same, but the rows of a decoder that hands them over in order (a PNG
-// that is not interlaced, a JPEG that is not turned) go to `rows` as they
-// decode, top to bottom, and nullopt is returned; any other picture is
-// returned whole. `rows` takes row y's `width` RAW words, in the
+// that is not interlaced, a JPEG that is not turned, a GIF, a TIFF of
+// several strips or rows of tiles, PNM) go to `rows` as they decode, top
+// to bottom, and nullopt is returned; any other picture is returned whole. `rows` takes row y's `width` RAW words, in the
 // processor's order; it may raise, which ends the decoding.
 // The file is read from `in` as the library asks for it; a read fault is
 // raised as it is.

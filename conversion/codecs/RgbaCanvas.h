@@ -37,7 +37,7 @@ std::size_t LibraryMemoryLimit();
 
 // What the caller makes of a decoded picture: colour values, or, for a
 // save as RAW words without dithering, those words (2 bytes a pixel
-// instead of 4), where the decoder hands its rows over in order.
+// instead of 4), where the decoder can keep them.
 struct DecodeFor {
   bool rawWords = false;
   formats::ColorValue background = 0;  // under transparent pixels, for the words
