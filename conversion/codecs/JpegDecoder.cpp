@@ -205,7 +205,8 @@ Decoded DecodeJPEG(PictureSource& in, const DecodeFor& wanted) {
   // A picture turned as it is decoded places its pixels out of row order.
   Decoded out{turn.orientation == 1
                   ? RgbaCanvas::InRowOrder(turn.w, turn.h, Alpha::kOpaque, wanted)
-                  : RgbaCanvas::AnyOrder(sideways ? turn.h : turn.w, sideways ? turn.w : turn.h, Alpha::kOpaque, wanted),
+                  : RgbaCanvas::AnyOrder(sideways ? turn.h : turn.w, sideways ? turn.w : turn.h, Alpha::kOpaque,
+                                         wanted),
               Alpha::kOpaque};
   std::vector<std::uint8_t> row(turn.orientation == 1 ? 0 : static_cast<std::size_t>(turn.w) * 4);
   if (!ReadPixels(d, out.canvas, row.data(), turn)) RefuseDecoding("JPEG", d.error.message);

@@ -45,10 +45,10 @@ LibraryDecodedForRaw DecodeLibraryPictureForRaw(PictureType type, const std::uin
 // The same, but the rows of a decoder that hands them over in order (a PNG
 // that is not interlaced, a JPEG that is not turned, a GIF, a TIFF of
 // several strips or rows of tiles, PNM) go to `rows` as they decode, top
-// to bottom, and nullopt is returned; any other picture is returned whole. `rows` takes row y's `width` RAW words, in the
-// processor's order; it may raise, which ends the decoding.
-// The file is read from `in` as the library asks for it; a read fault is
-// raised as it is.
+// to bottom, and nullopt is returned; any other picture is returned whole.
+// `rows` takes row y's `width` RAW words, in the processor's order; it may
+// raise, which ends the decoding. The file is read from `in` as the
+// library asks for it; a read fault is raised as it is.
 using RawRowSink = std::function<void(std::int32_t y, const std::uint16_t* words, std::int32_t width)>;
 std::optional<LibraryDecodedForRaw> DecodeLibraryPictureRows(PictureType type, PictureSource& in,
                                                              formats::ColorValue background, const RawRowSink& rows);

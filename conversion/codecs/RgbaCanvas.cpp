@@ -77,7 +77,8 @@ RgbaCanvas RgbaCanvas::AnyOrder(std::int64_t width, std::int64_t height, Alpha a
 }
 
 std::uint16_t RgbaCanvas::Word(const std::uint8_t* px) const noexcept {
-  if (alpha_ == Alpha::kCleared || alpha_ == Alpha::kOpaque) return formats::EncodeRAW(formats::MakeColor(px[0], px[1], px[2]));
+  if (alpha_ == Alpha::kCleared || alpha_ == Alpha::kOpaque)
+    return formats::EncodeRAW(formats::MakeColor(px[0], px[1], px[2]));
   return formats::EncodeRAW(Composited(px, alpha_, formats::RedOf(background_), formats::GreenOf(background_),
                                        formats::BlueOf(background_)));
 }
@@ -111,7 +112,8 @@ void RgbaCanvas::KeepStagedRow() {
     plain = opaque == 255;
   }
   if (plain) {
-    for (std::int32_t x = 0; x < width; ++x, px += 4) to[x] = formats::EncodeRAW(formats::MakeColor(px[0], px[1], px[2]));
+    for (std::int32_t x = 0; x < width; ++x, px += 4)
+      to[x] = formats::EncodeRAW(formats::MakeColor(px[0], px[1], px[2]));
   } else {
     for (std::int32_t x = 0; x < width; ++x, px += 4) to[x] = formats::EncodeRAW(Composited(px, alpha_, br, bg, bb));
   }

@@ -144,7 +144,8 @@ void ReadBands(TIFF* tiff, Source& source, RgbaCanvas& canvas, std::uint32_t ban
         std::memcpy(to, from, rowBytes);
         continue;
       }
-      for (std::uint32_t x = 0; x < width; ++x) std::memcpy(to + std::size_t{x} * 4, from + rowBytes - 4 - std::size_t{x} * 4, 4);
+      for (std::uint32_t x = 0; x < width; ++x)
+        std::memcpy(to + std::size_t{x} * 4, from + rowBytes - 4 - std::size_t{x} * 4, 4);
     }
   }
 }

@@ -92,7 +92,8 @@ TEST(PngSuite, DecodesForRawTheWordsOfThePixels) {
       refusal = e.Message();
     }
     try {
-      const auto forRaw = conversion::codecs::DecodeLibraryPictureForRaw(PictureType::kPNG, file.data(), file.size(), grey);
+      const auto forRaw =
+          conversion::codecs::DecodeLibraryPictureForRaw(PictureType::kPNG, file.data(), file.size(), grey);
       ASSERT_TRUE(colours.has_value()) << "refused as colour values: " << refusal;
       if (const auto* w = std::get_if<formats::Surface565>(&forRaw.pixels)) {
         ++words;

@@ -359,7 +359,8 @@ TEST(RowDecoding, AReadFaultIsRefusedAsItself) {
     ASSERT_FALSE(fault.empty());
     conversion::codecs::PictureSource in(opened, file.size());
     try {
-      conversion::codecs::DecodeLibraryPictureRows(c.type, in, 0, [](std::int32_t, const std::uint16_t*, std::int32_t) {});
+      conversion::codecs::DecodeLibraryPictureRows(c.type, in, 0,
+                                                   [](std::int32_t, const std::uint16_t*, std::int32_t) {});
       ADD_FAILURE() << "decoded";
     } catch (const rtl::Error& e) {
       EXPECT_EQ(e.Message(), fault);

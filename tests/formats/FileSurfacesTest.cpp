@@ -143,7 +143,8 @@ TEST(PixelSpans, GiveWhatTheBytesSay) {
       wordLoops[loop](bgr.data(), count, words.data(), word);
       for (std::int32_t x = 0; x < count; ++x) {
         const std::uint8_t* p = &bgr[3 * static_cast<std::size_t>(x)];
-        ASSERT_EQ(got[static_cast<std::size_t>(x)], formats::MakeColor(p[2], p[1], p[0])) << "24-bit " << loop << " " << x;
+        ASSERT_EQ(got[static_cast<std::size_t>(x)], formats::MakeColor(p[2], p[1], p[0]))
+            << "24-bit " << loop << " " << x;
         ASSERT_EQ(words[static_cast<std::size_t>(x)], word(formats::MakeColor(p[2], p[1], p[0])))
             << "24-bit words " << loop << " " << x;
       }
