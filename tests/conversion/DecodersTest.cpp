@@ -10,18 +10,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "conversion/Open.h"
 #include "conversion/codecs/LibraryPicture.h"
 #include "conversion/codecs/RgbaCanvas.h"
 #include "formats/PictureSize.h"
-#include "formats/Rgb565.h"
 #include "rtl/Errors.h"
 #include "tests/TempDir.h"
+#include "tests/conversion/SameDecodings.h"
 
 namespace {
 
@@ -45,41 +43,13 @@ std::vector<ColorValue> Pixels(const formats::MemorySurface& s) {
 }
 
 // The picture as colour values; on the way, the same file decoded for a
-// RAW save must give each pixel's RAW word, or be refused with the same
-// message.
+// RAW save, whole and row by row, must give each pixel's RAW word, or be
+// refused with the same message.
 formats::MemorySurface Decode(PictureType type, const std::vector<unsigned char>& file, ColorValue background = 0) {
-  std::optional<formats::MemorySurface> colours;
-  std::string refusal;
-  std::exception_ptr raised;
-  try {
-    colours = conversion::codecs::DecodeLibraryPicture(type, file.data(), file.size(), background).pixels;
-  } catch (const rtl::Error& e) {
-    refusal = e.Message();
-    raised = std::current_exception();
-  }
-  try {
-    const auto forRaw = conversion::codecs::DecodeLibraryPictureForRaw(type, file.data(), file.size(), background);
-    EXPECT_TRUE(colours.has_value()) << "read for RAW, but refused as colour values: " << refusal;
-    if (const auto* words = std::get_if<formats::Surface565>(&forRaw.pixels); words != nullptr && colours) {
-      EXPECT_EQ(words->Width(), colours->Width());
-      EXPECT_EQ(words->Height(), colours->Height());
-      for (std::int32_t y = 0; y < std::min(words->Height(), colours->Height()); ++y)
-        for (std::int32_t x = 0; x < std::min(words->Width(), colours->Width()); ++x)
-          if (words->Words(y)[x] != formats::EncodeRAW(colours->Pixel(x, y))) {
-            ADD_FAILURE() << "the word at " << x << "," << y << " is not the pixel's";
-            y = words->Height();
-            break;
-          }
-    } else if (const auto* values = std::get_if<formats::MemorySurface>(&forRaw.pixels); values && colours) {
-      EXPECT_EQ(Pixels(*values), Pixels(*colours));
-    }
-  } catch (const rtl::Error& e) {
-    EXPECT_EQ(e.Message(), refusal) << "refused for RAW only";
-  }
-  if (raised) std::rethrow_exception(raised);
-  return std::move(*colours);
+  Decodings d = DecodeEveryWay(type, file, background);
+  if (d.refused) std::rethrow_exception(d.refused);
+  return std::move(*d.colours);
 }
-
 
 int Distance(ColorValue a, ColorValue b) {
   return std::max({std::abs(int(formats::RedOf(a)) - int(formats::RedOf(b))),

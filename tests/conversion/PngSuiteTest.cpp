@@ -8,16 +8,13 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "conversion/codecs/Decoders.h"
-#include "conversion/codecs/LibraryPicture.h"
-#include "formats/Rgb565.h"
 #include "rtl/Errors.h"
 #include "tests/TempDir.h"
+#include "tests/conversion/SameDecodings.h"
 
 namespace {
 
@@ -72,42 +69,19 @@ TEST(PngSuite, DecodesEveryValidFileAsTheSuiteDoes) {
   EXPECT_GT(checked, 150);
 }
 
-// Decoded for a RAW save, every file of the suite gives each pixel's RAW
-// word (rows handed over in order, or the colour values of an interlaced
-// one), or is refused with the same message.
+// Decoded for a RAW save, whole and row by row, every file of the suite
+// gives each pixel's RAW word, or is refused with the same message.
 TEST(PngSuite, DecodesForRawTheWordsOfThePixels) {
   if (!fs::exists(kSuite / "png")) GTEST_SKIP() << "no PNG test suite at " << kSuite;
-  using conversion::PictureType;
   int words = 0;
   for (const auto& entry : fs::directory_iterator(kSuite / "png")) {
     if (entry.path().extension() != ".png") continue;
     SCOPED_TRACE(entry.path().filename().string());
-    const std::vector<unsigned char> file = ReadBytes(entry.path());
-    const formats::ColorValue grey = formats::MakeColor(0x80, 0x40, 0xC0);
-    std::string refusal;
-    std::optional<formats::MemorySurface> colours;
-    try {
-      colours = conversion::codecs::DecodeLibraryPicture(PictureType::kPNG, file.data(), file.size(), grey).pixels;
-    } catch (const rtl::Error& e) {
-      refusal = e.Message();
-    }
-    try {
-      const auto forRaw =
-          conversion::codecs::DecodeLibraryPictureForRaw(PictureType::kPNG, file.data(), file.size(), grey);
-      ASSERT_TRUE(colours.has_value()) << "refused as colour values: " << refusal;
-      if (const auto* w = std::get_if<formats::Surface565>(&forRaw.pixels)) {
-        ++words;
-        ASSERT_EQ(w->Width(), colours->Width());
-        ASSERT_EQ(w->Height(), colours->Height());
-        for (std::int32_t y = 0; y < w->Height(); ++y)
-          for (std::int32_t x = 0; x < w->Width(); ++x)
-            ASSERT_EQ(w->Words(y)[x], formats::EncodeRAW(colours->Pixel(x, y))) << x << "," << y;
-      }
-    } catch (const rtl::Error& e) {
-      EXPECT_EQ(e.Message(), refusal);
-    }
+    const Decodings d =
+        DecodeEveryWay(conversion::PictureType::kPNG, ReadBytes(entry.path()), formats::MakeColor(0x80, 0x40, 0xC0));
+    if (d.keptAsWords.value_or(false)) ++words;
   }
-  EXPECT_GT(words, 50);  // the files that are not interlaced
+  EXPECT_GT(words, 50);
 }
 
 TEST(PngSuite, RefusesEveryCorruptFile) {

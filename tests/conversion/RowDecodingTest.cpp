@@ -15,11 +15,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "conversion/PictureTypes.h"
@@ -28,6 +26,7 @@
 #include "rtl/Errors.h"
 #include "rtl/File.h"
 #include "tests/TempDir.h"
+#include "tests/conversion/SameDecodings.h"
 
 namespace {
 
@@ -56,60 +55,18 @@ std::vector<std::uint16_t> WordsOf(const formats::MemorySurface& s) {
   return w;
 }
 
-std::vector<std::uint16_t> WordsOf(const formats::Surface565& s) {
-  std::vector<std::uint16_t> w;
-  for (std::int32_t y = 0; y < s.Height(); ++y) w.insert(w.end(), s.Words(y), s.Words(y) + s.Width());
-  return w;
-}
-
-// The file decoded as colour values, for a RAW save whole, and for a RAW
-// save row by row give the same words, or the same refusal (rows handed
-// over before a fault are allowed). `streams` says whether the rows are to
-// be handed over rather than the picture returned whole, `words` whether
-// the picture is kept as words rather than colour values.
+// The file decoded every way gives the same pixels or the same refusal;
+// `streams` says whether the rows are to be handed over rather than the
+// picture returned whole, `words` whether the picture is kept as words
+// rather than colour values.
 void ExpectSameDecodings(PictureType type, const Bytes& file, std::optional<bool> streams, bool words,
                          ColorValue background = 0x00204060) {
-  std::optional<std::vector<std::uint16_t>> expected;
-  std::string refusal;
-  try {
-    expected = WordsOf(conversion::codecs::DecodeLibraryPicture(type, file.data(), file.size(), background).pixels);
-  } catch (const rtl::Error& e) {
-    refusal = e.Message();
+  const Decodings d = DecodeEveryWay(type, file, background);
+  if (d.keptAsWords) {
+    EXPECT_EQ(*d.keptAsWords, words);
   }
-  try {
-    const auto forRaw = conversion::codecs::DecodeLibraryPictureForRaw(type, file.data(), file.size(), background);
-    EXPECT_EQ(std::holds_alternative<formats::Surface565>(forRaw.pixels), words);
-    const auto kept = std::visit([](const auto& p) { return WordsOf(p); }, forRaw.pixels);
-    EXPECT_TRUE(expected && kept == *expected) << "the words kept are not the pixels' (" << refusal << ")";
-  } catch (const rtl::Error& e) {
-    EXPECT_EQ(e.Message(), refusal) << "refused for RAW only";
-  }
-  // Row by row, from the file in memory and from the file read as it goes.
-  TempDir dir;
-  WriteBytes(dir / "picture", file);
-  rtl::File opened = rtl::File::OpenRead(dir / "picture");
-  conversion::codecs::PictureSource inMemory(file.data(), file.size()), inFile(opened, file.size());
-  for (auto* in : {&inMemory, &inFile}) {
-    SCOPED_TRACE(in == &inFile ? "rows from the file" : "rows from memory");
-    std::vector<std::uint16_t> handed;
-    std::int32_t next = 0;
-    const conversion::codecs::RawRowSink sink = [&](std::int32_t y, const std::uint16_t* w, std::int32_t width) {
-      EXPECT_EQ(y, next++) << "rows out of order";
-      handed.insert(handed.end(), w, w + width);
-    };
-    try {
-      const auto whole = conversion::codecs::DecodeLibraryPictureRows(type, *in, background, sink);
-      if (streams) {
-        EXPECT_EQ(!whole.has_value(), *streams) << "handed over rows: " << next;
-      }
-      if (whole) {
-        EXPECT_EQ(next, 0);
-        handed = std::visit([](const auto& p) { return WordsOf(p); }, whole->pixels);
-      }
-      EXPECT_TRUE(expected && handed == *expected) << "the rows are not the pixels' (" << refusal << ")";
-    } catch (const rtl::Error& e) {
-      EXPECT_EQ(e.Message(), refusal) << "refused row by row only";
-    }
+  if (streams && d.streamed) {
+    EXPECT_EQ(*d.streamed, *streams);
   }
 }
 
