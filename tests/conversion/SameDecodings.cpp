@@ -17,6 +17,7 @@ namespace {
 
 std::vector<formats::ColorValue> ValuesOf(const formats::MemorySurface& s) {
   std::vector<formats::ColorValue> all;
+  all.reserve(static_cast<std::size_t>(s.Width()) * static_cast<std::size_t>(s.Height()));
   for (std::int32_t y = 0; y < s.Height(); ++y)
     for (std::int32_t x = 0; x < s.Width(); ++x) all.push_back(s.Pixel(x, y));
   return all;
@@ -25,6 +26,7 @@ std::vector<formats::ColorValue> ValuesOf(const formats::MemorySurface& s) {
 // Row y of the colour values as RAW words.
 std::vector<std::uint16_t> WordsOfRow(const formats::MemorySurface& s, std::int32_t y) {
   std::vector<std::uint16_t> w;
+  w.reserve(static_cast<std::size_t>(s.Width()));
   for (std::int32_t x = 0; x < s.Width(); ++x) w.push_back(formats::EncodeRAW(s.Pixel(x, y)));
   return w;
 }
