@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <mutex>
+
 namespace widgets {
 namespace {
 
@@ -36,7 +38,7 @@ bool HasExactSmallPixmap(QStyle::StandardPixmap icon) {
 // icon, built on first need, everything larger.
 class SmallFirstIconEngine : public QIconEngine {
  public:
-  SmallFirstIconEngine(const QStyle* style, QStyle::StandardPixmap icon, const QPixmap& small)
+  SmallFirstIconEngine(const StandardIconStyle* style, QStyle::StandardPixmap icon, const QPixmap& small)
       : style_(style), icon_(icon), small_(small), smallSide_(small.width()) {}
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
@@ -61,7 +63,7 @@ class SmallFirstIconEngine : public QIconEngine {
 
  private:
   const QIcon& Full() {
-    if (full_.isNull()) full_ = style_ != nullptr ? style_->standardIcon(icon_) : small_;
+    if (full_.isNull()) full_ = style_ != nullptr ? style_->FullIcon(icon_, nullptr) : small_;
     return full_;
   }
   // `size` in device pixels.
@@ -69,7 +71,7 @@ class SmallFirstIconEngine : public QIconEngine {
     return size.width() <= smallSide_ && size.height() <= smallSide_ ? small_ : Full();
   }
 
-  QPointer<const QStyle> style_;
+  QPointer<const StandardIconStyle> style_;
   QStyle::StandardPixmap icon_;
   QIcon small_;
   int smallSide_;
@@ -82,9 +84,19 @@ QIcon StandardIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* o
   if (HasExactSmallPixmap(icon) && option == nullptr) {
     const QPixmap small = baseStyle()->standardPixmap(icon, nullptr, widget);
     if (!small.isNull() && small.devicePixelRatio() == 1.0)
-      return QIcon(new SmallFirstIconEngine(baseStyle(), icon, small));
+      return QIcon(new SmallFirstIconEngine(this, icon, small));
   }
-  return QProxyStyle::standardIcon(icon, option, widget);
+  return option == nullptr ? FullIcon(icon, widget) : QProxyStyle::standardIcon(icon, option, widget);
+}
+
+QIcon StandardIconStyle::FullIcon(StandardPixmap icon, const QWidget* widget) const {
+  if (widget != nullptr) return baseStyle()->standardIcon(icon, nullptr, widget);
+  const std::lock_guard<std::mutex> guard(fullIconsLock_);
+  const auto kept = fullIcons_.constFind(icon);
+  if (kept != fullIcons_.constEnd()) return *kept;
+  QIcon built = baseStyle()->standardIcon(icon);
+  fullIcons_.insert(icon, built);
+  return built;
 }
 
 }  // namespace widgets

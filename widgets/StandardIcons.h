@@ -4,9 +4,15 @@
 // The style builds each icon from every size it has (16 to 128 pixels) and
 // decodes them all up front: a file dialog asks for a dozen and draws most at
 // 16 pixels, so building them cost more than converting a small picture. The
-// icons drawn here are the style's own, pixel for pixel.
+// icons drawn here are the style's own, pixel for pixel. A full icon is built
+// once: the file dialog's icon namers each ask for the folders' and the
+// computer's, the one that lists a folder on a thread of its own.
 
+#include <QHash>
+#include <QIcon>
 #include <QProxyStyle>
+
+#include <mutex>
 
 namespace widgets {
 
@@ -17,6 +23,13 @@ class StandardIconStyle : public QProxyStyle {
 
   QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
                      const QWidget* widget = nullptr) const override;
+  // The style's own icon at every size it has, built once where no widget
+  // is named.
+  QIcon FullIcon(StandardPixmap icon, const QWidget* widget) const;
+
+ private:
+  mutable std::mutex fullIconsLock_;
+  mutable QHash<int, QIcon> fullIcons_;
 };
 
 }  // namespace widgets
