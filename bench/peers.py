@@ -11,6 +11,8 @@
   peers.py make-bmp24-set DIR N COUNT      COUNT N x N 24-bit BMPs of random pixels
   peers.py make-photo OUT.png OUT.jpg N    an N x N photo-like picture (smooth colour
                                            fields and grain) as PNG and JPEG (quality 90)
+  peers.py make-photo-kinds DIR N          that picture as DIR/photo.gif (256 colours), .tif
+                                           (LZW), .webp (quality 90), -lossless.webp, .ppm
   peers.py make-photo-set DIR W H COUNT    COUNT W x H crops of such a picture, as PNGs
   peers.py pil-batch-pic2raw DIR OUT       every DIR/*.png to OUT/*.RAW in one process
 """
@@ -82,6 +84,17 @@ def make_photo(png, jpg, n):
     picture.save(jpg, "JPEG", quality=90)
 
 
+def make_photo_kinds(dst_dir, n):
+    """The same photo as make_photo's in the other kinds the converter reads."""
+    picture = photo(n, n)
+    at = lambda name: os.path.join(dst_dir, name)
+    picture.quantize(256).save(at("photo.gif"), "GIF")
+    picture.save(at("photo.tif"), "TIFF", compression="tiff_lzw")
+    picture.save(at("photo.webp"), "WEBP", quality=90)
+    picture.save(at("photo-lossless.webp"), "WEBP", lossless=True)
+    picture.save(at("photo.ppm"), "PPM")
+
+
 def make_photo_set(dst_dir, w, h, count):
     big = photo(2048, 7)
     for i in range(count):
@@ -113,6 +126,8 @@ if __name__ == "__main__":
         batch(args[0], "*.bmp", args[1], ".RAW", bmp2raw)
     elif cmd == "make-photo":
         make_photo(args[0], args[1], int(args[2]))
+    elif cmd == "make-photo-kinds":
+        make_photo_kinds(args[0], int(args[1]))
     elif cmd == "make-photo-set":
         make_photo_set(args[0], int(args[1]), int(args[2]), int(args[3]))
     elif cmd == "pil-batch-pic2raw":

@@ -78,7 +78,15 @@ bool ReadRow(std::FILE* in, const Header& h, xel* row) {
 void ReadRows(std::FILE* in, const Header& h, xel* row, RgbaCanvas& canvas) {
   const bool grey = PNM_FORMAT_TYPE(h.format) != PPM_TYPE;
   const std::uint32_t max = h.maxval;
-  const auto scale = [max](xelval v) { return static_cast<std::uint8_t>((std::uint32_t{v} * 255 + max / 2) / max); };
+  // Each sample's 8-bit value, looked up: a division for each sample took
+  // most of a PPM's conversion. libnetpbm refuses a sample above the
+  // maximum, and the lookup is checked all the same.
+  std::vector<std::uint8_t> eightBit(std::size_t{max} + 1);
+  for (std::uint32_t v = 0; v <= max; ++v) eightBit[v] = static_cast<std::uint8_t>((v * 255 + max / 2) / max);
+  const auto scale = [&eightBit, max](xelval v) {
+    if (v > max) RefuseDecoding("PNM", "a sample is greater than its maximum value");
+    return eightBit[v];
+  };
   for (int y = 0; y < h.rows; ++y) {
     if (!ReadRow(in, h, row)) RefuseDecoding("PNM", gMessage);
     std::uint8_t* p = canvas.Row(y);
@@ -115,6 +123,8 @@ Decoded DecodePNM(PictureSource& source, const DecodeFor& wanted) {
   Header h;
   if (!ReadHeader(in.get(), h)) RefuseDecoding("PNM", gMessage);
   if (h.maxval == 0) RefuseDecoding("PNM", "its maximum value is 0");
+  // libnetpbm's own bound, checked here as the sample table is sized by it.
+  if (h.maxval > PNM_OVERALLMAXVAL) RefuseDecoding("PNM", "its maximum value is greater than 65535");
   CheckDecodedSize(h.cols, h.rows);
   if (static_cast<std::size_t>(h.cols) > LibraryMemoryLimit() / sizeof(xel))
     RefuseDecoding("PNM", "its rows are too long to read");
