@@ -14,6 +14,7 @@
 #include "formats/Raw.h"
 #include "rtl/Errors.h"
 #include "rtl/FileNames.h"
+#include "rtl/WholeRead.h"
 
 namespace conversion {
 
@@ -31,8 +32,9 @@ rtl::HeapBlock ReadWholeFile(const std::string& path) {
   if (size > std::numeric_limits<std::int32_t>::max())
     throw rtl::Error("The file " + name + " holds " + std::to_string(size) +
                      " bytes, more than the converter can open (2147483647)");
-  rtl::HeapBlock bytes(static_cast<std::size_t>(size));
-  in.BlockRead(bytes.Data(), bytes.Size());
+  // The block's pages are made by the threads that fill it.
+  rtl::HeapBlock bytes(static_cast<std::size_t>(size), rtl::HeapBlock::Pages::kAsWritten);
+  rtl::ReadWhole(in, bytes.Data(), bytes.Size());
   in.Close();
   return bytes;
 }

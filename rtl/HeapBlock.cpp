@@ -66,7 +66,7 @@ thread_local KeptBlocks kept;
 
 void HeapBlock::KeepReleasedBlocks() noexcept { keepReleased = true; }
 
-HeapBlock::HeapBlock(std::size_t size) : size_(size) {
+HeapBlock::HeapBlock(std::size_t size, Pages pages) : size_(size) {
   if (size == 0) return;
 #ifdef PIX_HEAP_LIMIT
   // The fuzz build: pictures too large to hold end as they would on a small
@@ -89,7 +89,7 @@ HeapBlock::HeapBlock(std::size_t size) : size_(size) {
     data_ = kept.Take(size, mapped_);
     if (data_ != nullptr) return;
   }
-  void* area = sys::MapFresh(size);
+  void* area = sys::MapFresh(size, pages == Pages::kAtOnce);
   if (area == nullptr) throw OutOfMemory();
   data_ = static_cast<std::uint8_t*>(area);
   mapped_ = size;

@@ -20,10 +20,15 @@ class HeapBlock {
   // back instead.
   static void KeepReleasedBlocks() noexcept;
 
+  // When a large block's fresh pages are made: all at once as it is taken,
+  // or each as it is first written (for a block that threads fill, which
+  // then share the making).
+  enum class Pages { kAtOnce, kAsWritten };
+
   HeapBlock() = default;
   // Takes `size` bytes, uninitialised; a size of 0 takes no memory at all.
   // Raises OutOfMemory when the heap cannot give them.
-  explicit HeapBlock(std::size_t size);
+  explicit HeapBlock(std::size_t size, Pages pages = Pages::kAtOnce);
   HeapBlock(HeapBlock&& other) noexcept;
   HeapBlock& operator=(HeapBlock&& other) noexcept;
   HeapBlock(const HeapBlock&) = delete;

@@ -55,11 +55,18 @@ class InterruptsHeld {
   alignas(8) unsigned char saved_[128];  // the signal mask it replaced
 };
 
-// `size` bytes of fresh zeroed memory mapped on their own, their pages made
-// at once where the system can (nullptr on failure).
-void* MapFresh(std::size_t size);
+// `size` bytes of fresh zeroed memory mapped on their own (nullptr on
+// failure), their pages made at once where the system can and `makePages`
+// asks it, otherwise as they are first written.
+void* MapFresh(std::size_t size, bool makePages = true);
 // Gives back an area from MapFresh.
 void UnmapFresh(void* area, std::size_t size) noexcept;
+
+// Reads up to `count` bytes at `offset` as far as the system holds them in
+// memory already, never waiting for a disk: the bytes read, 0 at the file's
+// end, or -1 with errno (EAGAIN where the bytes are not held, EOPNOTSUPP
+// where the system cannot read so).
+std::ptrdiff_t ReadHeldAt(int fd, void* to, std::size_t count, std::int64_t offset);
 
 // The heap maps blocks from `mappedFrom` bytes on their own and keeps up to
 // `keep` bytes freed at its top for the next blocks, where it can be told.

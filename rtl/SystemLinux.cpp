@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The operating-system calls of System.h on Linux.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/random.h>
+#include <sys/vfs.h>
+#include <sys/uio.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -68,9 +71,22 @@ bool RandomBytes(void* buffer, std::size_t count) {
 }
 
 // MAP_POPULATE makes the pages in one call instead of one fault each.
-void* MapFresh(std::size_t size) {
-  void* area = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+void* MapFresh(std::size_t size, bool makePages) {
+  const int populate = makePages ? MAP_POPULATE : 0;
+  void* area = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
   return area == MAP_FAILED ? nullptr : area;
+}
+
+std::ptrdiff_t ReadHeldAt(int fd, void* to, std::size_t count, std::int64_t offset) {
+  iovec part{to, count};
+  const ssize_t n = ::preadv2(fd, &part, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+  if (n >= 0 || errno != EOPNOTSUPP) return n;
+  // tmpfs cannot be asked, and holds its files in memory.
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) == 0 && (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC))
+    return ::pread(fd, to, count, static_cast<off_t>(offset));
+  errno = EOPNOTSUPP;
+  return -1;
 }
 
 void KeepFreedMemory(std::size_t mappedFrom, std::size_t keep) {

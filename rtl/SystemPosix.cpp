@@ -63,9 +63,14 @@ std::string ProcessNumberSpace() { return {}; }
 
 bool RandomBytes(void*, std::size_t) { return false; }
 
-void* MapFresh(std::size_t size) {
+void* MapFresh(std::size_t size, bool) {
   void* area = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANON, -1, 0);
   return area == MAP_FAILED ? nullptr : area;
+}
+
+std::ptrdiff_t ReadHeldAt(int, void*, std::size_t, std::int64_t) {
+  errno = EOPNOTSUPP;
+  return -1;
 }
 
 void KeepFreedMemory(std::size_t, std::size_t) {}

@@ -5,6 +5,8 @@
 #include <bcrypt.h>
 #include <io.h>
 
+#include <cerrno>
+
 #include <string>
 
 #include "rtl/System.h"
@@ -63,9 +65,14 @@ InterruptsHeld::InterruptsHeld() : saved_{} { ::SetConsoleCtrlHandler(nullptr, T
 InterruptsHeld::~InterruptsHeld() { ::SetConsoleCtrlHandler(nullptr, FALSE); }
 
 // Committed pages are zero and made as they are first touched.
-void* MapFresh(std::size_t size) { return ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
+void* MapFresh(std::size_t size, bool) { return ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
 
 void UnmapFresh(void* area, std::size_t) noexcept { ::VirtualFree(area, 0, MEM_RELEASE); }
+
+std::ptrdiff_t ReadHeldAt(int, void*, std::size_t, std::int64_t) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
 
 void KeepFreedMemory(std::size_t, std::size_t) {}
 
