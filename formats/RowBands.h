@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Writing a picture's rows through one small buffer that is filled again for
+// Writing a picture's rows through small buffers that are filled again for
 // each band of rows, instead of a block of the whole file: a save then needs
 // no memory beyond the picture itself.
 
@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rtl/BandWriter.h"
 #include "rtl/ByteSink.h"
 #include "rtl/HeapBlock.h"
 
@@ -28,16 +29,33 @@ inline std::int32_t BandRows(std::size_t rowBytes, std::int32_t rows) {
   return static_cast<std::int32_t>(std::clamp<std::size_t>(kBandBytes / rowBytes, 1, static_cast<std::size_t>(rows)));
 }
 
+// From this many bands on, they are written on a thread of their own while
+// the next ones are filled (BandWriter); a small file is written as it is
+// filled, with no thread to start.
+constexpr std::int32_t kBandsForWriter = 4;
+
 template <class Fill>
 void WriteRowBands(rtl::ByteSink& out, std::size_t rowBytes, std::int32_t rows, Fill fill) {
   const std::int32_t bandRows = BandRows(rowBytes, rows);
   if (bandRows == 0) return;
-  rtl::HeapBlock band(static_cast<std::size_t>(bandRows) * rowBytes);
+  const std::size_t bandBytes = static_cast<std::size_t>(bandRows) * rowBytes;
+  if (rows / bandRows < kBandsForWriter) {
+    rtl::HeapBlock band(bandBytes);
+    for (std::int32_t first = 0; first < rows; first += bandRows) {
+      const std::int32_t count = std::min(bandRows, rows - first);
+      fill(first, count, band.Data());
+      out.BlockWrite(band.Data(), static_cast<std::size_t>(count) * rowBytes);
+    }
+    return;
+  }
+  rtl::BandWriter writer(out, bandBytes);
   for (std::int32_t first = 0; first < rows; first += bandRows) {
     const std::int32_t count = std::min(bandRows, rows - first);
-    fill(first, count, band.Data());
-    out.BlockWrite(band.Data(), static_cast<std::size_t>(count) * rowBytes);
+    std::uint8_t* band = writer.Next();
+    fill(first, count, band);
+    writer.Write(static_cast<std::size_t>(count) * rowBytes);
   }
+  writer.Finish();
 }
 
 }  // namespace formats
