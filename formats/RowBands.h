@@ -10,7 +10,6 @@
 
 #include "rtl/BandWriter.h"
 #include "rtl/ByteSink.h"
-#include "rtl/HeapBlock.h"
 
 namespace formats {
 
@@ -38,17 +37,7 @@ template <class Fill>
 void WriteRowBands(rtl::ByteSink& out, std::size_t rowBytes, std::int32_t rows, Fill fill) {
   const std::int32_t bandRows = BandRows(rowBytes, rows);
   if (bandRows == 0) return;
-  const std::size_t bandBytes = static_cast<std::size_t>(bandRows) * rowBytes;
-  if (rows / bandRows < kBandsForWriter) {
-    rtl::HeapBlock band(bandBytes);
-    for (std::int32_t first = 0; first < rows; first += bandRows) {
-      const std::int32_t count = std::min(bandRows, rows - first);
-      fill(first, count, band.Data());
-      out.BlockWrite(band.Data(), static_cast<std::size_t>(count) * rowBytes);
-    }
-    return;
-  }
-  rtl::BandWriter writer(out, bandBytes);
+  rtl::BandWriter writer(out, static_cast<std::size_t>(bandRows) * rowBytes, rows / bandRows >= kBandsForWriter);
   for (std::int32_t first = 0; first < rows; first += bandRows) {
     const std::int32_t count = std::min(bandRows, rows - first);
     std::uint8_t* band = writer.Next();

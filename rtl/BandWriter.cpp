@@ -5,8 +5,10 @@
 
 namespace rtl {
 
-BandWriter::BandWriter(ByteSink& out, std::size_t bandBytes) : out_(out) {
-  for (HeapBlock& b : buffers_) b = HeapBlock(bandBytes);
+BandWriter::BandWriter(ByteSink& out, std::size_t bandBytes, bool ownThread) : out_(out) {
+  buffers_[0] = HeapBlock(bandBytes);
+  if (!ownThread) return;
+  for (std::size_t i = 1; i < kBuffers; ++i) buffers_[i] = HeapBlock(bandBytes);
   try {
     writer_ = std::thread([this] { Run(); });
   } catch (const std::system_error&) {

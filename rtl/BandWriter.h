@@ -21,9 +21,10 @@ namespace rtl {
 class BandWriter {
  public:
   // Bands of at most `bandBytes` bytes, for `out`, which the writer thread
-  // alone writes until Finish returns. Where no thread is to be had, each
-  // band is written as it is handed over.
-  BandWriter(ByteSink& out, std::size_t bandBytes);
+  // alone writes until Finish returns. Without `ownThread`, or where no
+  // thread is to be had, each band is written as it is handed over, from
+  // one buffer.
+  BandWriter(ByteSink& out, std::size_t bandBytes, bool ownThread = true);
   // Before Finish (a failure on its way): the bands not yet written are
   // dropped and the writer thread is stopped.
   ~BandWriter();

@@ -82,7 +82,8 @@ HeapBlock::HeapBlock(std::size_t size, Pages pages) : size_(size) {
   // released: from malloc, blocks of changing sizes stay in the heap after
   // they are freed, and the program grows with every large conversion. Every
   // byte of it is written, so its pages are made at once rather than one
-  // fault at a time. Huge pages are not asked for: with the page cache full
+  // fault at a time, unless the threads that fill it are to make them.
+  // Huge pages are not asked for: with the page cache full
   // of pictures the kernel compacts memory to make each one, which cost
   // seconds where the conversion takes a fraction of one.
   if (keepReleased) {
