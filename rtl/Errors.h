@@ -44,6 +44,10 @@ class IoError : public Error {
   int SystemError() const noexcept { return systemError_; }
   static std::string MessageFor(int code, int systemError);
 
+ protected:
+  IoError(int code, int systemError, std::string message)
+      : Error(std::move(message)), code_(code), systemError_(systemError) {}
+
  private:
   int code_;
   int systemError_;

@@ -18,15 +18,14 @@ class File final : public ByteSink {
   static File OpenRead(const std::string& path);
   // Creates a file for writing, emptying it when it exists.
   static File Create(const std::string& path);
+  // Opens a file for writing without emptying it, creating it where it is
+  // not there yet, for a content written over the old one.
+  static File OpenToOverwrite(const std::string& path);
   // Creates a file that must not exist yet, with no more than `mode`'s
   // permissions; nullopt when it does.
   static std::optional<File> CreateExclusive(const std::string& path, unsigned mode);
-  // Creates a file without a name in `folder`, with no more than `mode`'s
-  // permissions: it vanishes with its descriptor unless linked into place.
-  // nullopt where the file system cannot create one, or where the process
-  // could not give it a name afterwards: that takes /proc/self/fd, as
-  // linking the descriptor itself needs a privilege that users lack.
-  static std::optional<File> CreateUnnamed(const std::string& folder, unsigned mode);
+  // Takes over the open descriptor `fd`, which messages call `path`.
+  static File FromDescriptor(int fd, std::string path);
   // A file held in memory alone, for content that must wait before it is
   // written to its place; `name` is what messages call it.
   static File CreateInMemory(const std::string& name);
@@ -55,6 +54,12 @@ class File final : public ByteSink {
   void CopyFrom(File& source);
   // Writes exactly `count` bytes; bytes that cannot be placed give code 101.
   void BlockWrite(const void* buffer, std::size_t count) override;
+  // Makes sure that the first `length` bytes can be written without the
+  // disk running out, leaving the size and the content as they are: Disk
+  // full when they cannot, before anything is written.
+  void Reserve(std::int64_t length);
+  // Cuts or extends the file to `length` bytes.
+  void Truncate(std::int64_t length);
   // Waits until the content written so far is on the disk.
   void Sync();
   // Starts writing the content to the disk without waiting for it, so that

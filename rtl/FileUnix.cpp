@@ -4,10 +4,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <mutex>
 
@@ -126,6 +128,14 @@ File File::Create(const std::string& path) {
   return File(fd, path);
 }
 
+File File::OpenToOverwrite(const std::string& path) {
+  IgnoreFileSizeSignal();
+  const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) RaiseIoError(errno, path, true);
+  ClearNonBlocking(fd);
+  return File(fd, path);
+}
+
 std::optional<File> File::CreateExclusive(const std::string& path, unsigned mode) {
   IgnoreFileSizeSignal();
   const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL, static_cast<mode_t>(mode & 0777));
@@ -136,15 +146,9 @@ std::optional<File> File::CreateExclusive(const std::string& path, unsigned mode
   return File(fd, path);
 }
 
-std::optional<File> File::CreateUnnamed(const std::string& folder, unsigned mode) {
+File File::FromDescriptor(int fd, std::string path) {
   IgnoreFileSizeSignal();
-  if (!sys::CanNameUnnamed()) return std::nullopt;
-  const int fd = sys::OpenUnnamed(folder, mode);
-  if (fd < 0) {
-    if (errno == EOPNOTSUPP) return std::nullopt;
-    RaiseIoError(errno, folder + "/", true);
-  }
-  return File(fd, folder + "/");
+  return File(fd, std::move(path));
 }
 
 File File::CreateInMemory(const std::string& name) {
@@ -275,6 +279,28 @@ void File::BlockWrite(const void* buffer, std::size_t count) {
     if (n == 0) throw IoError(kDiskFull);
     p += n;
     count -= static_cast<std::size_t>(n);
+  }
+}
+
+void File::Reserve(std::int64_t length) {
+  if (sys::Reserve(fd_, length) == 0) return;
+  if (errno != EOPNOTSUPP && errno != EINVAL) RaiseIoError(errno, path_, true);
+  // A file system that cannot set room aside: its free room must hold what
+  // the file does not have already.
+  struct stat st {};
+  struct statvfs room {};
+  if (::fstat(fd_, &st) != 0 || ::fstatvfs(fd_, &room) != 0) return;
+  const std::int64_t held = static_cast<std::int64_t>(st.st_blocks) * 512;
+  if (length <= held) return;
+  const std::uint64_t unit = std::max<std::uint64_t>(room.f_frsize, 1);
+  const auto needed = static_cast<std::uint64_t>(length - held);
+  if ((needed + unit - 1) / unit > room.f_bavail) throw IoError(kDiskFull);
+}
+
+void File::Truncate(std::int64_t length) {
+  while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+    if (errno == EINTR) continue;
+    RaiseIoError(errno, path_, true);
   }
 }
 

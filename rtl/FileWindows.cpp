@@ -122,9 +122,37 @@ std::optional<File> File::CreateExclusive(const std::string& path, unsigned) {
   return File(Adopt(h, path, true), path);
 }
 
-// Windows names a file as it is created; ReplacingFile removes an
-// unfinished content by marking it for removal instead.
-std::optional<File> File::CreateUnnamed(const std::string&, unsigned) { return std::nullopt; }
+File File::FromDescriptor(int fd, std::string path) { return File(fd, std::move(path)); }
+
+// Opened for writing without emptying it, for a content written in place
+// over the old one; a file not there yet is created.
+File File::OpenToOverwrite(const std::string& path) {
+  const HANDLE h = ::CreateFileW(win::SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) RaiseIoError(LastError(), path, true);
+  return File::FromDescriptor(Adopt(h, path, true), path);
+}
+
+void File::Reserve(std::int64_t length) {
+  const HANDLE h = HandleOf(fd_);
+  LARGE_INTEGER size{};
+  if (!OnDisk(h) || !::GetFileSizeEx(h, &size) || length <= size.QuadPart) return;
+  // Setting the allocation below the file's size would cut it: only a
+  // longer content asks for room.
+  FILE_ALLOCATION_INFO room{};
+  room.AllocationSize.QuadPart = length;
+  if (!::SetFileInformationByHandle(h, FileAllocationInfo, &room, sizeof room)) {
+    const int err = LastError();
+    if (IoCodeForErrno(err, path_, true) == kDiskFull) RaiseIoError(err, path_, true);
+  }
+}
+
+void File::Truncate(std::int64_t length) {
+  const HANDLE h = HandleOf(fd_);
+  LARGE_INTEGER at{};
+  at.QuadPart = length;
+  if (!::SetFilePointerEx(h, at, nullptr, FILE_BEGIN) || !::SetEndOfFile(h)) RaiseIoError(LastError(), path_, true);
+}
 
 // A temporary file that the system removes when it is closed, and keeps in
 // memory as long as it can.

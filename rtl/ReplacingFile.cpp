@@ -12,7 +12,7 @@
 
 namespace rtl {
 
-std::string TemporaryName(const std::string& target) {
+std::string TemporaryEntry(const std::string& entry) {
   std::uint64_t token = 0;
   if (!sys::RandomBytes(&token, sizeof token)) {
     // Unpredictable enough where the system's generator is not there.
@@ -22,34 +22,53 @@ std::string TemporaryName(const std::string& target) {
   }
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(token));
-  std::string name = ".";
-  name.append(FileNamePart(target)).append(".").append(hex).append(".part");
-  return JoinPath(FolderPart(target), name);
+  return std::string(".").append(entry).append(".").append(hex).append(".part");
+}
+
+std::string TemporaryName(const std::string& target) {
+  return JoinPath(FolderPart(target), TemporaryEntry(FileNamePart(target)));
 }
 
 void ReplacingFile::WriteInPlace() {
   inPlace_ = true;
-  if (held_) {
-    out_ = File::CreateInMemory(target_);
-    return;
-  }
-  out_ = File::Create(target_);
+  overwrite_ = true;
+  out_ = File::CreateInMemory(target_);
 }
 
+void ReplacingFile::WriteThroughName() {
+  inPlace_ = true;
+  out_ = held_ ? File::CreateInMemory(target_) : File::Create(target_);
+}
+
+// The old content is given up only for a new one that is whole, and for
+// which the disk has room: a kill while it is written over leaves the new
+// content's start over the old content.
 void ReplacingFile::WriteHeldContent() {
-  File target = File::Create(target_);
+  File target = OpenHeldTarget();
+  const std::int64_t length = out_.Size();
+  if (overwrite_) target.Reserve(length);
   target.CopyFrom(out_);
-  target.Sync();
-  target.Close();
+  if (overwrite_) target.Truncate(length);
+  try {
+    target.Sync();
+    target.Close();
+  } catch (const IoError& e) {
+    throw NotKnownOnDisk(e);
+  }
   out_ = File();
 }
 
 bool ReplacingFile::PublishedInPlace() {
   if (!inPlace_) return false;
-  if (held_)
+  if (overwrite_ || held_) {
     WriteHeldContent();
-  else
+    return true;
+  }
+  try {
     out_.Close();
+  } catch (const IoError& e) {
+    throw NotKnownOnDisk(e);
+  }
   return true;
 }
 
@@ -58,7 +77,12 @@ void ReplacingFile::Commit() {
   // crash leaves either the old file or the new one whole.
   out_.Sync();
   Publish();
-  if (!inPlace_) SyncFolder(folder_);
+  if (inPlace_) return;
+  try {
+    SyncTargetFolder();
+  } catch (const IoError& e) {
+    throw NotKnownOnDisk(e);
+  }
 }
 
 }  // namespace rtl

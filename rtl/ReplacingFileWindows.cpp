@@ -80,9 +80,13 @@ ReplacingFile::ReplacingFile(const std::string& target, InPlaceWrites inPlace)
     return;
   }
   if ((facts->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) throw IoError(kAccessDenied, ERROR_ACCESS_DENIED);
-  // A device, a pipe, a link or a file with other hard links is written
-  // through, as a direct write would write it.
-  if (!facts->onDisk || (facts->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || facts->links > 1) {
+  // A device or a pipe is written through, as a direct write would write
+  // it; a link or a file with other hard links is written over in place.
+  if (!facts->onDisk) {
+    WriteThroughName();
+    return;
+  }
+  if ((facts->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || facts->links > 1) {
     WriteInPlace();
     return;
   }
@@ -123,6 +127,10 @@ void ReplacingFile::Discard() noexcept {
 }
 
 ReplacingFile::~ReplacingFile() { Discard(); }
+
+File ReplacingFile::OpenHeldTarget() { return overwrite_ ? File::OpenToOverwrite(target_) : File::Create(target_); }
+
+void ReplacingFile::SyncTargetFolder() { SyncFolder(folder_); }
 
 void ReplacingFile::Publish() {
   if (PublishedInPlace()) return;

@@ -68,6 +68,9 @@ void SaveGroup::NameContents(std::vector<Entry>& entries, std::vector<Failure>& 
     try {
       e.file->Out().WaitWrittenBack();  // this file's own write error
       e.file->Publish();
+    } catch (const NotKnownOnDisk& error) {
+      failures.push_back({e.id, DetailedMessage(error.Cause()), true});
+      e.file.reset();
     } catch (const Error& error) {
       failures.push_back({e.id, DetailedMessage(error)});
       e.file.reset();  // the target keeps what it had

@@ -83,17 +83,22 @@ bool RandomBytes(void* buffer, std::size_t count);
 #ifndef _WIN32
 // What the POSIX files (File.cpp, ReplacingFileUnix.cpp) ask beyond POSIX.
 
-// A new file in `folder` without a name (Linux's O_TMPFILE), opened for
-// writing: its descriptor, or -1 with errno set; EOPNOTSUPP where the system
-// or the file system has none.
-int OpenUnnamed(const std::string& folder, unsigned mode);
+// A new file without a name (Linux's O_TMPFILE) in the folder open as
+// `folderFd`, opened for writing: its descriptor, or -1 with errno set;
+// EOPNOTSUPP where the system or the file system has none.
+int OpenUnnamed(int folderFd, unsigned mode);
 
 // Whether a file from OpenUnnamed can be given a name now (on Linux that
 // takes /proc, which a process can lose while it runs).
 bool CanNameUnnamed();
 
-// Gives the unnamed file `fd` the name `path` (which must not exist).
-int NameUnnamed(int fd, const std::string& path);
+// Gives the unnamed file `fd` the name `entry` (which must not exist) in the
+// folder open as `folderFd`.
+int NameUnnamed(int fd, int folderFd, const std::string& entry);
+
+// A second, read-only descriptor of the file open as `fd`, with a file
+// position of its own: -1 with errno set where the system cannot give one.
+int ReopenForReading(int fd);
 
 // A file that lives in memory only, for content that must not touch a disk
 // before it is written in place: its descriptor, or -1 with errno set.
@@ -118,13 +123,25 @@ int SyncFileSystem(int fd);
 // the file system (extended attributes), where it has them.
 int SetMark(int fd, const char* name, const std::string& value);
 
-// The mark `name` of the file at `path` (a link itself, not what it names);
-// empty when there is none or marks are not kept.
-std::string MarkOf(const std::string& path, const char* name);
+// The mark `name` of the open file `fd`; empty when there is none or marks
+// are not kept.
+std::string MarkOf(int fd, const char* name);
+
+// Takes the mark `name` off the open file `fd`.
+int RemoveMark(int fd, const char* name);
+
+// Asks the file system to set room aside for the first `length` bytes of
+// `fd` without changing its size or content; EOPNOTSUPP where it cannot.
+int Reserve(int fd, std::int64_t length);
 
 // The process-number space this process runs in: a process number means
 // something only within it. Empty where the system cannot tell.
 std::string ProcessNumberSpace();
+
+// What tells this run of the system from every other, on this host and on
+// every other one (Linux's boot id): a process number means something only
+// within it too. Empty where the system cannot tell.
+std::string SystemRunId();
 
 #endif
 

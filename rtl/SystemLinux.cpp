@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The operating-system calls of System.h on Linux.
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <linux/magic.h>
 #include <malloc.h>
 #include <sys/mman.h>
@@ -17,9 +18,9 @@
 
 namespace rtl::sys {
 
-int OpenUnnamed(const std::string& folder, unsigned mode) {
+int OpenUnnamed(int folderFd, unsigned mode) {
   int fd;
-  do fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, static_cast<mode_t>(mode & 0777));
+  do fd = ::openat(folderFd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, static_cast<mode_t>(mode & 0777));
   while (fd < 0 && errno == EINTR);
   // Kernels and file systems without unnamed files say so in these ways.
   if (fd < 0 && (errno == EISDIR || errno == EINVAL)) errno = EOPNOTSUPP;
@@ -30,9 +31,17 @@ int OpenUnnamed(const std::string& folder, unsigned mode) {
 // while it runs.
 bool CanNameUnnamed() { return ::access("/proc/self/fd", F_OK) == 0; }
 
-int NameUnnamed(int fd, const std::string& path) {
+int NameUnnamed(int fd, int folderFd, const std::string& entry) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+  return ::linkat(AT_FDCWD, self.c_str(), folderFd, entry.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+int ReopenForReading(int fd) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  int copy;
+  do copy = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  while (copy < 0 && errno == EINTR);
+  return copy;
 }
 
 int OpenInMemory() { return ::memfd_create("pixolet-content", MFD_CLOEXEC); }
@@ -54,16 +63,38 @@ int SetMark(int fd, const char* name, const std::string& value) {
   return ::fsetxattr(fd, name, value.data(), value.size(), 0);
 }
 
-std::string MarkOf(const std::string& path, const char* name) {
-  char value[128];
-  const ssize_t n = ::lgetxattr(path.c_str(), name, value, sizeof value);
+std::string MarkOf(int fd, const char* name) {
+  char value[256];
+  const ssize_t n = ::fgetxattr(fd, name, value, sizeof value);
   return n > 0 ? std::string(value, static_cast<std::size_t>(n)) : std::string();
+}
+
+int RemoveMark(int fd, const char* name) { return ::fremovexattr(fd, name); }
+
+int Reserve(int fd, std::int64_t length) {
+  if (length <= 0) return 0;
+  int rc;
+  do rc = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length));
+  while (rc != 0 && errno == EINTR);
+  if (rc != 0 && errno == ENOSYS) errno = EOPNOTSUPP;
+  return rc;
 }
 
 std::string ProcessNumberSpace() {
   char ns[64];
   const ssize_t n = ::readlink("/proc/self/ns/pid", ns, sizeof ns);
   return n > 0 ? std::string(ns, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string SystemRunId() {
+  char id[64];
+  const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  const ssize_t n = ::read(fd, id, sizeof id);
+  ::close(fd);
+  std::string run = n > 0 ? std::string(id, static_cast<std::size_t>(n)) : std::string();
+  while (!run.empty() && (run.back() == '\n' || run.back() == ' ')) run.pop_back();
+  return run;
 }
 
 bool RandomBytes(void* buffer, std::size_t count) {

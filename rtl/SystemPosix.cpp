@@ -13,14 +13,19 @@
 
 namespace rtl::sys {
 
-int OpenUnnamed(const std::string&, unsigned) {
+int OpenUnnamed(int, unsigned) {
   errno = EOPNOTSUPP;
   return -1;
 }
 
 bool CanNameUnnamed() { return false; }
 
-int NameUnnamed(int, const std::string&) {
+int NameUnnamed(int, int, const std::string&) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+int ReopenForReading(int) {
   errno = EOPNOTSUPP;
   return -1;
 }
@@ -57,9 +62,21 @@ int SetMark(int, const char*, const std::string&) {
   return -1;
 }
 
-std::string MarkOf(const std::string&, const char*) { return {}; }
+std::string MarkOf(int, const char*) { return {}; }
+
+int RemoveMark(int, const char*) {
+  errno = ENOTSUP;
+  return -1;
+}
+
+int Reserve(int, std::int64_t) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
 
 std::string ProcessNumberSpace() { return {}; }
+
+std::string SystemRunId() { return {}; }
 
 bool RandomBytes(void*, std::size_t) { return false; }
 

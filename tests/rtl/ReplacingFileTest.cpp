@@ -7,21 +7,27 @@
 #include "rtl/System.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sched.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "rtl/Errors.h"
 #include "rtl/File.h"
+#include "rtl/SaveGroup.h"
 #include "tests/TempDir.h"
 #include "tests/rtl/ChildProcess.h"
 #include "tests/rtl/DiskExtents.h"
@@ -30,6 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
+
+// The extended attribute that marks a content file of the saver's.
+constexpr const char* kMark = "user.pixolet-converter.saver";
 
 // Writes `content` to `target` through a ReplacingFile; with `fail` the save
 // is abandoned after the write with an error, as a full disk ends it.
@@ -50,8 +59,9 @@ struct stat StatOf(const std::string& path) {
 constexpr int kReplaced = 200, kInPlace = 201, kWider = 202, kSkipped = 203;
 
 // Saves `content` over `target` in a child process, as an unprivileged user
-// with `dropped`. The content file may at no moment allow more than the
-// target's permissions `mode` did.
+// with `dropped`. The content file beside the target may at no moment allow
+// more than the target's permissions `mode` did (one written in place waits
+// in memory).
 int SaveInChild(bool dropped, const std::string& target, const std::string& content, unsigned mode) {
   const auto none = [] {};
   const auto setup = dropped ? std::function<void()>(DropPrivileges) : std::function<void()>(none);
@@ -59,7 +69,7 @@ int SaveInChild(bool dropped, const std::string& target, const std::string& cont
     rtl::ReplacingFile out(target);
     struct stat st {};
     ::fstat(out.Out().Descriptor(), &st);
-    if ((st.st_mode & 0777 & ~mode) != 0) ::_exit(kWider);
+    if (!out.InPlace() && (st.st_mode & 0777 & ~mode) != 0) ::_exit(kWider);
     out.Out().BlockWrite(content.data(), content.size());
     out.Commit();
     ::_exit(out.InPlace() ? kInPlace : kReplaced);
@@ -259,10 +269,146 @@ TEST(ReplacingFile, KilledSaveLeavesNothingBehind) {
   ::waitpid(marker, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) GTEST_SKIP() << "the file system keeps no marks";
   ASSERT_TRUE(rtl::MarkAsContentOfThisProcess(rtl::File::OpenRead(live)));
+  // The ended process's mark on a file with a second name elsewhere, and on
+  // one from another host (or an earlier run of this one).
+  char mark[256];
+  const ssize_t n = ::getxattr(dead.c_str(), kMark, mark, sizeof mark);
+  ASSERT_GT(n, 0);
+  const std::string deadMark(mark, static_cast<std::size_t>(n));
+  const std::string linked = rtl::TemporaryName(dir / "t");
+  const std::string otherHost = rtl::TemporaryName(dir / "t");
+  for (const std::string& f : {linked, otherHost}) WriteBytes(f, {9});
+  ASSERT_EQ(::link(linked.c_str(), (dir / "kept").c_str()), 0);
+  const std::string otherMark = deadMark.substr(0, deadMark.rfind('@') + 1) + "00000000-0000-0000-0000-000000000000";
+  ASSERT_EQ(::setxattr(linked.c_str(), kMark, deadMark.data(), deadMark.size(), 0), 0);
+  ASSERT_EQ(::setxattr(otherHost.c_str(), kMark, otherMark.data(), otherMark.size(), 0), 0);
+
   Replace(dir / "t", "new", false);
   EXPECT_FALSE(fs::exists(dead));
-  for (const std::string& f : {live, unmarked, notes}) EXPECT_TRUE(fs::exists(f)) << f;
+  for (const std::string& f : {live, unmarked, notes, linked, otherHost}) EXPECT_TRUE(fs::exists(f)) << f;
   EXPECT_NE(rtl::TemporaryName(dir / "t"), rtl::TemporaryName(dir / "t")) << "content names can be foreseen";
+  EXPECT_LT(::getxattr((dir / "t").c_str(), kMark, mark, sizeof mark), 0) << "the output kept the saver's mark";
+}
+
+// A finished output carries no mark, however its content was named on the
+// way: renamed to a content's name, a later save leaves it alone.
+TEST(ReplacingFile, OutputsAreNoContentFiles) {
+  TempDir dir;
+  char mark[256];
+  for (int round = 0; round < 2; ++round) {
+    WriteBytes(dir / "t", {1});
+    Replace(dir / "t", "new", false);
+    Replace(dir / "fresh", "new", false);
+    for (const char* name : {"t", "fresh"})
+      EXPECT_LT(::getxattr((dir / name).c_str(), kMark, mark, sizeof mark), 0) << name;
+    const std::string renamed = rtl::TemporaryName(dir / "x");
+    fs::rename(dir / "t", renamed);
+    pid_t pid = ::fork();  // a later save, in a process of its own, which sweeps the folder
+    if (pid == 0) {
+      Replace(dir / "u", "other", false);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(fs::exists(renamed));
+    fs::remove(renamed);
+  }
+}
+
+// The target's name is looked up once. Another user who may rename entries
+// in a shared folder keeps swapping the target's name between a link to a
+// file outside it and a plain file of theirs: where the system refuses to
+// follow such links, no save ever replaces the file outside, nor gives it
+// that user as its owner.
+TEST(ReplacingFile, SwappedNameNeverReachesAFileOutside) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to save as one user while another swaps names";
+  // The setting is the system's: test programs that change it run one at a time.
+  const int lock = ::open("/tmp/pixolet-test-protected-symlinks.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  struct Unlock {
+    int fd;
+    ~Unlock() { ::close(fd); }
+  } unlock{lock};
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  const char* setting = "/proc/sys/fs/protected_symlinks";
+  const Bytes was = ReadBytes(setting);
+  WriteBytes(setting, {'1', '\n'});
+  struct Restore {
+    const char* path;
+    Bytes bytes;
+    ~Restore() { WriteBytes(path, bytes); }
+  } restore{setting, was};
+  if (ReadBytes(setting) != Bytes{'1', '\n'}) GTEST_SKIP() << "cannot make the system refuse links in shared folders";
+
+  TempDir shared, outside;
+  ::chmod(shared.Path().c_str(), 01777);
+  const std::string victim = outside / "victim";
+  WriteBytes(victim, {'v'});
+  ::chmod(victim.c_str(), 0600);
+  const std::string t = shared / "t";
+  const std::string other = shared / "other";
+  const pid_t swapper = ::fork();
+  if (swapper == 0) {
+    DropPrivileges();
+    WriteBytes(t, {'p'});
+    if (::symlink(victim.c_str(), other.c_str()) != 0) ::_exit(1);
+    const std::string spare = shared / "spare";
+    const auto isLink = [](const std::string& path) {
+      struct stat st {};
+      return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    };
+    for (unsigned swap = 0;; ++swap) {
+      ::renameat2(AT_FDCWD, t.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+      // A save that replaced the link itself: a new link takes its place.
+      if (swap % 16 == 0 && !isLink(t) && !isLink(other) && ::symlink(victim.c_str(), spare.c_str()) == 0)
+        ::rename(spare.c_str(), other.c_str());
+    }
+  }
+  while (!fs::is_symlink(other) && !fs::is_symlink(t)) ::usleep(1000);
+  for (int save = 0; save < 2000; ++save) {
+    try {
+      Replace(t, "saved", false);
+    } catch (const rtl::Error&) {
+    }
+  }
+  ::kill(swapper, SIGKILL);
+  ::waitpid(swapper, nullptr, 0);
+  EXPECT_EQ(ReadBytes(victim), Bytes{'v'});
+  const struct stat st = StatOf(victim);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A target written in place (here one with a second hard link) keeps its
+// old content, under both names, when the new one does not fit the disk;
+// one that fits is written whole, cut to its own length.
+TEST(ReplacingFile, InPlaceTargetKeepsItsContentUntilTheNewOneFits) {
+  TempDir dir;
+  if (::mount("pixolet-test", dir.Path().c_str(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{dir.Path().string()};
+  const Bytes old(500 << 10, 'o');
+  WriteBytes(dir / "t", old);
+  ASSERT_EQ(::link((dir / "t").c_str(), (dir / "other").c_str()), 0);
+  const std::string big(2 << 20, 'n');
+  EXPECT_EQ(CodeOf([&] { Replace(dir / "t", big, false); }), rtl::kDiskFull);
+  // The same in a batch, whose contents wait for the group's end.
+  rtl::SaveGroup group;
+  auto held = std::make_unique<rtl::ReplacingFile>(dir / "t", rtl::InPlaceWrites::kHeldUntilPublish);
+  held->Out().BlockWrite(big.data(), big.size());
+  group.Add(0, std::move(held));
+  const std::vector<rtl::SaveGroup::Failure> failures = group.Commit();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].message, "Disk full");
+  EXPECT_EQ(ReadBytes(dir / "t"), old);
+  EXPECT_EQ(ReadBytes(dir / "other"), old);
+  const std::string fits(300 << 10, 'f');
+  EXPECT_EQ(CodeOf([&] { Replace(dir / "t", fits, false); }), kNoError);
+  EXPECT_EQ(ReadBytes(dir / "other"), Bytes(fits.begin(), fits.end()));
+  EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"t", "other"}));
 }
 
 // Where /proc is not mounted (a container), an unnamed content could not be
