@@ -3,6 +3,7 @@
 // window. Each file is converted as the window's open and save commands
 // would convert it, with the same messages and the same replacing save.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <mutex>
@@ -52,6 +53,17 @@ int UsageFailure(const cli::UsageError& e) {
   return 2;
 }
 
+// What was printed for the user is part of the result: standard output
+// that cannot be written fails the run, and says so.
+int WithOutputWritten(int status) {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+  const int err = errno;
+  std::fprintf(stderr, "pixolet-convert: standard output cannot be written%s%s\n", err != 0 ? ": " : "",
+               err != 0 ? rtl::sys::ErrorText(err).c_str() : "");
+  return 1;
+}
+
 int Run(int argc, char** argv) {
   KeepBlocksForTheNextFile();
   cli::Options options;
@@ -62,11 +74,11 @@ int Run(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(cli::kUsage, stdout);
-    return 0;
+    return WithOutputWritten(0);
   }
   if (options.version) {
     std::puts(kVersion);
-    return 0;
+    return WithOutputWritten(0);
   }
   const bool showProgress = !options.quiet && options.files.size() > 1 && rtl::sys::IsTerminal(2);
   cli::BatchResult batch;
@@ -88,8 +100,7 @@ int Run(int argc, char** argv) {
       std::printf("%s -> %s\n", cli::Printable(o.input).c_str(), cli::Printable(o.output).c_str());
     }
   }
-  if (std::fflush(stdout) != 0) status = 1;
-  return status;
+  return WithOutputWritten(status);
 }
 
 }  // namespace

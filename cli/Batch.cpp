@@ -13,6 +13,7 @@
 
 #include "cli/Plan.h"
 #include "conversion/Open.h"
+#include "conversion/PictureTypes.h"
 #include "conversion/Save.h"
 #include "conversion/Streamed.h"
 #include "rtl/Errors.h"
@@ -26,10 +27,10 @@ namespace {
 
 using conversion::PictureType;
 
-rtl::HeapBlock ReadInput(const std::string& input) {
+rtl::HeapBlock ReadInput(const std::string& input, PictureType type) {
   if (input != kStandardStream) return conversion::ReadWholeFile(input);
   rtl::File in = rtl::File::Standard(STDIN_FILENO, "standard input");
-  return conversion::ReadWholeStream(in);
+  return conversion::ReadWholeStream(in, type);
 }
 
 // Converts one planned file as the window would open it and writes its
@@ -53,7 +54,11 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
         return;
       }
     }
-    const rtl::HeapBlock bytes = ReadInput(outcome.input);
+    const rtl::HeapBlock bytes = ReadInput(outcome.input, file.type);
+    // A .bmp holding another type's picture says so, as every other type
+    // does (the window keeps the BMP reader's own words).
+    if (file.type == PictureType::kBMP)
+      conversion::CheckContentMatches(outcome.input, file.type, bytes.Data(), bytes.Size());
     conversion::OpenedPicture picture = conversion::OpenPicture(
         outcome.input, file.type, bytes,
         [&options] { return formats::PictureDims{options.width.value_or(0), options.height.value_or(0)}; },

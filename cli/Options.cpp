@@ -128,7 +128,7 @@ Options ParseOptions(int argc, const char* const* argv) {
     } else if (arg == "--name" || arg.rfind("--name=", 0) == 0) {
       const std::string name = arg == "--name" ? value() : arg.substr(7);
       if (!formats::IsArrayName(name))
-        throw UsageError{"--name takes a C name (a letter, then letters, digits or _; no keyword), not " + name};
+        throw UsageError{"--name takes a C name (a letter, then letters, digits or _; no keyword or name of <stdint.h>), not " + name};
       o.arrayName = name;
     } else if (arg == "--from" || arg.rfind("--from=", 0) == 0) {
       const std::string type = arg == "--from" ? value() : arg.substr(7);

@@ -72,12 +72,30 @@ void CheckOutputOption(const std::string& output, PictureType type, PictureType 
   if (const auto fault = FolderFault(rtl::FolderPart(output))) throw UsageError{"-o " + output + ": " + *fault};
 }
 
+// Headers of one batch may be included together: each array name (and
+// with it each include guard and macro, the name in capitals) is taken
+// once, a later one made from a file's name gaining a number.
+void GiveHeadersTheirOwnNames(std::vector<PlannedFile>& files) {
+  std::map<std::string, std::size_t> taken;  // names in capitals, and the file that took each
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::string& name = files[i].arrayName;
+    if (name.empty() || !files[i].outcome.error.empty()) continue;
+    std::string unique = name;
+    for (unsigned n = 2; !formats::IsArrayName(unique) || taken.count(formats::MacroNameOf(unique)) != 0; ++n)
+      unique = formats::ArrayNameFor(name.substr(0, 190) + "_" + std::to_string(n));
+    taken.emplace(formats::MacroNameOf(unique), i);
+    name = unique;
+  }
+}
+
 }  // namespace
 
 std::vector<PlannedFile> PlanBatch(const Options& options, std::size_t groupSize) {
   if (options.folder)
     if (const auto fault = FolderFault(*options.folder)) throw UsageError{"-d " + *fault};
   const bool header = WritesHeaders(options);
+  if (header && options.arrayName && options.files.size() > 1)
+    throw UsageError{"--name names the array of one header: give one input, or let each file's name give its own"};
   std::vector<PlannedFile> files(options.files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     Outcome& o = files[i].outcome;
@@ -108,6 +126,8 @@ std::vector<PlannedFile> PlanBatch(const Options& options, std::size_t groupSize
     }
     if (o.output != kStandardStream && IsFolder(o.output)) Refuse(o, "a folder, not a file", rtl::AsFolderName(o.output));
   }
+
+  if (header) GiveHeadersTheirOwnNames(files);
 
   // Inputs by the file they name, and the last group that reads each.
   std::map<Identity, std::size_t> lastReader;

@@ -20,6 +20,46 @@ void Escape(std::string& out, unsigned char c) {
   out += hex;
 }
 
+// The length of the well-formed UTF-8 sequence at `at` and the character it
+// encodes; 0 when the bytes there are not one.
+std::size_t Utf8At(std::string_view text, std::size_t at, char32_t& cp) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    cp = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    cp = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() - at < length) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const unsigned char c = byte(k);
+    if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return 0;
+    cp = cp << 6 | (c & 0x3F);
+  }
+  return length;
+}
+
+// Characters that change how a terminal shows what follows them: the C1
+// controls (CSI, U+009B, among them starts an escape sequence) and the
+// bidirectional embeddings, overrides and isolates, which reorder the rest
+// of the line.
+bool Controls(char32_t cp) {
+  return (cp >= 0x80 && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
 }  // namespace
 
 std::string Printable(std::string_view text) {
@@ -37,11 +77,21 @@ std::string Printable(std::string_view text) {
       out += "\\\\";
     } else if (c < 0x20 || c == 0x7f) {
       Escape(out, c);
-    } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
-      // U+0080 to U+009F: CSI (U+009B) among them starts an escape sequence.
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (char32_t cp = 0; const std::size_t length = Utf8At(text, i, cp)) {
+      for (std::size_t k = 0; k < length; ++k) {
+        const auto b = static_cast<unsigned char>(text[i + k]);
+        if (Controls(cp))
+          Escape(out, b);
+        else
+          out += static_cast<char>(b);
+      }
+      i += length - 1;
+    } else if (c <= 0x9f) {
+      // A byte outside any UTF-8 character: a terminal of 8-bit characters
+      // reads 0x80 to 0x9F as the C1 controls.
       Escape(out, c);
-      Escape(out, static_cast<unsigned char>(text[++i]));
     } else {
       out += static_cast<char>(c);
     }

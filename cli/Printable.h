@@ -10,9 +10,11 @@
 namespace cli {
 
 // `text` with every control character written as an escape (\n, \t, \r,
-// and \xNN for the others: C0, DEL, and the C1 controls as UTF-8 encodes
-// them) and a backslash doubled (except on Windows, where it separates
-// names). Everything else, UTF-8 included, is kept.
+// and \xNN for each byte of the others: C0, DEL, the C1 controls, as UTF-8
+// encodes them and as lone bytes 0x80 to 0x9F, and the bidirectional
+// embeddings, overrides and isolates) and a backslash doubled (except on
+// Windows, where it separates names). Everything else, UTF-8 included, is
+// kept.
 std::string Printable(std::string_view text);
 
 }  // namespace cli

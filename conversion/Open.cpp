@@ -39,7 +39,7 @@ rtl::HeapBlock ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-rtl::HeapBlock ReadWholeStream(rtl::File& stream) {
+rtl::HeapBlock ReadWholeStream(rtl::File& stream, PictureType type) {
   constexpr std::size_t kLimit = std::numeric_limits<std::int32_t>::max();
   // A stream does not say its size: it is read into pieces that grow up to
   // 16 MiB, then copied once into a block of the size read, so that the
@@ -50,6 +50,7 @@ rtl::HeapBlock ReadWholeStream(rtl::File& stream) {
   for (std::size_t piece = kFirstPiece; got <= kLimit; piece = std::min(2 * piece, kLargestPiece)) {
     pieces.emplace_back(piece);
     inLast = stream.ReadUpTo(pieces.back().Data(), piece);
+    if (got == 0 && inLast > 0) CheckStreamContentMatches(stream.Path(), type, pieces.back().Data(), inLast);
     got += inLast;
     if (inLast < piece) break;  // the stream's end
   }

@@ -33,8 +33,9 @@ PictureType TypeToOpen(const std::string& path);
 rtl::HeapBlock ReadWholeFile(const std::string& path);
 
 // Everything `stream` (a pipe, say) gives until its end, refused as
-// ReadWholeFile refuses a file.
-rtl::HeapBlock ReadWholeStream(rtl::File& stream);
+// ReadWholeFile refuses a file; one whose start is not a `type` picture is
+// refused from its first bytes, before the rest is read.
+rtl::HeapBlock ReadWholeStream(rtl::File& stream, PictureType type = PictureType::kRAW);
 
 // The size of the BMP picture in `file`, refused unless it starts as a BMP
 // file does and its size can be saved again.

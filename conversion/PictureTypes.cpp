@@ -80,14 +80,32 @@ std::optional<PictureType> TypeOfContent(const std::uint8_t* data, std::size_t s
   return std::nullopt;
 }
 
-void CheckContentMatches(const std::string& path, PictureType type, const std::uint8_t* data, std::size_t size) {
-  if (!IsLibraryDecoded(type)) return;
+namespace {
+
+// Refuses content that is not `type`'s: `what` names the file and what
+// named its type.
+void CheckContent(const std::string& what, PictureType type, const std::uint8_t* data, std::size_t size) {
+  if (type == PictureType::kRAW) return;
   const std::optional<PictureType> held = TypeOfContent(data, size);
   if (held == type) return;
-  std::string message =
-      "The file " + rtl::FileNamePart(path) + " is not a " + TypeName(type) + " picture, as its name says";
+  // A damaged BMP is the BMP reader's to describe; one holding another
+  // type's picture is refused as every other type is.
+  if (type == PictureType::kBMP && !held) return;
+  std::string message = what;
   if (held) message += std::string(": it holds a ") + TypeName(*held) + " picture";
   throw rtl::Error(message);
+}
+
+}  // namespace
+
+void CheckContentMatches(const std::string& path, PictureType type, const std::uint8_t* data, std::size_t size) {
+  CheckContent("The file " + rtl::FileNamePart(path) + " is not a " + TypeName(type) + " picture, as its name says",
+               type, data, size);
+}
+
+void CheckStreamContentMatches(const std::string& stream, PictureType type, const std::uint8_t* data,
+                               std::size_t size) {
+  CheckContent("The " + stream + " is not a " + TypeName(type) + " picture, as --from says", type, data, size);
 }
 
 std::string NameRefusal(const std::string& path) {

@@ -43,9 +43,14 @@ std::optional<PictureType> TypeNamed(const std::string& name);
 // (a RAW file has no signature).
 std::optional<PictureType> TypeOfContent(const std::uint8_t* data, std::size_t size);
 
-// Refuses a library-decoded file whose content is not the type its name
-// says, naming what it holds instead where that is known.
+// Refuses a file whose content is not the type its name says, naming what
+// it holds instead where that is known (a BMP only when it holds another
+// type's picture: the BMP reader describes a damaged one).
 void CheckContentMatches(const std::string& path, PictureType type, const std::uint8_t* data, std::size_t size);
+// The same for the start of a stream (standard input) whose type --from
+// gave.
+void CheckStreamContentMatches(const std::string& stream, PictureType type, const std::uint8_t* data,
+                               std::size_t size);
 
 // The refusal of a file whose name gives no type, and its message.
 [[noreturn]] void RefuseName(const std::string& path);

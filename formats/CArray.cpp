@@ -8,8 +8,14 @@
 namespace formats {
 namespace {
 
-// The keywords of C99, C11 and C++20, and the names the header itself uses,
-// which no array may take.
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+// The keywords of C99, C11, C23 and C++20 (and GNU C's typeof), and the
+// names the header itself uses, which no array may take.
 constexpr std::string_view kKeywords[] = {
     "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
     "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
@@ -20,18 +26,45 @@ constexpr std::string_view kKeywords[] = {
     "requires", "restrict", "return", "short", "signed", "sizeof", "static", "static_assert", "static_cast",
     "struct", "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid",
     "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
-    "uint8_t", "main"};
+    "typeof", "typeof_unqual", "main"};
+
+// What <stdint.h> names: its types (int8_t, uint_least16_t, intptr_t, ...),
+// and the macros made of a type's stem in capitals and a suffix (INT8_MAX,
+// UINT16_C, SIZE_MAX, and C23's INT32_WIDTH, ...).
+constexpr std::string_view kSizedStems[] = {"int", "uint", "int_least", "uint_least", "int_fast", "uint_fast"};
+constexpr std::string_view kBits[] = {"8", "16", "32", "64"};
+constexpr std::string_view kOtherTypeStems[] = {"intptr", "uintptr", "intmax", "uintmax"};
+constexpr std::string_view kOtherMacroStems[] = {"PTRDIFF", "SIG_ATOMIC", "SIZE", "WCHAR", "WINT"};
+constexpr std::string_view kMacroSuffixes[] = {"_MIN", "_MAX", "_WIDTH", "_C"};
+
+// Whether `upper`, in capitals, is the stem of <stdint.h>'s macros.
+bool IsStdintMacroStem(std::string_view upper) {
+  for (const std::string_view sized : kSizedStems)
+    for (const std::string_view bits : kBits)
+      if (upper == Upper(std::string(sized) + std::string(bits))) return true;
+  for (const std::string_view other : kOtherTypeStems)
+    if (upper == Upper(other)) return true;
+  return std::find(std::begin(kOtherMacroStems), std::end(kOtherMacroStems), upper) != std::end(kOtherMacroStems);
+}
+
+// Whether `name` is a type or a macro of <stdint.h>.
+bool IsStdintName(std::string_view name) {
+  for (const std::string_view sized : kSizedStems)
+    for (const std::string_view bits : kBits)
+      if (name == std::string(sized) + std::string(bits) + "_t") return true;
+  for (const std::string_view other : kOtherTypeStems)
+    if (name == std::string(other) + "_t") return true;
+  for (const std::string_view suffix : kMacroSuffixes)
+    if (name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix &&
+        IsStdintMacroStem(name.substr(0, name.size() - suffix.size())))
+      return true;
+  return false;
+}
 
 // Long enough for any file's stem that a header is named after.
 constexpr std::size_t kMaxNameLength = 200;
 
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
-
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
 
 }  // namespace
 
@@ -42,7 +75,10 @@ bool IsArrayName(std::string_view name) {
   if (!std::all_of(name.begin(), name.end(),
                    [](char c) { return IsWordChar(c) && static_cast<unsigned char>(c) < 0x80; }))
     return false;
-  return std::find(std::begin(kKeywords), std::end(kKeywords), name) == std::end(kKeywords);
+  if (std::find(std::begin(kKeywords), std::end(kKeywords), name) != std::end(kKeywords)) return false;
+  // Neither the array nor the header's macros (NAME_WIDTH above all) may
+  // be one of <stdint.h>'s, which the header includes.
+  return !IsStdintName(name) && !IsStdintMacroStem(Upper(name));
 }
 
 std::string ArrayNameFor(std::string_view stem) {
@@ -55,9 +91,11 @@ std::string ArrayNameFor(std::string_view stem) {
   return name;
 }
 
+std::string MacroNameOf(std::string_view name) { return Upper(name); }
+
 void WriteCArray(const std::uint8_t* raw, std::size_t size, std::int32_t width, std::int32_t height,
                  RawLayout layout, const std::string& name, rtl::ByteSink& out) {
-  const std::string macro = Upper(name);
+  const std::string macro = MacroNameOf(name);
   std::string text = "/* A " + std::to_string(width) + " x " + std::to_string(height) + " picture, " +
                      RawLayoutName(layout) + ": " + std::to_string(size) +
                      " bytes, those of its RAW file. Made by pixolet-convert. */\n"

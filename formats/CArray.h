@@ -16,13 +16,18 @@
 namespace formats {
 
 // Whether `name` can name the array: a C identifier that is no keyword of C
-// or C++ and is not reserved (no leading underscore).
+// or C++, is not reserved (no leading underscore), and neither it nor the
+// header's macros made of it (NAME_WIDTH, ...) is a name of <stdint.h>.
 bool IsArrayName(std::string_view name);
 
 // An array name made from a file's stem ("splash-screen 2" gives
 // splash_screen_2): other characters become '_', a leading digit or a
 // keyword gains a prefix.
 std::string ArrayNameFor(std::string_view stem);
+
+// The stem of the header's include guard and macros for the array `name`:
+// the name in capitals.
+std::string MacroNameOf(std::string_view name);
 
 // Writes the header for the RAW bytes in `raw` (a W x H picture in
 // `layout`), under the array name `name` (IsArrayName), to `out`.

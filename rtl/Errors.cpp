@@ -24,6 +24,7 @@ std::string IoError::MessageFor(int code, int systemError) {
 
 std::string DetailedMessage(const Error& error) {
   const auto* io = dynamic_cast<const IoError*>(&error);
+  if (io != nullptr && *io->Detail() != '\0') return io->Detail();
   if (io == nullptr || io->Code() != kSystemError || io->SystemError() == 0) return error.Message();
   return error.Message() + " (" + sys::ErrorText(io->SystemError()) + ")";
 }

@@ -40,8 +40,13 @@ class IoError : public Error {
   // when the failure is the program's own finding (a short read or write).
   explicit IoError(int code, int systemError = 0)
       : Error(MessageFor(code, systemError)), code_(code), systemError_(systemError) {}
+  // `detail` says what the code's message leaves open ("The file system is
+  // read-only" for a denied access), for the command line's message.
+  IoError(int code, int systemError, const char* detail)
+      : Error(MessageFor(code, systemError)), code_(code), systemError_(systemError), detail_(detail) {}
   int Code() const noexcept { return code_; }
   int SystemError() const noexcept { return systemError_; }
+  const char* Detail() const noexcept { return detail_; }
   static std::string MessageFor(int code, int systemError);
 
  protected:
@@ -51,11 +56,13 @@ class IoError : public Error {
  private:
   int code_;
   int systemError_;
+  const char* detail_ = "";
 };
 
 // The message for a reader who has no error box to look the number up in
 // (the command line): an I/O error that no code names is followed by the
-// system's own words for it, "I/O error 5 (Input/output error)".
+// system's own words for it, "I/O error 5 (Input/output error)"; one whose
+// code's words leave the cause open is told by its detail instead.
 std::string DetailedMessage(const Error& error);
 
 // A message as the program shows it, in the error box and on the command

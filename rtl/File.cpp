@@ -10,7 +10,7 @@
 namespace rtl {
 
 void RaiseIoError(int err, const std::string& path, bool creating) {
-  throw IoError(IoCodeForErrno(err, path, creating), err);
+  throw IoError(IoCodeForErrno(err, path, creating), err, IoDetailForErrno(err, path, creating));
 }
 
 File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }

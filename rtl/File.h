@@ -88,6 +88,9 @@ class File final : public ByteSink {
 
 // The user's I/O code for a system error number raised on `path`.
 int IoCodeForErrno(int err, const std::string& path, bool creating);
+// What the code's message leaves open about that error, for the command
+// line's message ("The file system is read-only"); "" when nothing.
+const char* IoDetailForErrno(int err, const std::string& path, bool creating);
 // Raises the IoError for a system error number raised on `path`.
 [[noreturn]] void RaiseIoError(int err, const std::string& path, bool creating);
 

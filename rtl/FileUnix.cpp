@@ -91,6 +91,19 @@ int IoCodeForErrno(int err, const std::string& path, bool creating) {
   }
 }
 
+const char* IoDetailForErrno(int err, const std::string& path, bool) {
+  switch (err) {
+    case ENOENT:
+      return ParentFolderExists(path) ? "" : "No such folder";
+    case EROFS:
+      return "The file system is read-only";
+    case EISDIR:
+      return "It is a folder, not a file";
+    default:
+      return "";
+  }
+}
+
 // Opening does not wait (a named pipe with no writer would block it for
 // ever), and only a regular file is read: a pipe, a socket or a device has no
 // size to read a picture by.
@@ -105,7 +118,7 @@ File File::OpenRead(const std::string& path) {
   File file(fd, path);
   struct stat st {};
   if (::fstat(fd, &st) != 0) RaiseIoError(errno, path, false);
-  if (S_ISDIR(st.st_mode)) throw IoError(kAccessDenied, EISDIR);
+  if (S_ISDIR(st.st_mode)) throw IoError(kAccessDenied, EISDIR, "It is a folder, not a file");
   if (!S_ISREG(st.st_mode)) RaiseNotAFile(path, st.st_mode);
   ClearNonBlocking(fd);
   return file;
@@ -239,6 +252,8 @@ std::size_t File::ReadUpTo(void* buffer, std::size_t count) {
     const ssize_t n = ::read(fd_, p + got, std::min(count - got, kMaxTransfer));
     if (n < 0) {
       if (errno == EINTR) continue;
+      // Only standard input can be a folder here: a named file is refused as it opens.
+      if (errno == EISDIR) throw IoError(kAccessDenied, EISDIR, "It is a folder, not a picture");
       RaiseIoError(errno, path_, false);
     }
     if (n == 0) break;

@@ -81,6 +81,17 @@ int IoCodeForErrno(int err, const std::string&, bool creating) {
   }
 }
 
+const char* IoDetailForErrno(int err, const std::string&, bool) {
+  switch (err) {
+    case ERROR_PATH_NOT_FOUND:
+      return "No such folder";
+    case ERROR_WRITE_PROTECT:
+      return "The disk is write-protected";
+    default:
+      return "";
+  }
+}
+
 // Other programs may read, write, rename or remove the file while it is
 // read, as they may on other systems. A folder cannot be opened as a file:
 // Windows refuses it as a denied access, as the program does elsewhere.

@@ -88,9 +88,13 @@ Decoded DecodeGIF(PictureSource& in, const DecodeFor& wanted) {
     const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
     if (map == nullptr) RefuseDecoding("GIF", "its first frame has no colour table");
     // The frame on its screen; a frame reaching past the screen widens it,
-    // so that none of the frame's pixels is lost.
-    const std::int64_t width = std::max<std::int64_t>(gif->SWidth, std::int64_t{frame.Left} + frame.Width);
-    const std::int64_t height = std::max<std::int64_t>(gif->SHeight, std::int64_t{frame.Top} + frame.Height);
+    // so that none of the frame's pixels is lost. A frame without rows or
+    // columns has no pixel to keep: the picture is its screen, left clear.
+    const bool empty = frame.Width <= 0 || frame.Height <= 0;
+    const std::int64_t width =
+        empty ? gif->SWidth : std::max<std::int64_t>(gif->SWidth, std::int64_t{frame.Left} + frame.Width);
+    const std::int64_t height =
+        empty ? gif->SHeight : std::max<std::int64_t>(gif->SHeight, std::int64_t{frame.Top} + frame.Height);
     // Each row is written once, top to bottom, for a canvas of words; an
     // interlaced frame's indices are gathered first (a byte a pixel).
     Decoded out{wanted.rawWords ? RgbaCanvas::InRowOrder(width, height, Alpha::kStraight, wanted)
@@ -108,7 +112,12 @@ Decoded DecodeGIF(PictureSource& in, const DecodeFor& wanted) {
         p[3] = 255;
       }
     };
-    const auto frameWidth = static_cast<std::size_t>(std::max(frame.Width, 0));
+    if (empty) {
+      if (out.canvas.TakesRowsInOrder())
+        for (std::int32_t y = 0; y < out.canvas.Height(); ++y) out.canvas.TransparentRow(y);
+      return out;
+    }
+    const auto frameWidth = static_cast<std::size_t>(frame.Width);
     if (!out.canvas.TakesRowsInOrder()) {
       std::vector<GifPixelType> line(frameWidth);
       for (const int y : RowOrder(frame.Height, frame.Interlace)) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "conversion/codecs/Decoders.h"
+#include "conversion/codecs/JpegScans.h"
 
 namespace conversion::codecs {
 namespace {
@@ -195,6 +196,9 @@ Decoded DecodeJPEG(PictureSource& in, const DecodeFor& wanted) {
   d.error.mgr.error_exit = ErrorExit;
   d.error.mgr.emit_message = EmitMessage;
   if (!ReadHeader(d, in)) RefuseDecoding("JPEG", d.error.message);
+  // A Huffman decoder warns when its data ends early; an arithmetic one
+  // makes the rest up, from a scan whose data is gone as well.
+  if (d.info.arith_code && !EveryScanHasCodedData(in)) RefuseDecoding("JPEG", "a scan holds no coded data");
   if (d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK)
     RefuseDecoding("JPEG", "CMYK pictures are not supported");
   const Turn turn{Orientation(d.info), static_cast<std::int32_t>(d.info.image_width),

@@ -16,6 +16,7 @@
 
 #include "conversion/codecs/Decoders.h"
 #include "conversion/codecs/PngErrors.h"
+#include "formats/PictureSize.h"
 
 namespace conversion::codecs {
 namespace {
@@ -41,22 +42,50 @@ struct Reader {
 
 struct Header {
   png_uint_32 width = 0, height = 0;
+  int depth = 8;       // bits a sample
+  bool interlaced = false;
   bool alpha = false;  // an alpha channel or a transparency chunk
   int passes = 1;      // more for an interlaced picture
 };
 
+// The longest side the converter takes, a picture one pixel high or wide:
+// libpng refuses longer ones as it reads the header.
+constexpr png_uint_32 kLongestSide = (0x7FFFFFFFu - 54) / 4;
+
+// Reads every chunk up to the pixels: the size is known, nothing is
+// allocated for the rows yet.
 bool ReadHeader(Reader& r, Header& h) {
   if (setjmp(png_jmpbuf(r.png)) != 0) return false;
   png_set_chunk_malloc_max(r.png, LibraryMemoryLimit());
   // Each chunk's checksum covers the compressed pixels already: the second
   // one of the compressed stream is not worth its pass.
   png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-  png_set_user_limits(r.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+  png_set_user_limits(r.png, kLongestSide, kLongestSide);
   png_read_info(r.png, r.info);
   h.width = png_get_image_width(r.png, r.info);
   h.height = png_get_image_height(r.png, r.info);
+  h.depth = png_get_bit_depth(r.png, r.info);
+  h.interlaced = png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE;
   h.alpha = (png_get_color_type(r.png, r.info) & PNG_COLOR_MASK_ALPHA) != 0 ||
             png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
+  return true;
+}
+
+// libpng keeps two rows of the widest pixels it makes on the way (8 bytes
+// for 16-bit samples, 4 for RGBA), an interlaced row rounded up to 8
+// pixels: a width whose rows alone pass the library's memory is refused
+// before they are allocated.
+void CheckRowMemory(const Header& h) {
+  const std::uint64_t width = h.interlaced ? (std::uint64_t{h.width} + 7) / 8 * 8 : h.width;
+  const std::uint64_t rowBytes = width * (h.depth == 16 ? 8 : 4) + 64;
+  if (2 * rowBytes > LibraryMemoryLimit())
+    throw formats::PictureSizeError("The picture is too large to convert (" + std::to_string(h.width) + " x " +
+                                    std::to_string(h.height) + ")");
+}
+
+// Every colour type and depth to 8-bit RGBA.
+bool SetTransforms(Reader& r, Header& h) {
+  if (setjmp(png_jmpbuf(r.png)) != 0) return false;
   png_set_expand(r.png);
   png_set_strip_16(r.png);
   png_set_gray_to_rgb(r.png);
@@ -110,13 +139,21 @@ bool ReadPassesAsWords(Reader& r, int passes, RgbaCanvas& canvas, std::uint8_t* 
 Decoded DecodePNG(PictureSource& in, const DecodeFor& wanted) {
   State state{in, 0, {}};
   Reader r;
-  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state.message, KeepPngError, DropPngWarning);
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state.message, KeepPngError, NotePngLimitWarning);
   if (r.png == nullptr) throw std::bad_alloc();
   r.info = png_create_info_struct(r.png);
   if (r.info == nullptr) throw std::bad_alloc();
   png_set_read_fn(r.png, &state, ReadBytes);
   Header h;
-  if (!ReadHeader(r, h)) RefuseDecoding("PNG", state.message.text);
+  if (!ReadHeader(r, h)) {
+    // The user limits are the converter's own.
+    if (state.message.overLimit) throw formats::PictureSizeError("The picture is too large to convert");
+    RefuseDecoding("PNG", state.message.text);
+  }
+  // The size is the converter's to refuse before any row is allocated for it.
+  CheckDecodedSize(h.width, h.height);
+  CheckRowMemory(h);
+  if (!SetTransforms(r, h)) RefuseDecoding("PNG", state.message.text);
   const Alpha alpha = h.alpha ? Alpha::kStraight : Alpha::kCleared;
   // An interlaced picture's passes come back to every row.
   Decoded out{h.passes == 1 ? RgbaCanvas::InRowOrder(h.width, h.height, alpha, wanted)

@@ -28,6 +28,7 @@ struct Source {
   PictureSource& in;
   toff_t at = 0;
   std::string error;
+  const std::uint8_t* mapped = nullptr;  // the whole file, where libtiff is given it as a mapping
 };
 
 tsize_t Read(thandle_t h, tdata_t to, tsize_t count) {
@@ -49,9 +50,16 @@ toff_t Seek(thandle_t h, toff_t offset, int whence) {
 }
 int Close(thandle_t) { return 0; }
 toff_t Size(thandle_t h) { return static_cast<Source*>(h)->in.Size(); }
-// The file is read, never mapped ("rm"), whether it is in memory or not, so
-// that libtiff reads it one way.
-int Map(thandle_t, tdata_t*, toff_t*) { return 0; }
+// The file is read, not mapped ("rm"), whether it is in memory or not, so
+// that libtiff reads it one way; but for uncompressed tiles (see
+// OpenTiff).
+int Map(thandle_t h, tdata_t* base, toff_t* size) {
+  const auto* source = static_cast<Source*>(h);
+  if (source->mapped == nullptr) return 0;
+  *base = const_cast<std::uint8_t*>(source->mapped);  // libtiff only reads through it
+  *size = source->in.Size();
+  return 1;
+}
 void Unmap(thandle_t, tdata_t, toff_t) {}
 
 int KeepError(TIFF*, void* user, const char*, const char* format, va_list args) {
@@ -150,24 +158,78 @@ void ReadBands(TIFF* tiff, Source& source, RgbaCanvas& canvas, std::uint32_t ban
   }
 }
 
-}  // namespace
+// Every strip (or tile) the picture needs is in the file, and an
+// uncompressed one holds all its bytes: libtiff's RGBA reader makes up the
+// rows of strips a file lacks where their size can be guessed, on one road
+// and not on another.
+void CheckStripsPresent(TIFF* tiff, const Source& source) {
+  const bool tiled = TIFFIsTiled(tiff) != 0;
+  const std::uint32_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+  std::uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+  std::uint32_t height = 0, rowsPerStrip = 0;
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  const std::uint64_t size = source.in.Size();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint64_t offset = TIFFGetStrileOffset(tiff, i), bytes = TIFFGetStrileByteCount(tiff, i);
+    const char* what = tiled ? "tile" : "strip";
+    if (bytes == 0 || offset > size || bytes > size - offset)
+      RefuseDecoding("TIFF", std::string("its ") + what + " " + std::to_string(i) + " is missing");
+    if (compression != COMPRESSION_NONE) continue;
+    std::uint64_t needed = 0;
+    if (tiled) {
+      needed = static_cast<std::uint64_t>(TIFFTileSize64(tiff));
+    } else {
+      // The last strip of each plane holds only the rows left.
+      const std::uint32_t perStrip = std::clamp(rowsPerStrip, 1u, std::max(height, 1u));
+      const std::uint32_t first = i % ((height + perStrip - 1) / perStrip) * perStrip;
+      const std::uint32_t rows = std::min(perStrip, height - first);
+      needed = static_cast<std::uint64_t>(TIFFVStripSize64(tiff, rows));
+    }
+    if (bytes < needed)
+      RefuseDecoding("TIFF", std::string("its ") + what + " " + std::to_string(i) + " is cut short");
+  }
+}
 
-Decoded DecodeTIFF(PictureSource& in, const DecodeFor& wanted) {
-  Source source{in, 0, {}};
+using Tiff = std::unique_ptr<TIFF, TiffClose>;
+
+Tiff OpenTiff(Source& source, const char* mode) {
+  source.at = 0;
   const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
   if (!options) throw std::bad_alloc();
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(LibraryMemoryLimit()));
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepError, &source);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), DropWarning, nullptr);
-  const std::unique_ptr<TIFF, TiffClose> tiff(
-      TIFFClientOpenExt("picture", "rm", &source, Read, Write, Seek, Close, Size, Map, Unmap, options.get()));
+  Tiff tiff(TIFFClientOpenExt("picture", mode, &source, Read, Write, Seek, Close, Size, Map, Unmap, options.get()));
   if (!tiff) Refuse(source, "not a TIFF file");
+  return tiff;
+}
+
+}  // namespace
+
+Decoded DecodeTIFF(PictureSource& in, const DecodeFor& wanted) {
+  Source source{in, 0, {}};
+  Tiff tiff = OpenTiff(source, "rm");
+  // libtiff reads uncompressed tiles whose size is not a multiple of 1 KiB
+  // only from a mapping (read, its buffer is rounded up and then taken for
+  // a wrong byte count): such a file is given to it whole.
+  rtl::HeapBlock held;
+  std::uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &compression);
+  if (TIFFIsTiled(tiff.get()) != 0 && compression == COMPRESSION_NONE) {
+    source.mapped = in.Whole(held);
+    tiff.reset();
+    tiff = OpenTiff(source, "r");
+  }
   std::uint32_t width = 0, height = 0;
   if (TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) != 1 ||
       TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height) != 1)
     Refuse(source, "it has no picture size");
   char why[1024] = "";
   if (TIFFRGBAImageOK(tiff.get(), why) != 1) RefuseDecoding("TIFF", why);
+  CheckDecodedSize(width, height);
+  CheckStripsPresent(tiff.get(), source);
   std::uint16_t orientation = ORIENTATION_TOPLEFT;
   TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
   const std::optional<Flips> flips = FlipsOf(orientation);

@@ -392,7 +392,7 @@ TEST(ConvertTool, RawInputsInEveryLayout) {
   } usage[] = {
       {"--layout swap be.BMP", "--layout takes one of rgb565be, rgb565le, bgr565be, bgr565le, not swap"},
       {"--name 1st --c-array be.BMP",
-       "--name takes a C name (a letter, then letters, digits or _; no keyword), not 1st"},
+       "--name takes a C name (a letter, then letters, digits or _; no keyword or name of <stdint.h>), not 1st"},
       {"--name logo be.BMP", "--name names the array of a C header: give --c-array, or an -o ending in .h"},
       {"--c-array -o x.raw be.BMP", "-o x.raw names a picture file, but --c-array writes a C header"},
   };

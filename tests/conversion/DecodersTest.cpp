@@ -108,6 +108,9 @@ TEST(Decoders, GiveEachFormatsPixels) {
       {"small.pbm", PictureType::kPNM, {kBlack, kWhite, kBlack, kWhite, kWhite, kBlack, kWhite, kBlack}, 0},
       {"quads.jpg", PictureType::kJPEG, Quarters(kRed, kGreen, kBlue, kWhite), 3},
       {"quads-progressive.jpg", PictureType::kJPEG, Quarters(kRed, kGreen, kBlue, kWhite), 3},
+      {"quads-arith.jpg", PictureType::kJPEG, Quarters(kRed, kGreen, kBlue, kWhite), 3},
+      // Uncompressed 16 x 16 tiles, whose size is no multiple of 1 KiB.
+      {"quads-tiled.tif", PictureType::kTIFF, Quarters(kRed, kGreen, kBlue, kWhite, 64, 48), 0},
       {"quads.webp", PictureType::kWebP, Quarters(kRed, kGreen, kBlue, kWhite), 12},
   };
   for (const auto& c : cases) {
@@ -218,20 +221,46 @@ TEST(Decoders, RefuseTruncatedFilesOrGiveTheWholePicture) {
   }
 }
 
-TEST(Decoders, RefuseHugeClaimedSizesBeforeMakingThePicture) {
-  // A PNG header and a PNM header claiming 60000 x 60000 (14 GB of
-  // pixels), in files of a few bytes; a PNM with 2^31 - 1 columns.
+// small.png claiming another size (and, with `interlaced`, Adam7
+// interlacing), its header's checksum made anew so that the size is what is
+// refused.
+std::vector<unsigned char> PngClaiming(std::uint32_t width, std::uint32_t height, bool interlaced = false) {
   std::vector<unsigned char> png = Fixture("small.png");
-  png[16] = 0; png[17] = 0; png[18] = 0xEA; png[19] = 0x60;  // width
-  png[20] = 0; png[21] = 0; png[22] = 0xEA; png[23] = 0x60;  // height
-  std::uint32_t crc = 0xFFFFFFFFu;  // the header chunk's checksum, so that the size is what is refused
+  for (int k = 0; k < 4; ++k) {
+    png[16 + static_cast<std::size_t>(k)] = static_cast<unsigned char>(width >> (24 - 8 * k));
+    png[20 + static_cast<std::size_t>(k)] = static_cast<unsigned char>(height >> (24 - 8 * k));
+  }
+  png[28] = interlaced ? 1 : 0;
+  std::uint32_t crc = 0xFFFFFFFFu;
   for (std::size_t i = 12; i < 29; ++i) {
     crc ^= png[i];
     for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
   }
   crc = ~crc;
   for (int k = 0; k < 4; ++k) png[29 + static_cast<std::size_t>(k)] = static_cast<unsigned char>(crc >> (24 - 8 * k));
-  EXPECT_THROW(Decode(PictureType::kPNG, png), formats::PictureSizeError);
+  return png;
+}
+
+TEST(Decoders, RefuseHugeClaimedSizesBeforeMakingThePicture) {
+  // PNG headers claiming 60000 x 60000 (14 GB of pixels), the longest row
+  // the converter takes (whose library rows alone need gigabytes), a row
+  // past it, and interlaced forms of them, in files of a few bytes: each is
+  // refused as too large before any row is allocated for it. A PNM header
+  // claiming as much, and a PNM with 2^31 - 1 columns.
+  const struct {
+    std::uint32_t width, height;
+  } claims[] = {{60000, 60000}, {536870898, 1}, {536870898, 4}, {536870899, 1}, {0x7FFFFFFF, 0x7FFFFFFF}};
+  for (const auto& c : claims) {
+    for (const bool interlaced : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + (interlaced ? " interlaced" : ""));
+      try {
+        Decode(PictureType::kPNG, PngClaiming(c.width, c.height, interlaced));
+        ADD_FAILURE() << "decoded";
+      } catch (const formats::PictureSizeError& e) {
+        EXPECT_NE(e.Message().find("too large"), std::string::npos) << e.Message();
+      }
+    }
+  }
   const std::string pnm = "P6\n60000 60000\n255\n\x01\x02\x03";
   EXPECT_THROW(Decode(PictureType::kPNM, std::vector<unsigned char>(pnm.begin(), pnm.end())),
                formats::PictureSizeError);
@@ -239,6 +268,48 @@ TEST(Decoders, RefuseHugeClaimedSizesBeforeMakingThePicture) {
   EXPECT_THROW(Decode(PictureType::kPNM, std::vector<unsigned char>(wide.begin(), wide.end())), rtl::Error);
   const std::string zero = "P5\n0 5\n255\n";
   EXPECT_THROW(Decode(PictureType::kPNM, std::vector<unsigned char>(zero.begin(), zero.end())), rtl::Error);
+}
+
+// Files whose data is missing where the library would make pixels up, and
+// frames that hold no pixel: refused, or read for what they hold, the same
+// on every road.
+TEST(Decoders, RefuseMissingDataAndIgnoreEmptyFrames) {
+  // An arithmetic-coded JPEG whose scan's data is gone, the end marker
+  // kept: its decoder would read zeros.
+  const std::vector<unsigned char> arith = Fixture("quads-arith.jpg");
+  const std::vector<unsigned char> sos = {0xFF, 0xDA};
+  const auto scan = std::search(arith.begin(), arith.end(), sos.begin(), sos.end());
+  ASSERT_NE(scan, arith.end());
+  std::vector<unsigned char> noData(arith.begin(), scan + 2 + (scan[2] << 8 | scan[3]));
+  noData.insert(noData.end(), {0xFF, 0xD9});
+  Decodings jpeg = DecodeEveryWay(PictureType::kJPEG, noData, 0);
+  EXPECT_EQ(jpeg.refusal, "The JPEG picture cannot be read: a scan holds no coded data");
+
+  // A TIFF of strips whose height was made larger than its strips hold.
+  std::vector<unsigned char> tiff = Fixture("red-strips.tif");
+  ASSERT_EQ(tiff[0], 'I');
+  const std::size_t ifd = tiff[4] | tiff[5] << 8 | tiff[6] << 16 | static_cast<std::size_t>(tiff[7]) << 24;
+  bool patched = false;
+  for (std::size_t e = ifd + 2; e + 12 <= tiff.size() && e < ifd + 2 + 12 * tiff[ifd]; e += 12) {
+    if ((tiff[e] | tiff[e + 1] << 8) != 257) continue;  // ImageLength
+    tiff[e + 8] = 64;
+    tiff[e + 9] = 0;
+    patched = true;
+  }
+  ASSERT_TRUE(patched);
+  Decodings strips = DecodeEveryWay(PictureType::kTIFF, tiff, 0);
+  EXPECT_EQ(strips.refusal, "The TIFF picture cannot be read: its strip 4 is missing");
+
+  // A GIF whose only frame has no rows, far outside its 16 x 16 screen:
+  // the picture is the screen, clear.
+  const std::vector<unsigned char> gif = {
+      'G', 'I', 'F', '8', '9', 'a', 16, 0, 16, 0, 0x80, 0, 0,  // screen, a table of two colours
+      0, 0, 0, 255, 255, 255,                                   // the table
+      0x2C, 0x20, 0x4E, 0x20, 0x4E, 16, 0, 0, 0, 0,             // the frame at (20000, 20000), 16 x 0
+      2, 0, 0x3B};
+  const formats::MemorySurface screen = Decode(PictureType::kGIF, gif);
+  EXPECT_EQ(screen.Width(), 16);
+  EXPECT_EQ(screen.Height(), 16);
 }
 
 TEST(Decoders, RefuseAFileWhoseContentIsNotItsNamesType) {

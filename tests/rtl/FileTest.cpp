@@ -157,8 +157,8 @@ TEST(IoError, MessagesBySystemError) {
       {ENFILE, true, "Too many open files", nullptr},
       {EACCES, true, "File access denied", nullptr},
       {EPERM, true, "File access denied", nullptr},
-      {EROFS, true, "File access denied", nullptr},
-      {EISDIR, true, "File access denied", nullptr},
+      {EROFS, true, "File access denied", "The file system is read-only"},
+      {EISDIR, true, "File access denied", "It is a folder, not a file"},
       {ETXTBSY, true, "File access denied", nullptr},
       {ENOSPC, true, "Disk full", nullptr},
       {EDQUOT, true, "Disk full", nullptr},
@@ -180,6 +180,13 @@ TEST(IoError, MessagesBySystemError) {
       EXPECT_EQ(e.SystemError(), c.err);
       EXPECT_EQ(rtl::DetailedMessage(e), c.detailed != nullptr ? c.detailed : c.message);
     }
+  }
+  // A file whose folder is missing: the command line says so.
+  try {
+    rtl::RaiseIoError(ENOENT, dir / "missing/file", false);
+  } catch (const rtl::IoError& e) {
+    EXPECT_EQ(e.Message(), "Invalid filename");
+    EXPECT_EQ(rtl::DetailedMessage(e), "No such folder");
   }
   // The program's own findings carry no system error.
   EXPECT_EQ(rtl::IoError(rtl::kReadBeyondEnd).Message(), "Read beyond end of file");
