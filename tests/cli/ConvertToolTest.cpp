@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 
 #include "cli/Batch.h"
 #include "cli/Options.h"
+#include "cli/Printable.h"
 #include "conversion/Save.h"
 #include "conversion/codecs/LibraryPicture.h"
 #include "formats/BmpWriter.h"
@@ -372,6 +374,34 @@ TEST(ConvertTool, CHeadersHoldTheRawBytes) {
   }
 }
 
+// Headers whose names come from files named like <stdint.h>'s types and
+// macros, or like each other, compile, all included together, as C23 (whose
+// <stdint.h> defines UINT8_WIDTH) and as C++.
+TEST(ConvertTool, HeadersOfABatchCompileTogether) {
+  TempDir dir;
+  const char* stems[] = {"a-b", "a_b", "A_B", "UINT8", "size", "int16_t", "SIZE_MAX", "typeof"};
+  std::string inputs, includes;
+  for (const char* stem : stems) {
+    WriteBytes(dir / (std::string(stem) + ".bmp"), TwentyFourBitBmp());
+    inputs += std::string(" ") + stem + ".bmp";
+    includes += std::string("#include \"") + stem + ".h\"\n";
+  }
+  ASSERT_EQ(RunTool(dir.Path(), "-q --c-array" + inputs), 0) << Text(dir / "err.txt");
+  const std::string program = includes + "int main(void) { return (int)(sizeof a_b + sizeof a_b_2 + sizeof A_B_3) - 36; }\n";
+  WriteBytes(dir / "all.c", Bytes(program.begin(), program.end()));
+  for (const char* compiler : {"cc -std=c2x -x c", "c++ -std=c++20 -x c++"}) {
+    SCOPED_TRACE(compiler);
+    const std::string build = "cd '" + dir.Path().string() + "' && " + compiler +
+                              " -Wall -Wextra -pedantic -Werror -Wno-unused-variable all.c -o all 2>build.txt && ./all";
+    EXPECT_EQ(std::system(build.c_str()), 0) << Text(dir / "build.txt");
+  }
+  ExpectUsageError(dir, "--c-array --name logo a-b.bmp a_b.bmp",
+                   "--name names the array of one header: give one input, or let each file's name give its own");
+  ExpectUsageError(dir, "--c-array --name UINT8 a-b.bmp",
+                   "--name takes a C name (a letter, then letters, digits or _; no keyword or name of <stdint.h>), "
+                   "not UINT8");
+}
+
 // The layout names how RAW inputs are read as well as written: a
 // little-endian file converts as its byte-swapped twin does by default.
 TEST(ConvertTool, RawInputsInEveryLayout) {
@@ -489,12 +519,78 @@ TEST(ConvertTool, PicturesOfOtherFormatsBecomeRaw) {
 TEST(ConvertTool, RefusesPicturesThatAreNotWhatTheirNamesSay) {
   TempDir dir;
   CopyFixture("quads.jpg", dir / "photo.png");
+  CopyFixture("small.png", dir / "logo.bmp");
   WriteBytes(dir / "cut.gif", {'G', 'I', 'F', '8', '9', 'a', 4, 0});
-  EXPECT_EQ(RunTool(dir.Path(), "-q photo.png cut.gif"), 1);
+  EXPECT_EQ(RunTool(dir.Path(), "-q photo.png logo.bmp cut.gif"), 1);
   EXPECT_EQ(Text(dir / "err.txt"),
             "photo.png: The file photo.png is not a PNG picture, as its name says: it holds a JPEG picture.\n"
+            "logo.bmp: The file logo.bmp is not a BMP picture, as its name says: it holds a PNG picture.\n"
             "cut.gif: The GIF picture cannot be read: No screen descriptor detected.\n");
-  EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"photo.png", "cut.gif", "out.txt", "err.txt"}));
+  EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"photo.png", "logo.bmp", "cut.gif", "out.txt", "err.txt"}));
+  // Standard input that does not start as --from says is refused from its
+  // first bytes: an endless stream is not read to the converter's limit.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  const std::string limit = "ulimit -v 1048576 && ";
+#else
+  const std::string limit;
+#endif
+  EXPECT_EQ(RunTool(dir.Path(), "-q --from png -o x.raw -", limit + "yes |"), 1);
+  EXPECT_EQ(Text(dir / "err.txt"), "-: The standard input is not a PNG picture, as --from says.\n");
+  EXPECT_EQ(RunTool(dir.Path(), "-q --from png -o x.raw - <photo.png"), 1);
+  EXPECT_EQ(Text(dir / "err.txt"),
+            "-: The standard input is not a PNG picture, as --from says: it holds a JPEG picture.\n");
+}
+
+// Where the window's short messages leave the cause open, the command line
+// says what happened; standard output that cannot be written fails the run.
+TEST(ConvertTool, MessagesSayWhatHappened) {
+  TempDir dir;
+  CopyFixture("small.png", dir / "s.png");
+  const struct {
+    const char* args;
+    const char* err;
+  } cases[] = {
+      {"--from png -o x.raw - <.", "-: It is a folder, not a picture.\n"},
+      {"nodir/x.png", "nodir/x.png: No such folder.\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunTool(dir.Path(), std::string("-q ") + c.args), 1) << c.args;
+    EXPECT_EQ(Text(dir / "err.txt"), c.err) << c.args;
+  }
+  fs::create_directory(dir / "ro");
+  if (::mount("pixolet-test", (dir / "ro").c_str(), "tmpfs", MS_RDONLY, nullptr) == 0) {
+    EXPECT_EQ(RunTool(dir.Path(), "-q -d ro s.png"), 1);
+    EXPECT_EQ(Text(dir / "err.txt"), "ro/s.RAW: The file system is read-only.\n");
+    ::umount2((dir / "ro").c_str(), MNT_DETACH);
+  }
+  for (const char* args : {"--help", "--version", "s.png"}) {
+    const std::string command = "cd '" + dir.Path().string() + "' && '" PIX_CONVERT_TOOL "' " + args +
+                                " >/dev/full 2>err.txt";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << args;
+    EXPECT_EQ(Text(dir / "err.txt"), "pixolet-convert: standard output cannot be written: No space left on device\n")
+        << args;
+  }
+}
+
+// Names reach the terminal with every control escaped: C0 and DEL, the C1
+// controls as UTF-8 and as lone bytes (which a terminal of 8-bit characters
+// reads as controls), and the bidirectional controls that reorder a line;
+// other characters, UTF-8 or not, stay as they are.
+TEST(Printable, EscapesEveryControl) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"logo.png", "logo.png"},
+      {"a\nb\tc\rd\\e", "a\\nb\\tc\\rd\\\\e"},
+      {"\x1b[31m\x7f", "\\x1b[31m\\x7f"},
+      {"\xc2\x9b" "1m", "\\xc2\\x9b" "1m"},                   // CSI as UTF-8
+      {"a\x9b" "1m", "a\\x9b" "1m"},                             // CSI as one byte
+      {"\xe9\x9b", "\xe9\\x9b"},                               // a Latin-1 letter, then CSI
+      {"evil\xe2\x80\xaegpj.exe", "evil\\xe2\\x80\\xaegpj.exe"},   // RIGHT-TO-LEFT OVERRIDE
+      {"\xe2\x81\xa6x\xe2\x81\xa9", "\\xe2\\x81\\xa6x\\xe2\\x81\\xa9"},  // an isolate
+      {"\xc3\xa9t\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x96\xbc", "\xc3\xa9t\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x96\xbc"},
+      {"\xff\xc3", "\xff\xc3"},
+  };
+  for (const auto& [name, shown] : cases) EXPECT_EQ(cli::Printable(name), shown) << shown;
 }
 
 // A RAW file written as PNG holds the pixels that its BMP holds.

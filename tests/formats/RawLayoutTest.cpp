@@ -59,12 +59,17 @@ TEST(CArray, NamesFromFileStems) {
       {"logo", "logo"},         {"splash-screen 2", "splash_screen_2"}, {"2logo", "image_2logo"},
       {"int", "image_int"},     {"_hidden", "hidden"},                  {"", "image_"},
       {"\xC3\xA9t\xC3\xA9", "t__"}, {"uint8_t", "image_uint8_t"},
+      // <stdint.h>'s types and macros, and stems whose macros are its C23
+      // widths (UINT8_WIDTH, SIZE_WIDTH).
+      {"int16_t", "image_int16_t"}, {"UINT8_MAX", "image_UINT8_MAX"}, {"SIZE_MAX", "image_SIZE_MAX"},
+      {"UINT8", "image_UINT8"},     {"size", "image_size"},           {"typeof", "image_typeof"},
+      {"uint8s", "uint8s"},         {"sizes", "sizes"},
   };
   for (const auto& [stem, name] : cases) {
     EXPECT_EQ(formats::ArrayNameFor(stem), name) << stem;
     EXPECT_TRUE(formats::IsArrayName(formats::ArrayNameFor(stem))) << stem;
   }
-  for (const char* bad : {"", "1x", "_x", "a-b", "class", "static", "x y"})
+  for (const char* bad : {"", "1x", "_x", "a-b", "class", "static", "x y", "uint_fast32_t", "INTMAX_C", "wchar"})
     EXPECT_FALSE(formats::IsArrayName(bad)) << bad;
   // A stem as long as a file name may be still gives a name the header takes.
   EXPECT_TRUE(formats::IsArrayName(formats::ArrayNameFor(std::string(255, '7'))));
