@@ -69,17 +69,22 @@ std::string Printable(std::string_view text) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c == '\n') {
       out += "\\n";
-    } else if (c == '\t') {
+      continue;
+    }
+    if (c == '\t') {
       out += "\\t";
-    } else if (c == '\r') {
+      continue;
+    }
+    if (c == '\r') {
       out += "\\r";
-    } else if (c == '\\' && !kBackslashSeparates) {
+      continue;
+    }
+    if (c == '\\' && !kBackslashSeparates) {
       out += "\\\\";
-    } else if (c < 0x20 || c == 0x7f) {
-      Escape(out, c);
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (char32_t cp = 0; const std::size_t length = Utf8At(text, i, cp)) {
+      continue;
+    }
+    char32_t cp = 0;
+    if (const std::size_t length = c >= 0x80 ? Utf8At(text, i, cp) : 0; length != 0) {
       for (std::size_t k = 0; k < length; ++k) {
         const auto b = static_cast<unsigned char>(text[i + k]);
         if (Controls(cp))
@@ -88,13 +93,14 @@ std::string Printable(std::string_view text) {
           out += static_cast<char>(b);
       }
       i += length - 1;
-    } else if (c <= 0x9f) {
-      // A byte outside any UTF-8 character: a terminal of 8-bit characters
-      // reads 0x80 to 0x9F as the C1 controls.
-      Escape(out, c);
-    } else {
-      out += static_cast<char>(c);
+      continue;
     }
+    // C0 and DEL; and a byte outside any UTF-8 character from 0x80 to
+    // 0x9F, which a terminal of 8-bit characters reads as a C1 control.
+    if (c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f))
+      Escape(out, c);
+    else
+      out += static_cast<char>(c);
   }
   return out;
 }

@@ -22,6 +22,7 @@
 
 #include "conversion/codecs/Decoders.h"
 #include "conversion/codecs/JpegScans.h"
+#include "conversion/codecs/Turn.h"
 
 namespace conversion::codecs {
 namespace {
@@ -94,10 +95,18 @@ struct Decompressor {
   std::longjmp(state->jump, 1);
 }
 
-// Warnings are about damaged data (a premature end, a bad Huffman code),
-// which libjpeg would fill in with grey: the picture is refused instead.
+// Warnings that say nothing of the pixels: stray bytes between segments
+// (skipped before the next marker), a JFIF version this library does not
+// know, a damaged colour profile (not used).
+bool IsHarmless(int code) {
+  return code == JWRN_EXTRANEOUS_DATA || code == JWRN_JFIF_MAJOR || code == JWRN_BOGUS_ICC;
+}
+
+// Every other warning is about damaged data (a premature end, a bad
+// Huffman code, a scan missing from a progression), which libjpeg would
+// fill in with grey: the picture is refused instead.
 void EmitMessage(j_common_ptr info, int level) {
-  if (level < 0) ErrorExit(info);
+  if (level < 0 && !IsHarmless(info->err->msg_code)) ErrorExit(info);
 }
 
 void CountScans(j_common_ptr info) {
@@ -129,25 +138,6 @@ bool ReadHeader(Decompressor& d, PictureSource& in) {
   jpeg_read_header(&d.info, TRUE);
   return true;
 }
-
-// Where the decoded pixel (x, y) of a W x H picture lands, as EXIF
-// orientation `o` turns it.
-struct Turn {
-  int orientation;
-  std::int32_t w, h;
-  void Place(std::int32_t x, std::int32_t y, std::int32_t& ox, std::int32_t& oy) const {
-    switch (orientation) {
-      case 2: ox = w - 1 - x; oy = y; break;
-      case 3: ox = w - 1 - x; oy = h - 1 - y; break;
-      case 4: ox = x; oy = h - 1 - y; break;
-      case 5: ox = y; oy = x; break;
-      case 6: ox = h - 1 - y; oy = x; break;
-      case 7: ox = h - 1 - y; oy = w - 1 - x; break;
-      case 8: ox = y; oy = w - 1 - x; break;
-      default: ox = x; oy = y; break;
-    }
-  }
-};
 
 // Decodes every row into `canvas`, turned; `row` holds one decoded row.
 bool ReadPixels(Decompressor& d, RgbaCanvas& canvas, std::uint8_t* row, const Turn& turn) {

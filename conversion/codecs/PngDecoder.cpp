@@ -48,6 +48,16 @@ struct Header {
   int passes = 1;      // more for an interlaced picture
 };
 
+// The known chunks that say nothing of the pixels as the converter reads
+// them (no gamma, no colour profile, no text), each name followed by a zero
+// byte, as libpng takes a list.
+constexpr png_byte kUnusedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0"
+                                     "sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+constexpr int kUnusedChunkCount = 17;
+// The largest chunk read into memory (the palette and the transparency
+// take at most 768 and 256 bytes).
+constexpr std::size_t kLargestChunkKept = std::size_t{8} << 20;
+
 // The longest side the converter takes, a picture one pixel high or wide:
 // libpng refuses longer ones as it reads the header.
 constexpr png_uint_32 kLongestSide = (0x7FFFFFFFu - 54) / 4;
@@ -56,7 +66,12 @@ constexpr png_uint_32 kLongestSide = (0x7FFFFFFFu - 54) / 4;
 // allocated for the rows yet.
 bool ReadHeader(Reader& r, Header& h) {
   if (setjmp(png_jmpbuf(r.png)) != 0) return false;
-  png_set_chunk_malloc_max(r.png, LibraryMemoryLimit());
+  // Only the header, the palette, the transparency and the pixels make the
+  // picture: every other chunk is skipped as it is read, whatever size it
+  // claims, and no chunk kept may take more than a few MiB.
+  png_set_chunk_malloc_max(r.png, std::min<std::size_t>(kLargestChunkKept, LibraryMemoryLimit()));
+  png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, kUnusedChunkCount);
   // Each chunk's checksum covers the compressed pixels already: the second
   // one of the compressed stream is not worth its pass.
   png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);

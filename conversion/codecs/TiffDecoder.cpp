@@ -15,6 +15,8 @@
 #include <string>
 
 #include "conversion/codecs/Decoders.h"
+#include "conversion/codecs/TiffAlpha.h"
+#include "conversion/codecs/Turn.h"
 #include "rtl/HeapBlock.h"
 
 namespace conversion::codecs {
@@ -88,19 +90,18 @@ struct ImageEnd {
   void operator()(TIFFRGBAImage* img) const noexcept { TIFFRGBAImageEnd(img); }
 };
 
-// How the stored rows are turned into the picture: libtiff's RGBA reader
-// flips a picture stored in another orientation to put its first row on
-// top and its first column on the left (orientations 5 to 8 as 1 to 4: it
-// does not swap rows for columns).
+// How the stored rows of a picture in orientations 1 to 4 become the
+// picture: each is one of its rows, the rows or the pixels of each row in
+// the other order. (libtiff's RGBA reader, asked for the picture upright,
+// flips orientations 5 to 8 as 1 to 4 and never swaps rows for columns:
+// those are turned here, pixel by pixel, see ReadTurned.)
 struct Flips {
   bool vertical = false, horizontal = false;
 };
 std::optional<Flips> FlipsOf(std::uint16_t orientation) {
-  if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT) return std::nullopt;
-  return Flips{orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT ||
-                   orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT,
-               orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT ||
-                   orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT};
+  if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_BOTLEFT) return std::nullopt;
+  return Flips{orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT,
+               orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT};
 }
 
 // The rows a band takes when the picture is read a band at a time for a
@@ -124,7 +125,7 @@ std::uint32_t BandRows(TIFF* tiff, std::uint32_t width, std::uint32_t height) {
 // words in the picture's order: a picture stored bottom row first from its
 // last band up.
 void ReadBands(TIFF* tiff, Source& source, RgbaCanvas& canvas, std::uint32_t band, std::uint16_t orientation,
-               Flips flips) {
+               Flips flips, const std::optional<TiffAlpha>& apart) {
   char why[1024] = "";
   TIFFRGBAImage image{};
   if (TIFFRGBAImageBegin(&image, tiff, 1, why) != 1) {
@@ -145,6 +146,7 @@ void ReadBands(TIFF* tiff, Source& source, RgbaCanvas& canvas, std::uint32_t ban
     image.row_offset = static_cast<int>(first);
     if (TIFFRGBAImageGet(&image, reinterpret_cast<std::uint32_t*>(raster.Data()), width, rows) != 1)
       Refuse(source, "its pixels cannot be read");
+    if (apart) apart->Put(raster.Data(), first, rows);
     for (std::uint32_t r = 0; r < rows; ++r) {
       const std::uint8_t* from = raster.Data() + (flips.vertical ? rows - 1 - r : r) * rowBytes;
       std::uint8_t* to = canvas.Row(y++);
@@ -162,13 +164,13 @@ void ReadBands(TIFF* tiff, Source& source, RgbaCanvas& canvas, std::uint32_t ban
 // uncompressed one holds all its bytes: libtiff's RGBA reader makes up the
 // rows of strips a file lacks where their size can be guessed, on one road
 // and not on another.
-void CheckStripsPresent(TIFF* tiff, const Source& source) {
+void CheckStripsPresent(TIFF* tiff, const Source& source, std::uint32_t height) {
+  if (height == 0) return;
   const bool tiled = TIFFIsTiled(tiff) != 0;
   const std::uint32_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
   std::uint16_t compression = COMPRESSION_NONE;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
-  std::uint32_t height = 0, rowsPerStrip = 0;
-  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  std::uint32_t rowsPerStrip = 0;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
   const std::uint64_t size = source.in.Size();
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -182,7 +184,7 @@ void CheckStripsPresent(TIFF* tiff, const Source& source) {
       needed = static_cast<std::uint64_t>(TIFFTileSize64(tiff));
     } else {
       // The last strip of each plane holds only the rows left.
-      const std::uint32_t perStrip = std::clamp(rowsPerStrip, 1u, std::max(height, 1u));
+      const std::uint32_t perStrip = std::clamp(rowsPerStrip, 1u, height);
       const std::uint32_t first = i % ((height + perStrip - 1) / perStrip) * perStrip;
       const std::uint32_t rows = std::min(perStrip, height - first);
       needed = static_cast<std::uint64_t>(TIFFVStripSize64(tiff, rows));
@@ -204,6 +206,41 @@ Tiff OpenTiff(Source& source, const char* mode) {
   Tiff tiff(TIFFClientOpenExt("picture", mode, &source, Read, Write, Seek, Close, Size, Map, Unmap, options.get()));
   if (!tiff) Refuse(source, "not a TIFF file");
   return tiff;
+}
+
+// Reads a picture whose stored rows are its columns (orientations 5 to
+// 8) a band of `band` stored rows at a time, as stored, and places each
+// pixel where the orientation turns it, on a canvas of the turned size.
+void ReadTurned(TIFF* tiff, Source& source, RgbaCanvas& canvas, std::uint32_t band, const Turn& turn,
+                const std::optional<TiffAlpha>& apart) {
+  char why[1024] = "";
+  TIFFRGBAImage image{};
+  if (TIFFRGBAImageBegin(&image, tiff, 1, why) != 1) {
+    if (source.error.empty()) source.error = why;
+    Refuse(source, "its pixels cannot be read");
+  }
+  const std::unique_ptr<TIFFRGBAImage, ImageEnd> end(&image);
+  image.req_orientation = static_cast<std::uint16_t>(turn.orientation);  // the stored order: no flips
+  const auto width = static_cast<std::uint32_t>(turn.w), height = static_cast<std::uint32_t>(turn.h);
+  rtl::HeapBlock raster(std::size_t{band} * width * 4);
+  for (std::uint32_t first = 0; first < height; first += band) {
+    const std::uint32_t rows = std::min(band, height - first);
+    image.row_offset = static_cast<int>(first);
+    if (TIFFRGBAImageGet(&image, reinterpret_cast<std::uint32_t*>(raster.Data()), width, rows) != 1)
+      Refuse(source, "its pixels cannot be read");
+    if (apart) apart->Put(raster.Data(), first, rows);
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      for (std::uint32_t x = 0; x < width; ++x) {
+        std::int32_t ox = 0, oy = 0;
+        turn.Place(static_cast<std::int32_t>(x), static_cast<std::int32_t>(first + r), ox, oy);
+        const std::uint8_t* px = raster.Data() + (std::size_t{r} * width + x) * 4;
+        if (canvas.TakesWords())
+          canvas.WordRow(oy)[ox] = canvas.Word(px);
+        else
+          std::memcpy(canvas.Row(oy) + static_cast<std::size_t>(ox) * 4, px, 4);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -229,19 +266,39 @@ Decoded DecodeTIFF(PictureSource& in, const DecodeFor& wanted) {
   char why[1024] = "";
   if (TIFFRGBAImageOK(tiff.get(), why) != 1) RefuseDecoding("TIFF", why);
   CheckDecodedSize(width, height);
-  CheckStripsPresent(tiff.get(), source);
+  CheckStripsPresent(tiff.get(), source, height);
   std::uint16_t orientation = ORIENTATION_TOPLEFT;
   TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
-  const std::optional<Flips> flips = FlipsOf(orientation);
-  if (const std::uint32_t band = wanted.rawWords && flips ? BandRows(tiff.get(), width, height) : 0; band != 0) {
-    Decoded out{RgbaCanvas::InRowOrder(width, height, Alpha::kPremultiplied, wanted), Alpha::kPremultiplied};
-    ReadBands(tiff.get(), source, out.canvas, band, orientation, *flips);
+  const Alpha alpha = TiffAlpha::KindOf(tiff.get());
+  const std::optional<TiffAlpha> apart = TiffAlpha::ReadApart(tiff.get());
+  const Turn turn{orientation, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+  if (turn.Sideways()) {
+    const std::uint32_t band = BandRows(tiff.get(), width, height);
+    Decoded out{wanted.rawWords ? RgbaCanvas::AnyOrder(height, width, alpha, wanted)
+                                : RgbaCanvas(height, width, RgbaCanvas::Start::kUnset),
+                alpha};
+    ReadTurned(tiff.get(), source, out.canvas, band == 0 ? height : band, turn, apart);
     return out;
   }
-  Decoded out{RgbaCanvas(width, height, RgbaCanvas::Start::kUnset), Alpha::kPremultiplied};
+  const std::optional<Flips> flips = FlipsOf(orientation);
+  if (const std::uint32_t band = wanted.rawWords && flips ? BandRows(tiff.get(), width, height) : 0; band != 0) {
+    Decoded out{RgbaCanvas::InRowOrder(width, height, alpha, wanted), alpha};
+    ReadBands(tiff.get(), source, out.canvas, band, orientation, *flips, apart);
+    return out;
+  }
+  Decoded out{RgbaCanvas(width, height, RgbaCanvas::Start::kUnset), alpha};
   if (TIFFReadRGBAImageOriented(tiff.get(), width, height, reinterpret_cast<std::uint32_t*>(out.canvas.Row(0)),
                                 ORIENTATION_TOPLEFT, 1) != 1)
     Refuse(source, "its pixels cannot be read");
+  if (apart) {
+    // The picture is upright, flipped as its orientation says.
+    const Flips f = flips.value_or(Flips{});
+    for (std::uint32_t y = 0; y < height; ++y) {
+      std::uint8_t* row = out.canvas.Row(static_cast<std::int32_t>(y));
+      for (std::uint32_t x = 0; x < width; ++x)
+        row[std::size_t{x} * 4 + 3] = apart->At(f.horizontal ? width - 1 - x : x, f.vertical ? height - 1 - y : y);
+    }
+  }
   return out;
 }
 

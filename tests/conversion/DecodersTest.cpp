@@ -5,6 +5,7 @@
 // file that is not what its name says, truncated, or claims a huge size.
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -146,6 +147,88 @@ TEST(Decoders, LayTransparencyOverTheBackground) {
   EXPECT_EQ(Pixels(Decode(PictureType::kGIF, Fixture("small.gif"), MakeColor(1, 2, 3)))[7], MakeColor(1, 2, 3));
 }
 
+// A 4 x 1 TIFF of `photometric` pixels, each `samples` then its alpha
+// (associated with the colours or not), `bits` to a sample, in strips or in
+// tiles, as libtiff writes it.
+std::vector<unsigned char> AlphaTiff(std::uint16_t photometric, const std::vector<std::vector<std::uint16_t>>& pixels,
+                                     std::uint16_t bits, std::uint16_t extra, bool tiled = false) {
+  TempDir dir;
+  const std::string path = dir / "a.tif";
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  EXPECT_NE(tiff, nullptr);
+  const auto samples = static_cast<std::uint16_t>(pixels[0].size());
+  const auto width = static_cast<std::uint32_t>(pixels.size());
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 1);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+  TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+  std::vector<std::uint16_t> map(std::size_t{3} * 256, 0);
+  if (photometric == PHOTOMETRIC_PALETTE) {
+    map[1] = 0xFFFF;        // index 1: red
+    map[512 + 2] = 0xFFFF;  // index 2: blue
+    TIFFSetField(tiff, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
+  }
+  std::vector<unsigned char> row;
+  for (const auto& px : pixels)
+    for (const std::uint16_t v : px) {
+      if (bits == 16) {
+        row.push_back(static_cast<unsigned char>(v));  // this machine's order, as libtiff takes samples
+        row.push_back(static_cast<unsigned char>(v >> 8));
+      } else {
+        row.push_back(static_cast<unsigned char>(v));
+      }
+    }
+  if (tiled) {
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16);
+    row.resize(std::size_t{16} * 16 * samples * bits / 8, 0);
+    EXPECT_NE(TIFFWriteTile(tiff, row.data(), 0, 0, 0, 0), -1);
+  } else {
+    EXPECT_EQ(TIFFWriteScanline(tiff, row.data(), 0, 0), 1);
+  }
+  TIFFClose(tiff);
+  return ReadBytes(path);
+}
+
+// Every kind of TIFF alpha is laid over the background as the file says:
+// straight where the colours are as stored, premultiplied where the file
+// says they are; for grey, palette and CMYK pictures as for RGB ones.
+TEST(Decoders, LayEveryKindOfTiffAlphaOverTheBackground) {
+  const ColorValue bg = MakeColor(10, 20, 30);
+  // Over (10, 20, 30): a colour c at alpha 128 straight, and the same
+  // premultiplied (c * 128 / 255 stored).
+  const auto half = [&](std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    using conversion::codecs::OverStraight;
+    return MakeColor(OverStraight(r, 128, 10), OverStraight(g, 128, 20), OverStraight(b, 128, 30));
+  };
+  const std::uint16_t un = EXTRASAMPLE_UNASSALPHA, as = EXTRASAMPLE_ASSOCALPHA;
+  const struct {
+    const char* what;
+    std::vector<unsigned char> file;
+    std::vector<ColorValue> shown;
+  } cases[] = {
+      {"grey", AlphaTiff(PHOTOMETRIC_MINISBLACK, {{200, 0}, {200, 255}, {200, 128}, {0, 0}}, 8, un),
+       {bg, Grey(200), half(200, 200, 200), bg}},
+      {"grey, tiled", AlphaTiff(PHOTOMETRIC_MINISBLACK, {{200, 0}, {200, 255}, {200, 128}, {0, 0}}, 8, un, true),
+       {bg, Grey(200), half(200, 200, 200), bg}},
+      {"grey, 16 bits", AlphaTiff(PHOTOMETRIC_MINISBLACK, {{51400, 0}, {51400, 65535}, {51400, 32896}, {0, 0}}, 16, un),
+       {bg, Grey(200), half(200, 200, 200), bg}},
+      {"grey, premultiplied", AlphaTiff(PHOTOMETRIC_MINISBLACK, {{0, 0}, {200, 255}, {100, 128}, {0, 0}}, 8, as),
+       {bg, Grey(200), MakeColor(100 + 5, 100 + 10, 100 + 15), bg}},
+      {"palette", AlphaTiff(PHOTOMETRIC_PALETTE, {{1, 0}, {1, 255}, {2, 128}, {2, 0}}, 8, un),
+       {bg, kRed, half(0, 0, 255), bg}},
+      {"CMYK", AlphaTiff(PHOTOMETRIC_SEPARATED, {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 255}, {0, 0, 0, 0, 128}, {0, 0, 0, 255, 0}}, 8, un),
+       {bg, kWhite, half(255, 255, 255), bg}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Pixels(Decode(PictureType::kTIFF, c.file, bg)), c.shown);
+  }
+}
+
 // A JPEG with an EXIF block holding `orientation` after its start marker.
 std::vector<unsigned char> WithOrientation(std::vector<unsigned char> jpeg, int orientation) {
   const std::vector<unsigned char> app1 = {
@@ -175,6 +258,36 @@ TEST(Decoders, TurnJpegsAsTheirExifSays) {
         Pixels(Decode(PictureType::kJPEG, WithOrientation(Fixture("quads.jpg"), c.orientation)));
     ASSERT_EQ(got.size(), c.shown.size());
     for (std::size_t i = 0; i < got.size(); ++i) ASSERT_LE(Distance(got[i], c.shown[i]), 3) << "pixel " << i;
+  }
+}
+
+// `tiff` (little-endian, its Orientation tag present) with that tag set to
+// `orientation`.
+std::vector<unsigned char> WithTiffOrientation(std::vector<unsigned char> tiff, int orientation) {
+  const std::size_t ifd = tiff[4] | tiff[5] << 8 | tiff[6] << 16 | static_cast<std::size_t>(tiff[7]) << 24;
+  for (std::size_t e = ifd + 2; e + 12 <= tiff.size() && e < ifd + 2 + 12 * std::size_t{tiff[ifd]}; e += 12)
+    if ((tiff[e] | tiff[e + 1] << 8) == 274) tiff[e + 8] = static_cast<unsigned char>(orientation);
+  return tiff;
+}
+
+// A TIFF is shown as its Orientation tag says, turned as a JPEG's EXIF
+// turns it: 5 to 8 swap the rows for the columns, on every road.
+TEST(Decoders, TurnTiffsAsTheirTagSays) {
+  const ColorValue r = kRed, g = kGreen, b = kBlue, w = kWhite;
+  const struct {
+    int orientation;
+    std::vector<ColorValue> shown;
+  } cases[] = {
+      {1, Quarters(r, g, b, w, 64, 48)}, {2, Quarters(g, r, w, b, 64, 48)}, {3, Quarters(w, b, g, r, 64, 48)},
+      {4, Quarters(b, w, r, g, 64, 48)}, {5, Quarters(r, b, g, w, 48, 64)}, {6, Quarters(b, r, w, g, 48, 64)},
+      {7, Quarters(w, g, b, r, 48, 64)}, {8, Quarters(g, w, r, b, 48, 64)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    const formats::MemorySurface shown =
+        Decode(PictureType::kTIFF, WithTiffOrientation(Fixture("quads-tiled.tif"), c.orientation));
+    EXPECT_EQ(shown.Width(), c.orientation >= 5 ? 48 : 64);
+    EXPECT_EQ(Pixels(shown), c.shown);
   }
 }
 

@@ -231,13 +231,16 @@ TEST(RowDecoding, TiffsGiveTheirRowsStripByStrip) {
     // One strip is read whole as colour values.
     ExpectSameDecodingsWholeAndCut(PictureType::kTIFF, MakeTiff(kind, 37, 29), kind.streams, kind.streams);
   }
-  // Every orientation, in strips and in tiles, flipped as libtiff flips it.
+  // Every orientation, in strips and in tiles: 1 to 4 flipped row by row,
+  // 5 to 8 (rows that are columns) held as words and turned.
   for (std::uint16_t o = ORIENTATION_TOPLEFT; o <= ORIENTATION_LEFTBOT; ++o) {
     SCOPED_TRACE("orientation " + std::to_string(o));
-    ExpectSameDecodings(PictureType::kTIFF, MakeTiff({.name = "", .rowsPerStrip = 3, .orientation = o}, 37, 29), true,
-                        true);
+    const bool streams = o <= ORIENTATION_BOTLEFT;
+    ExpectSameDecodings(PictureType::kTIFF, MakeTiff({.name = "", .rowsPerStrip = 3, .orientation = o}, 37, 29),
+                        streams, true);
     ExpectSameDecodings(PictureType::kTIFF,
-                        MakeTiff({.name = "", .samples = 4, .rowsPerStrip = 0, .orientation = o}, 37, 29), true, true);
+                        MakeTiff({.name = "", .samples = 4, .rowsPerStrip = 0, .orientation = o}, 37, 29), streams,
+                        true);
   }
 }
 
