@@ -106,8 +106,7 @@ std::optional<StreamedInput> StreamedInput::Open(const std::string& path, Pictur
     const formats::PictureDims dims = formats::ProbeBMPSize(head.data(), head.size());
     const formats::PictureSize picture = formats::PictureSize::Checked(dims.width, dims.height);
     s.bmp_ = formats::ReadBmpInfo(head.data(), head.size(), size);
-    if (formats::IsRLE(s.bmp_.encoding)) return std::nullopt;
-    formats::CheckPlainDataSize(s.bmp_, size);
+    if (!formats::IsRLE(s.bmp_.encoding)) formats::CheckPlainDataSize(s.bmp_, size);
     if (dims.width != s.bmp_.width || dims.height != s.bmp_.height) return std::nullopt;
     s.picture_ = picture;
   } catch (const rtl::Error&) {
@@ -164,9 +163,32 @@ void StreamedInput::RawToPng(rtl::ByteSink& out) {
   }, out);
 }
 
+// An RLE stream, whose rows come bottom row first and take any room: the
+// file is held (it is read whole on the other road too), gone through once,
+// then decoded a band at a time from where the stream reaches the band.
+void StreamedInput::RleToRaw(rtl::ByteSink& out) {
+  const std::int32_t band = BandRows(Width(), Height());
+  inputFailed_ = true;
+  rtl::HeapBlock file(static_cast<std::size_t>(size_));
+  in_.ReadAt(0, file.Data(), file.Size());
+  const formats::RleRows bands(bmp_, file.Data(), file.Size(), bmp_.palette.empty() ? 0 : bmp_.palette[0], band);
+  inputFailed_ = false;
+  formats::MemorySurface rows = formats::MemorySurface::ForEveryPixelSet(Width(), band);
+  rtl::HeapBlock raw(2 * static_cast<std::size_t>(Width()) * static_cast<std::size_t>(band));
+  for (std::int32_t begin = 0; begin < Height(); begin += band) {
+    const std::int32_t count = std::min(band, Height() - begin);
+    bands.Band(static_cast<std::size_t>(begin / band), rows);
+    if (dither_ == formats::Dither::kOrdered)
+      for (std::int32_t i = 0; i < count; ++i) formats::DitherRowOrdered(rows.Row(i), Width(), begin + i);
+    formats::EncodeRAWRows(raw.Data(), Width(), count, rows, layout_);
+    out.BlockWrite(raw.Data(), 2 * static_cast<std::size_t>(Width()) * static_cast<std::size_t>(count));
+  }
+}
+
 // The picture's rows top to bottom; in a bottom-up file a band's rows lie
 // together in reverse.
 void StreamedInput::BmpToRaw(rtl::ByteSink& out) {
+  if (formats::IsRLE(bmp_.encoding)) return RleToRaw(out);
   const std::int32_t band = BandRows(Width(), Height());
   const std::size_t stride = formats::PlainRowBytes(bmp_);
   const auto dataOffset = static_cast<std::int64_t>(bmp_.dataOffset);

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Conversions through small reused buffers, for the command line: a RAW
-// file in any layout to a BMP or a PNG, an uncompressed BMP of any depth
-// and row order to RAW, and a picture whose library gives its rows in
-// order (PNG, JPEG, GIF, TIFF, PNM) to RAW, a band of rows at a time, so
-// that memory stays flat whatever the picture's height. The bytes are those of the
-// whole-picture steps; a file these cannot take (an RLE BMP, a header that
-// does not check out) is left to the whole-picture steps, which refuse or
-// convert it as ever.
+// file in any layout to a BMP or a PNG, a BMP of any depth and row order
+// to RAW (an RLE one from its file held whole, the size of its stream), and
+// a picture whose library gives its rows in order (PNG, JPEG, GIF, TIFF,
+// PNM) to RAW, a band of rows at a time, so that memory stays flat whatever
+// the picture's height. The bytes are those of the whole-picture steps; a
+// file these cannot take (a header that does not check out) is left to
+// the whole-picture steps, which refuse or convert it as ever.
 
 #include <cstdint>
 #include <optional>
@@ -53,6 +53,7 @@ class StreamedInput {
   void RawToBmp(rtl::ByteSink& out);
   void RawToPng(rtl::ByteSink& out);
   void BmpToRaw(rtl::ByteSink& out);
+  void RleToRaw(rtl::ByteSink& out);
   void LibraryToRaw(rtl::ByteSink& out);
 
   rtl::File in_;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "formats/BmpInfo.h"
 #include "formats/MemorySurface.h"
@@ -39,5 +40,38 @@ void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, 
 // The same as the RAW words the pixels are saved as.
 void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
                Surface565& out);
+
+// Where an RLE stream stands: the offset of its next code in the file
+// (0: its start), and the cursor there.
+struct RleRowStart {
+  std::size_t at = 0;
+  std::int32_t x = 0;
+  std::int32_t row = 0;  // in stream order, the bottom row first
+};
+
+// An RLE picture a band of rows at a time, top band first or in any order,
+// without the whole picture: the stream is gone through once (raising what
+// DecodeRLE raises), keeping where it first reaches each band; a band is
+// then decoded from there. `info` and `data` must outlive it.
+class RleRows {
+ public:
+  RleRows(const BmpInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
+          std::int32_t bandRows);
+  // Band `band` (the picture's rows from band × bandRows, counted from the
+  // top), as DecodeRLE gives them, into `rows` (that many rows, fewer for
+  // the last band, of the picture's width).
+  void Band(std::size_t band, MemorySurface& rows) const;
+
+ private:
+  // The band's first row in stream order, its bottom row.
+  std::int32_t FirstStreamRow(std::size_t band) const;
+
+  const BmpInfo& info_;
+  const std::uint8_t* data_;
+  std::size_t size_;
+  ColorValue background_;
+  std::int32_t bandRows_;
+  std::vector<RleRowStart> starts_;  // for each band; `at` 0 where the stream never reaches it
+};
 
 }  // namespace formats

@@ -269,6 +269,16 @@ Decoded DecodeTIFF(PictureSource& in, const DecodeFor& wanted) {
   CheckStripsPresent(tiff.get(), source, height);
   std::uint16_t orientation = ORIENTATION_TOPLEFT;
   TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
+  // A CIELab picture's white (L* = 100) is its white point's; shown, it is
+  // the display's white, as its own white point would be on any medium:
+  // libtiff's conversion, which takes the display to be D65, is given the
+  // display's white point as the picture's (white is then 0xFFFF, not a
+  // bluish 0xFFFC from the D50 that most files name).
+  if (std::uint16_t photometric = 0;
+      TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric) == 1 && photometric == PHOTOMETRIC_CIELAB) {
+    float displayWhite[2] = {0.3127F, 0.3290F};  // D65's x and y; libtiff keeps a copy
+    TIFFSetField(tiff.get(), TIFFTAG_WHITEPOINT, displayWhite);
+  }
   const Alpha alpha = TiffAlpha::KindOf(tiff.get());
   const std::optional<TiffAlpha> apart = TiffAlpha::ReadApart(tiff.get());
   const Turn turn{orientation, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};

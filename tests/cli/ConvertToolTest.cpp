@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -667,7 +668,7 @@ TEST(ConvertTool, StreamedOutputsAreTheWholeStepsBytes) {
   };
   const fs::path suite = PIX_BMPSUITE_DIR;
   int converted = 0;
-  for (const char* part : {"g", "q"}) {
+  for (const char* part : {"g", "q", "b"}) {
     if (!fs::exists(suite / part)) continue;
     for (const auto& entry : fs::directory_iterator(suite / part)) {
       if (entry.path().extension() != ".bmp") continue;
@@ -715,6 +716,41 @@ TEST(ConvertTool, StreamedOutputsAreTheWholeStepsBytes) {
   EXPECT_EQ(Text(dir / "err.txt"),
             "-: The file holds 1053186 bytes, but a 3000 x 3000 RAW picture needs 18000000 bytes.\n");
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A small RLE file claiming a big picture costs what the picture costs to
+// write, a band at a time, not the picture held whole: a 66-byte 8192 x 8192
+// BMP (a run of ten blue pixels at the bottom, the rest its first palette
+// colour, red) converts in 64 MiB of address space, which its 128 MiB of
+// RAW words would not fit.
+TEST(ConvertTool, SmallRleFilesClaimingBigPicturesCostWhatTheyWrite) {
+  TempDir dir;
+  const std::int32_t side = 8192;
+  Bytes bmp = {'B', 'M'};
+  const auto le = [&bmp](std::uint32_t v, int bytes) {
+    for (int k = 0; k < bytes; ++k) bmp.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+  };
+  le(66, 4), le(0, 4), le(62, 4);                                             // file header
+  le(40, 4), le(side, 4), le(side, 4), le(1, 2), le(8, 2), le(1, 4), le(4, 4);  // RLE8
+  le(0, 4), le(0, 4), le(2, 4), le(0, 4);
+  le(0x00FF0000, 4), le(0x000000FF, 4);  // palette: red, blue
+  for (const std::uint8_t b : {10, 1, 0, 1}) bmp.push_back(b);  // ten of colour 1, the end
+  WriteBytes(dir / "big.bmp", bmp);
+  ASSERT_EQ(RunTool(dir.Path(), "-q big.bmp", "ulimit -v 65536 &&"), 0) << Text(dir / "err.txt");
+  EXPECT_EQ(fs::file_size(dir / "big.RAW"), std::uintmax_t{2} * side * side);
+  std::ifstream raw(dir / "big.RAW", std::ios::binary);
+  const auto wordAt = [&raw](std::uintmax_t pixel) {
+    raw.seekg(static_cast<std::streamoff>(2 * pixel));
+    return raw.get() << 8 | raw.get();
+  };
+  const std::uintmax_t lastRow = std::uintmax_t{side} * (side - 1);
+  EXPECT_EQ(wordAt(0), 0xF800);
+  EXPECT_EQ(wordAt(lastRow - 1), 0xF800);
+  EXPECT_EQ(wordAt(lastRow), 0x001F);
+  EXPECT_EQ(wordAt(lastRow + 9), 0x001F);
+  EXPECT_EQ(wordAt(lastRow + 10), 0xF800);
+}
+#endif
 
 // A pixel that cannot be decoded, met while a file streams, is the input's
 // fault, as when it is read whole, and leaves no output.

@@ -5,7 +5,10 @@
 // file that is not what its name says, truncated, or claims a huge size.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -147,9 +150,9 @@ TEST(Decoders, LayTransparencyOverTheBackground) {
   EXPECT_EQ(Pixels(Decode(PictureType::kGIF, Fixture("small.gif"), MakeColor(1, 2, 3)))[7], MakeColor(1, 2, 3));
 }
 
-// A 4 x 1 TIFF of `photometric` pixels, each `samples` then its alpha
-// (associated with the colours or not), `bits` to a sample, in strips or in
-// tiles, as libtiff writes it.
+// A TIFF one row high of `photometric` pixels, each its samples then its
+// alpha (`extra`: associated with the colours or not, 0 for none), `bits`
+// to a sample, in strips or in tiles, as libtiff writes it.
 std::vector<unsigned char> AlphaTiff(std::uint16_t photometric, const std::vector<std::vector<std::uint16_t>>& pixels,
                                      std::uint16_t bits, std::uint16_t extra, bool tiled = false) {
   TempDir dir;
@@ -164,7 +167,7 @@ std::vector<unsigned char> AlphaTiff(std::uint16_t photometric, const std::vecto
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
-  TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+  if (extra != 0) TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
   std::vector<std::uint16_t> map(std::size_t{3} * 256, 0);
   if (photometric == PHOTOMETRIC_PALETTE) {
     map[1] = 0xFFFF;        // index 1: red
@@ -227,6 +230,10 @@ TEST(Decoders, LayEveryKindOfTiffAlphaOverTheBackground) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Pixels(Decode(PictureType::kTIFF, c.file, bg)), c.shown);
   }
+  // A CIELab picture's white (L* = 100, of the D50 white point most files
+  // name) is white, its black black.
+  EXPECT_EQ(Pixels(Decode(PictureType::kTIFF, AlphaTiff(PHOTOMETRIC_CIELAB, {{255, 0, 0}, {0, 0, 0}}, 8, 0))),
+            (std::vector<ColorValue>{kWhite, kBlack}));
 }
 
 // A JPEG with an EXIF block holding `orientation` after its start marker.
@@ -423,6 +430,70 @@ TEST(Decoders, RefuseMissingDataAndIgnoreEmptyFrames) {
   const formats::MemorySurface screen = Decode(PictureType::kGIF, gif);
   EXPECT_EQ(screen.Width(), 16);
   EXPECT_EQ(screen.Height(), 16);
+}
+
+// `png` with a chunk of `type` after its header, holding `data` but
+// claiming `length` bytes.
+std::vector<unsigned char> WithChunk(std::vector<unsigned char> png, const char* type, const std::string& data,
+                                     std::uint32_t length) {
+  std::vector<unsigned char> chunk;
+  for (int k = 0; k < 4; ++k) chunk.push_back(static_cast<unsigned char>(length >> (24 - 8 * k)));
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 4; i < chunk.size(); ++i) {
+    crc ^= chunk[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc = ~crc;
+  for (int k = 0; k < 4; ++k) chunk.push_back(static_cast<unsigned char>(crc >> (24 - 8 * k)));
+  png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // after the signature and the header
+  return png;
+}
+
+// Chunks and segments beside the pixels: a PNG's side chunks are skipped
+// whatever size they claim (a few bytes claiming 1 GiB cost nothing), and a
+// JPEG with stray bytes between its segments is the picture without them.
+TEST(Decoders, SkipWhatIsBesideThePixels) {
+  const std::vector<unsigned char> png = Fixture("small.png");
+  const std::vector<ColorValue> shown = Pixels(Decode(PictureType::kPNG, png));
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "iCCP", "eXIf", "prVt"}) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(Pixels(Decode(PictureType::kPNG, WithChunk(png, type, std::string(100000, 'x'), 100000))), shown);
+    // Cut after its first bytes: refused at once, as a cut file, however
+    // little memory there is.
+    std::vector<unsigned char> huge = WithChunk(png, type, "abcd", 1u << 30);
+    huge.resize(33 + 12 + 4);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const rlimit limit{std::size_t{256} << 20, std::size_t{256} << 20};
+      ::setrlimit(RLIMIT_AS, &limit);
+      try {
+        Decode(PictureType::kPNG, huge);
+      } catch (const rtl::Error& e) {
+        ::_exit(e.Message() == "The PNG picture cannot be read: the file ends before the picture does" ? 0 : 1);
+      } catch (...) {
+      }
+      ::_exit(2);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+#else
+    EXPECT_THROW(Decode(PictureType::kPNG, huge), rtl::Error);
+#endif
+  }
+  // Stray bytes before the quantisation tables and before the pixels.
+  const std::vector<unsigned char> jpeg = Fixture("quads.jpg");
+  std::vector<unsigned char> stray = jpeg;
+  for (const unsigned char marker : {0xDB, 0xC0}) {
+    const std::vector<unsigned char> at = {0xFF, marker};
+    const auto where = std::search(stray.begin(), stray.end(), at.begin(), at.end());
+    ASSERT_NE(where, stray.end());
+    stray.insert(where, {0x00, 0x12, 0x34});
+  }
+  EXPECT_EQ(Pixels(Decode(PictureType::kJPEG, stray)), Pixels(Decode(PictureType::kJPEG, jpeg)));
 }
 
 TEST(Decoders, RefuseAFileWhoseContentIsNotItsNamesType) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target over everything that reads outside input: the BMP probe,
-// the BMP header read from a part of a file, the BMP reader, the surfaces
-// over a file's own bytes and the RAW loops. Every claimed size is tried: the
+// the BMP header read from a part of a file, the BMP reader, RLE pictures
+// a band at a time, the surfaces over a file's own bytes and the RAW loops. Every claimed size is tried: the
 // fuzz build caps heap blocks (PIX_HEAP_LIMIT), so a picture too large to
 // hold ends in OutOfMemory while an undersized block, the real danger, is
 // still allocated and overrun under the sanitizers.
@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "formats/BmpDecode.h"
 #include "formats/BmpInfo.h"
 #include "formats/BmpProbe.h"
 #include "formats/BmpReader.h"
@@ -22,6 +23,7 @@
 #include "formats/FileSurfaces.h"
 #include "formats/MemorySurface.h"
 #include "formats/Raw.h"
+#include "formats/PictureSize.h"
 #include "formats/Rgb565.h"
 
 namespace {
@@ -83,6 +85,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           if (words->Words(y)[x] != formats::EncodeRAW(whole->Pixel(x, y))) __builtin_trap();
     }
   } catch (const rtl::Error&) {
+  }
+  // An RLE picture a band of rows at a time, as the command line streams
+  // it: taken exactly when the reader takes it, with the same rows.
+  try {
+    const formats::BmpInfo info = formats::ReadBmpInfo(data, size);
+    if (formats::IsRLE(info.encoding)) {
+      const formats::PictureSize checked = formats::PictureSize::Checked(info.width, info.height);
+      const std::int32_t band = std::clamp<std::int32_t>(
+          std::max<std::int32_t>(1 + static_cast<std::int32_t>(size % 7), checked.Height() / 4096), 1,
+          checked.Height());
+      const formats::RleRows bands(info, data, size, info.palette.empty() ? 0 : info.palette[0], band);
+      if (!whole && !wholeTooLarge) __builtin_trap();
+      if (whole) {
+        formats::MemorySurface rows = formats::MemorySurface::ForEveryPixelSet(info.width, band);
+        for (std::int32_t top = 0; top < info.height; top += band) {
+          bands.Band(static_cast<std::size_t>(top / band), rows);
+          for (std::int32_t r = 0; r < std::min(band, info.height - top); ++r)
+            if (!std::equal(rows.Row(r), rows.Row(r) + info.width, whole->Row(top + r))) __builtin_trap();
+        }
+      }
+    }
+  } catch (const rtl::OutOfMemory&) {
+  } catch (const rtl::Error& e) {
+    // Refused for its stream only where the reader refuses it too.
+    if (whole && dynamic_cast<const formats::PictureSizeError*>(&e) == nullptr) __builtin_trap();
   }
   // A BMP read where its rows lie in the file: taken only when the reader
   // takes it, with the same pixels, row by row as the writers read them.
