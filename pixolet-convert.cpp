@@ -13,6 +13,7 @@
 #include "cli/Batch.h"
 #include "cli/Options.h"
 #include "cli/Printable.h"
+#include "formats/PictureSize.h"
 #include "rtl/HeapBlock.h"
 #include "rtl/System.h"
 
@@ -80,6 +81,7 @@ int Run(int argc, char** argv) {
     std::puts(kVersion);
     return WithOutputWritten(0);
   }
+  if (options.maxPixels) formats::SetPixelLimit(*options.maxPixels);
   const bool showProgress = !options.quiet && options.files.size() > 1 && rtl::sys::IsTerminal(2);
   cli::BatchResult batch;
   try {

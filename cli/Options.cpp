@@ -54,6 +54,8 @@ const char* const kUsage =
     "  --c-array        write each output as a C header, NAME.h, of the RAW bytes\n"
     "                   (as an -o ending in .h does)\n"
     "  --name NAME      the header's array name (default: from the output's name)\n"
+    "  --max-pixels N   refuse, before reading its pixels, a picture of more than\n"
+    "                   N pixels (default: any whose 32-bit BMP fits 2 GiB)\n"
     "  -j N             convert on N threads (default: one per core)\n"
     "  -q               print nothing but errors\n"
     "  --help           print this help and exit\n"
@@ -123,12 +125,21 @@ Options ParseOptions(int argc, const char* const* argv) {
       const auto method = formats::DitherNamed(name);
       if (!method) throw UsageError{"--dither takes none, ordered or diffusion, not " + name};
       o.dither = *method;
+    } else if (arg == "--max-pixels" || arg.rfind("--max-pixels=", 0) == 0) {
+      const std::string text = arg == "--max-pixels" ? value() : arg.substr(13);
+      std::uint64_t pixels = 0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pixels);
+      if (error != std::errc() || end != text.data() + text.size() || text.empty() || pixels == 0)
+        throw UsageError{"--max-pixels takes a number of pixels of at least 1, not " + text};
+      o.maxPixels = pixels;
     } else if (arg == "--c-array") {
       o.cArray = true;
     } else if (arg == "--name" || arg.rfind("--name=", 0) == 0) {
       const std::string name = arg == "--name" ? value() : arg.substr(7);
       if (!formats::IsArrayName(name))
-        throw UsageError{"--name takes a C name (a letter, then letters, digits or _; no keyword or name of <stdint.h>), not " + name};
+        throw UsageError{"--name takes a C name (a letter, then letters, digits or _; no keyword or name of "
+                         "<stdint.h>), not " +
+                         name};
       o.arrayName = name;
     } else if (arg == "--from" || arg.rfind("--from=", 0) == 0) {
       const std::string type = arg == "--from" ? value() : arg.substr(7);

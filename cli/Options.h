@@ -28,6 +28,7 @@ struct Options {
   formats::RawLayout layout = formats::kDefaultRawLayout;  // --layout: of RAW inputs and outputs
   bool cArray = false;                             // --c-array: outputs are C headers
   std::optional<std::string> arrayName;            // --name: the headers' array name
+  std::optional<std::uint64_t> maxPixels;          // --max-pixels: the most a picture may have
   unsigned jobs = 0;                               // -j: threads; 0 for one per core
   bool quiet = false;                              // -q
   bool help = false, version = false;

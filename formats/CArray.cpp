@@ -69,8 +69,10 @@ bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 
 }  // namespace
 
 bool IsArrayName(std::string_view name) {
-  if (name.empty() || name.size() > kMaxNameLength || name[0] == '_' ||
-      std::isdigit(static_cast<unsigned char>(name[0])) != 0)
+  // C++ reserves every name with two underscores together, and the macros
+  // add one after the name.
+  if (name.empty() || name.size() > kMaxNameLength || name[0] == '_' || name.back() == '_' ||
+      name.find("__") != std::string_view::npos || std::isdigit(static_cast<unsigned char>(name[0])) != 0)
     return false;
   if (!std::all_of(name.begin(), name.end(),
                    [](char c) { return IsWordChar(c) && static_cast<unsigned char>(c) < 0x80; }))
@@ -84,10 +86,12 @@ bool IsArrayName(std::string_view name) {
 std::string ArrayNameFor(std::string_view stem) {
   const std::string_view prefix = "image_";
   std::string name;
-  for (const char c : stem.substr(0, kMaxNameLength - prefix.size()))
-    name += IsWordChar(c) && static_cast<unsigned char>(c) < 0x80 ? c : '_';
-  while (!name.empty() && name[0] == '_') name.erase(0, 1);
-  if (!IsArrayName(name)) name.insert(0, prefix);
+  for (const char c : stem.substr(0, kMaxNameLength - prefix.size())) {
+    const char kept = IsWordChar(c) && static_cast<unsigned char>(c) < 0x80 ? c : '_';
+    if (kept != '_' || (!name.empty() && name.back() != '_')) name += kept;  // no underscores together, none first
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  if (!IsArrayName(name)) name.insert(0, name.empty() ? "image" : prefix);
   return name;
 }
 

@@ -16,13 +16,14 @@
 namespace formats {
 
 // Whether `name` can name the array: a C identifier that is no keyword of C
-// or C++, is not reserved (no leading underscore), and neither it nor the
+// or C++, is not reserved (no leading underscore, none last, none two
+// together, which the macros would make), and neither it nor the
 // header's macros made of it (NAME_WIDTH, ...) is a name of <stdint.h>.
 bool IsArrayName(std::string_view name);
 
 // An array name made from a file's stem ("splash-screen 2" gives
-// splash_screen_2): other characters become '_', a leading digit or a
-// keyword gains a prefix.
+// splash_screen_2): other characters become '_' (never two together, none
+// first or last), a leading digit or a keyword gains a prefix.
 std::string ArrayNameFor(std::string_view stem);
 
 // The stem of the header's include guard and macros for the array `name`:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "formats/PictureSize.h"
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -20,7 +21,11 @@ bool Add(std::uint64_t a, std::uint64_t b, std::uint64_t& sum) {
   return true;
 }
 
+std::atomic<std::uint64_t> pixelLimit{std::numeric_limits<std::uint64_t>::max()};
+
 }  // namespace
+
+void SetPixelLimit(std::uint64_t pixels) noexcept { pixelLimit.store(pixels, std::memory_order_relaxed); }
 
 std::int32_t CheckedPictureBytes(std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel,
                                  std::int32_t header) {
@@ -45,6 +50,11 @@ std::int32_t CheckedPictureBytes(std::int32_t width, std::int32_t height, std::i
 PictureSize PictureSize::Checked(std::int32_t width, std::int32_t height) {
   constexpr std::int32_t kPixelBytes = 4;
   CheckedPictureBytes(width, height, kPixelBytes, static_cast<std::int32_t>(bmp::kInfoHeaderEnd));
+  const std::uint64_t pixels = std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height);
+  if (const std::uint64_t limit = pixelLimit.load(std::memory_order_relaxed); pixels > limit)
+    throw PictureSizeError("A " + std::to_string(width) + " x " + std::to_string(height) + " picture has " +
+                           std::to_string(pixels) + " pixels, more than the " + std::to_string(limit) +
+                           " that --max-pixels allows");
   return PictureSize(width, height);
 }
 

@@ -25,7 +25,7 @@ class PictureSize {
  public:
   constexpr PictureSize() = default;
   // Raises PictureSizeError, naming the size, unless a W x H picture can be
-  // held and saved.
+  // held and saved, and has no more pixels than SetPixelLimit allows.
   static PictureSize Checked(std::int32_t width, std::int32_t height);
 
   constexpr std::int32_t Width() const noexcept { return width_; }
@@ -45,6 +45,11 @@ class PictureSize {
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
 };
+
+// The most pixels a picture may have in this process, which Checked
+// refuses more of: by default every size it takes otherwise. Set once,
+// before any picture is read (the command line's --max-pixels).
+void SetPixelLimit(std::uint64_t pixels) noexcept;
 
 // header + bytesPerPixel * width * height, computed without overflow; raises
 // PictureSizeError when a size is negative or the count exceeds 2147483647.

@@ -574,6 +574,25 @@ TEST(ConvertTool, MessagesSayWhatHappened) {
   }
 }
 
+// --max-pixels refuses a picture of more pixels than it says, whatever
+// its type and road, before its pixels are read; one at the limit converts.
+TEST(ConvertTool, MaxPixelsRefusesLargerPictures) {
+  TempDir dir;
+  CopyFixture("small.png", dir / "s.png");  // 4 x 2
+  WriteBytes(dir / "b.bmp", TwentyFourBitBmp());  // 3 x 2
+  WriteBytes(dir / "r.raw", Raw(12));
+  EXPECT_EQ(RunTool(dir.Path(), "-q --max-pixels 8 s.png"), 0);
+  EXPECT_EQ(RunTool(dir.Path(), "-q --max-pixels=5 -s 4x3 s.png b.bmp r.raw"), 1);
+  EXPECT_EQ(Text(dir / "err.txt"),
+            "s.png: A 4 x 2 picture has 8 pixels, more than the 5 that --max-pixels allows.\n"
+            "b.bmp: A 3 x 2 picture has 6 pixels, more than the 5 that --max-pixels allows.\n"
+            "r.raw: A 4 x 3 picture has 12 pixels, more than the 5 that --max-pixels allows.\n");
+  EXPECT_EQ(RunTool(dir.Path(), "-q --max-pixels 7 --from png -o x.raw - <s.png"), 1);
+  EXPECT_EQ(Text(dir / "err.txt"), "-: A 4 x 2 picture has 8 pixels, more than the 7 that --max-pixels allows.\n");
+  ExpectUsageError(dir, "--max-pixels 0 s.png", "--max-pixels takes a number of pixels of at least 1, not 0");
+  ExpectUsageError(dir, "--max-pixels 1e6 s.png", "--max-pixels takes a number of pixels of at least 1, not 1e6");
+}
+
 // Names reach the terminal with every control escaped: C0 and DEL, the C1
 // controls as UTF-8 and as lone bytes (which a terminal of 8-bit characters
 // reads as controls), and the bidirectional controls that reorder a line;

@@ -57,8 +57,10 @@ TEST(RawLayout, EachLayoutsBytesWorkedOutByHand) {
 TEST(CArray, NamesFromFileStems) {
   const std::pair<const char*, const char*> cases[] = {
       {"logo", "logo"},         {"splash-screen 2", "splash_screen_2"}, {"2logo", "image_2logo"},
-      {"int", "image_int"},     {"_hidden", "hidden"},                  {"", "image_"},
-      {"\xC3\xA9t\xC3\xA9", "t__"}, {"uint8_t", "image_uint8_t"},
+      {"int", "image_int"},     {"_hidden", "hidden"},                  {"", "image"},
+      {"\xC3\xA9t\xC3\xA9", "t"},   {"uint8_t", "image_uint8_t"},
+      // No two underscores together, none last (NAME__WIDTH is reserved in C++).
+      {"logo-", "logo"},        {"a--b", "a_b"},                        {"-", "image"},
       // <stdint.h>'s types and macros, and stems whose macros are its C23
       // widths (UINT8_WIDTH, SIZE_WIDTH).
       {"int16_t", "image_int16_t"}, {"UINT8_MAX", "image_UINT8_MAX"}, {"SIZE_MAX", "image_SIZE_MAX"},
@@ -69,7 +71,8 @@ TEST(CArray, NamesFromFileStems) {
     EXPECT_EQ(formats::ArrayNameFor(stem), name) << stem;
     EXPECT_TRUE(formats::IsArrayName(formats::ArrayNameFor(stem))) << stem;
   }
-  for (const char* bad : {"", "1x", "_x", "a-b", "class", "static", "x y", "uint_fast32_t", "INTMAX_C", "wchar"})
+  for (const char* bad :
+       {"", "1x", "_x", "a-b", "class", "static", "x y", "uint_fast32_t", "INTMAX_C", "wchar", "a__b", "logo_"})
     EXPECT_FALSE(formats::IsArrayName(bad)) << bad;
   // A stem as long as a file name may be still gives a name the header takes.
   EXPECT_TRUE(formats::IsArrayName(formats::ArrayNameFor(std::string(255, '7'))));
