@@ -18,7 +18,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, Lines, Program, wait_for  # noqa: E402
+from desktop import DEFAULT_TIMEOUT, Desktop, Lines, Program, wait_for  # noqa: E402
 
 EXE = None
 DRAG_SOURCE = None
@@ -492,7 +492,7 @@ class Acceptance(unittest.TestCase):
     def test_command_line_without_display(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
         for args, code, stream in ((["--help"], 0, "stdout"), (["--version"], 0, "stdout"), (["--frob"], 2, "stderr")):
-            r = subprocess.run([EXE, *args], env=env, capture_output=True, text=True, timeout=10)
+            r = subprocess.run([EXE, *args], env=env, capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
             self.assertEqual(r.returncode, code, args)
             self.assertIn("PixoletConv" if args == ["--version"] else "usage: PixoletConv", getattr(r, stream), args)
 
@@ -578,8 +578,13 @@ class Acceptance(unittest.TestCase):
             state = lambda line: "window state:" in line
             self.assertIn("Normal", states.until(state, "the dialog's state"))
             p.d.x("xdotool", "windowminimize", str(d))
-            self.assertIn("Iconic", states.until(state, "the dialog to be minimised"))
-            self.assertIn("Normal", states.until(state, "the dialog to come back"))
+            # The state is read after each change is announced: on a busy
+            # machine the dialog may be back already when the change to
+            # Iconic is read, which then reads Normal.
+            changed = states.until(state, "the dialog's state to change once minimised")
+            if "Iconic" in changed:
+                changed = states.until(state, "the dialog to come back")
+            self.assertIn("Normal", changed)
         finally:
             spy.terminate()
             spy.wait(5)

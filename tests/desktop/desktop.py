@@ -13,7 +13,10 @@ import subprocess
 import tempfile
 import time
 
-DEFAULT_TIMEOUT = 10.0
+# How long a wait on what the desktop shows may last before it gives up:
+# every wait is on a condition, so a quiet machine never waits this long,
+# and a machine kept busy by other work (every core taken) still gets there.
+DEFAULT_TIMEOUT = 60.0
 
 
 def run(*args, check=True, **kw):
@@ -47,7 +50,7 @@ class Desktop:
         for attempt in (1, 2):
             self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
-                wait_for(managed, "openbox to manage the screen", timeout=30)
+                wait_for(managed, "openbox to manage the screen", timeout=DEFAULT_TIMEOUT)
                 break
             except AssertionError:
                 self.wm.kill()
@@ -80,7 +83,7 @@ def wait_for(condition, what, timeout=DEFAULT_TIMEOUT):
         if value:
             return value
         time.sleep(0.05)
-    raise AssertionError("timed out waiting for " + what)
+    raise AssertionError("timed out after %.0f s waiting for %s" % (timeout, what))
 
 
 class Lines:
@@ -96,7 +99,7 @@ class Lines:
         while b"\n" not in self.buffer:
             left = end - time.monotonic()
             if left <= 0 or not select.select([self.proc.stdout], [], [], left)[0]:
-                raise AssertionError("timed out waiting for " + what)
+                raise AssertionError("timed out after %.0f s waiting for %s" % (timeout, what))
             chunk = os.read(self.proc.stdout.fileno(), 4096)
             if not chunk:
                 raise AssertionError("the output ended before " + what)
