@@ -14,12 +14,14 @@
 #include "cli/Options.h"
 #include "cli/Printable.h"
 #include "formats/PictureSize.h"
+#include "rtl/Errors.h"
 #include "rtl/HeapBlock.h"
 #include "rtl/System.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
+#include "cli/Wildcards.h"
 #include "rtl/WindowsText.h"
 #endif
 
@@ -98,8 +100,13 @@ int Run(int argc, char** argv) {
       const std::string& about = o.about.empty() ? o.input : o.about;
       std::fprintf(stderr, "%s: %s\n", cli::Printable(about).c_str(), cli::Printable(o.error).c_str());
       status = 1;
-    } else if (!options.quiet && o.output != cli::kStandardStream) {
-      std::printf("%s -> %s\n", cli::Printable(o.input).c_str(), cli::Printable(o.output).c_str());
+    } else {
+      if (!options.quiet && o.output != cli::kStandardStream)
+        std::printf("%s -> %s\n", cli::Printable(o.input).c_str(), cli::Printable(o.output).c_str());
+      // A warning is no error: -q, which promises errors alone, leaves it out.
+      if (!options.quiet && !o.warning.empty())
+        std::fprintf(stderr, "%s: %s\n", cli::Printable(o.input).c_str(),
+                     cli::Printable(rtl::WithFullStop(o.warning)).c_str());
     }
   }
   return WithOutputWritten(status);
@@ -110,16 +117,33 @@ int Run(int argc, char** argv) {
 #ifdef _WIN32
 // Windows gives the command line in UTF-16; the converter reads it, and
 // prints names and messages, in UTF-8, as a console shows it once told to.
+// The files, not folders, in `folder` ("" for the current one).
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE h = ::FindFirstFileExW(rtl::win::Wide(folder + "*").c_str(), FindExInfoBasic, &found,
+                                      FindExSearchNameMatch, nullptr, 0);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(rtl::win::Narrow(found.cFileName));
+  } while (::FindNextFileW(h, &found));
+  ::FindClose(h);
+  return names;
+}
+
 int wmain(int argc, wchar_t** wideArgs) {
-  std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) args.push_back(rtl::win::Narrow(wideArgs[i]));
+  std::vector<std::string> given;
+  for (int i = 1; i < argc; ++i) given.push_back(rtl::win::Narrow(wideArgs[i]));
+  // cmd and PowerShell leave wildcards to the program.
+  std::vector<std::string> args = cli::ExpandWildcards(given, FilesIn);
+  args.insert(args.begin(), rtl::win::Narrow(wideArgs[0]));
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   // The console keeps its code page after the program ends: it is put back.
   const UINT previous = ::GetConsoleOutputCP();
   ::SetConsoleOutputCP(CP_UTF8);
-  const int status = Run(argc, argv.data());
+  const int status = Run(static_cast<int>(args.size()), argv.data());
   std::fflush(stdout);
   ::SetConsoleOutputCP(previous);
   return status;

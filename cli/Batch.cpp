@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "cli/Plan.h"
+#include "cli/RawSizeHint.h"
 #include "conversion/Open.h"
 #include "conversion/PictureTypes.h"
 #include "conversion/Save.h"
@@ -51,6 +52,9 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
         auto out = std::make_unique<rtl::ReplacingFile>(outcome.output, rtl::InPlaceWrites::kHeldUntilPublish);
         streamed->WriteTo(out->Out());
         saves.Add(id, std::move(out));
+        if (file.type == PictureType::kRAW)
+          outcome.warning = LongerRawWarning(static_cast<std::uint64_t>(streamed->InputBytes()), streamed->Width(),
+                                             streamed->Height());
         return;
       }
     }
@@ -86,6 +90,8 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
                                                    rtl::InPlaceWrites::kHeldUntilPublish, encoding));
         },
         picture.pixels);
+    if (file.type == PictureType::kRAW)
+      outcome.warning = LongerRawWarning(bytes.Size(), picture.size.Width(), picture.size.Height());
   } catch (const rtl::Error& e) {
     outcome.error = rtl::WithFullStop(rtl::DetailedMessage(e));
     if (writing && !(streamed && streamed->InputFailed())) outcome.about = outcome.output;

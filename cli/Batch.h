@@ -20,6 +20,9 @@ struct Outcome {
   // With an error: the output holds the new content, but it is not known
   // to be on the disk.
   bool written = false;
+  // Without an error: what the converted file's user should know (a RAW
+  // file longer than its size), printed unless -q.
+  std::string warning;
 };
 
 struct BatchResult {

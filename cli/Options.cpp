@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "formats/CArray.h"
+#include "formats/PictureSize.h"
 #include "rtl/FileNames.h"
 
 namespace cli {
@@ -30,20 +31,58 @@ std::optional<formats::ColorValue> Colour(std::string_view text) {
 
 }  // namespace
 
+// What this build reads and writes: a build without the picture libraries
+// (the Windows converter) takes BMP and RAW files only.
+#ifdef PIX_PICTURE_LIBRARIES
+#define PIX_WHAT                                                                   \
+  "Converts each picture FILE (BMP, PNG, JPEG, GIF, WebP, TIFF, PNM) to a RAW\n" \
+  "file and each RAW FILE to a 32-bit BMP file (or a PNG file, with --to png),\n"
+#define PIX_BUILD_NOTE ""
+#define PIX_FROM_TYPES                                                         \
+  "  --from TYPE      the type of standard input, read when FILE is -: bmp, raw,\n" \
+  "                   png, jpeg, gif, webp, tiff or pnm\n"
+#define PIX_TO_TYPES                                                                  \
+  "  --to bmp|png     what RAW inputs are written as (default: bmp; also chosen\n" \
+  "                   by an -o ending in .png)\n"
+#define PIX_PICTURE_EXAMPLES                                                           \
+  "  pixolet-convert logo.png                      logo.RAW beside it\n"              \
+  "  pixolet-convert -d out photos/*.jpg           out/NAME.RAW for each\n"           \
+  "  pixolet-convert -s 176x220 screen.raw         screen.BMP\n"                      \
+  "  pixolet-convert -s 176x220 --to png screen.raw\n"                                \
+  "  pixolet-convert --background ffffff --dither ordered -o badge.raw badge.png\n" \
+  "  pixolet-convert --layout rgb565le --c-array -d src logo.png   src/logo.h\n"      \
+  "  make-logo | pixolet-convert --from png -o - - > logo.raw\n"
+#else
+#define PIX_WHAT "Converts each BMP FILE to a RAW file and each RAW FILE to a 32-bit BMP file,\n"
+#define PIX_BUILD_NOTE "This build reads and writes no PNG, JPEG, GIF, WebP, TIFF or PNM picture.\n"
+#define PIX_FROM_TYPES \
+  "  --from TYPE      the type of standard input, read when FILE is -: bmp or raw\n"
+#define PIX_TO_TYPES \
+  "  --to bmp         what RAW inputs are written as (this build writes no PNG)\n"
+#define PIX_PICTURE_EXAMPLES                                                           \
+  "  pixolet-convert logo.bmp                      logo.RAW beside it\n"              \
+  "  pixolet-convert -d out icons/*.bmp            out/NAME.RAW for each\n"           \
+  "  pixolet-convert -s 176x220 screen.raw         screen.BMP\n"                      \
+  "  pixolet-convert --dither ordered -o badge.raw badge.bmp\n"                       \
+  "  pixolet-convert --layout rgb565le --c-array -d src logo.bmp   src/logo.h\n"
+#endif
+
 const char* const kUsage =
-    "usage: pixolet-convert [-s WIDTHxHEIGHT] [-o OUTPUT | -d FOLDER] [-j N] [-q] FILE...\n"
-    "       pixolet-convert --from TYPE [-s WIDTHxHEIGHT] -o OUTPUT -\n"
-    "Converts each picture FILE (BMP, PNG, JPEG, GIF, WebP, TIFF, PNM) to a RAW\n"
-    "file and each RAW FILE to a 32-bit BMP file (or a PNG file, with --to png),\n"
+    "usage: pixolet-convert [-s WIDTHxHEIGHT] [-o OUTPUT | -d FOLDER] [--to TYPE]\n"
+    "                       [--layout NAME] [--dither METHOD] [--background RRGGBB]\n"
+    "                       [--c-array] [--name NAME] [--max-pixels N] [-j N] [-q]\n"
+    "                       [--] FILE...\n"
+    "       pixolet-convert --from TYPE [options] -o OUTPUT -\n"
+    "       pixolet-convert --help | --version\n"
+    PIX_WHAT
     "named as FILE with the output type's extension, beside FILE or in FOLDER.\n"
+    PIX_BUILD_NOTE
     "\n"
     "  -s WIDTHxHEIGHT  the size of the RAW inputs, in pixels\n"
     "  -o OUTPUT        the output file, for a single FILE; - for standard output\n"
     "  -d FOLDER        the folder the outputs are written to\n"
-    "  --from TYPE      the type of standard input, read when FILE is -: bmp, raw,\n"
-    "                   png, jpeg, gif, webp, tiff or pnm\n"
-    "  --to bmp|png     what RAW inputs are written as (default: bmp; also chosen\n"
-    "                   by an -o ending in .png)\n"
+    PIX_FROM_TYPES
+    PIX_TO_TYPES
     "  --background RRGGBB\n"
     "                   the colour that transparent pixels are laid over, in hex\n"
     "                   (default: 000000, black); --background ffffff for white\n"
@@ -58,18 +97,13 @@ const char* const kUsage =
     "                   N pixels (default: any whose 32-bit BMP fits 2 GiB)\n"
     "  -j N             convert on N threads (default: one per core)\n"
     "  -q               print nothing but errors\n"
+    "  --               every argument after it is a FILE\n"
     "  --help           print this help and exit\n"
     "  --version        print the version and exit\n"
     "\n"
     "\n"
     "Examples:\n"
-    "  pixolet-convert logo.png                      logo.RAW beside it\n"
-    "  pixolet-convert -d out photos/*.jpg           out/NAME.RAW for each\n"
-    "  pixolet-convert -s 176x220 screen.raw         screen.BMP\n"
-    "  pixolet-convert -s 176x220 --to png screen.raw\n"
-    "  pixolet-convert --background ffffff --dither ordered -o badge.raw badge.png\n"
-    "  pixolet-convert --layout rgb565le --c-array -d src logo.png   src/logo.h\n"
-    "  make-logo | pixolet-convert --from png -o - - > logo.raw\n"
+    PIX_PICTURE_EXAMPLES
     "\n"
     "Exit status: 0 when every output was written, 1 when any failed, 2 for a usage error.\n";
 
@@ -107,6 +141,14 @@ Options ParseOptions(int argc, const char* const* argv) {
       if (!w || !h) throw UsageError{"-s takes WIDTHxHEIGHT, such as 176x220, not " + size};
       // A picture with no pixels cannot be written so that it reads back.
       if (*w < 1 || *h < 1) throw UsageError{"-s takes a width and a height of at least 1, not " + size};
+      // A size no file can have is known before anything is read.
+      try {
+        formats::PictureSize::Checked(*w, *h);
+      } catch (const formats::PictureSizeError&) {
+        throw UsageError{"-s takes a size the converter can hold (4 x width x height + 54 bytes at most "
+                         "2147483647), not " +
+                         size};
+      }
       o.width = w;
       o.height = h;
     } else if (arg == "-o") {

@@ -39,6 +39,8 @@ class StreamedInput {
   formats::PictureSize Size() const noexcept { return picture_; }
   std::int32_t Width() const noexcept { return picture_.Width(); }
   std::int32_t Height() const noexcept { return picture_.Height(); }
+  // The input file's size.
+  std::int64_t InputBytes() const noexcept { return size_; }
 
   // Writes the whole output to `out`, at its position.
   void WriteTo(rtl::ByteSink& out);

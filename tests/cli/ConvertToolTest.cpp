@@ -19,6 +19,7 @@
 #include "cli/Batch.h"
 #include "cli/Options.h"
 #include "cli/Printable.h"
+#include "cli/Wildcards.h"
 #include "conversion/Save.h"
 #include "conversion/codecs/LibraryPicture.h"
 #include "formats/BmpWriter.h"
@@ -200,6 +201,8 @@ TEST(ConvertTool, UsageErrorsWriteNothing) {
       {"-s 0x5 a.raw", "-s takes a width and a height of at least 1, not 0x5"},
       {"-s 5x0 a.raw", "-s takes a width and a height of at least 1, not 5x0"},
       {"-s -5x5 a.raw", "-s takes a width and a height of at least 1, not -5x5"},
+      {"-s 23171x23170 a.raw",
+       "-s takes a size the converter can hold (4 x width x height + 54 bytes at most 2147483647), not 23171x23170"},
       {"b.bmp a.raw", "-s WIDTHxHEIGHT is needed for the RAW file a.raw, which does not hold its size"},
       {"-o '' b.bmp", "-o needs a file name, not an empty one"},
       {"-d '' b.bmp", "-d needs a folder, not an empty name"},
@@ -574,6 +577,25 @@ TEST(ConvertTool, MessagesSayWhatHappened) {
   }
 }
 
+// A RAW file longer than the size it is read as converts as before, and
+// the command line says how much of it was used and which sizes fill it
+// (not with -q, which prints errors alone: the file converted as asked).
+TEST(ConvertTool, RawInputsLongerThanTheirSizeAreSaidSo) {
+  TempDir dir;
+  WriteBytes(dir / "screen.raw", Raw(64 * 48));
+  WriteBytes(dir / "odd.raw", Raw(3));
+  EXPECT_EQ(RunTool(dir.Path(), "-s 32x48 screen.raw"), 0);
+  EXPECT_EQ(Text(dir / "err.txt"), "screen.raw: uses 3,072 of its 6,144 bytes; it could be 64 x 48, 48 x 64, 96 x 32 or "
+                                   "32 x 96.\n");
+  EXPECT_EQ(ReadBytes(dir / "screen.BMP").size(), 54u + 4 * 32 * 48);
+  EXPECT_EQ(RunTool(dir.Path(), "-s 2x1 --from raw -o x.bmp - <odd.raw"), 0);
+  EXPECT_EQ(Text(dir / "err.txt"), "-: uses 4 of its 6 bytes; it could be 3 x 1 or 1 x 3.\n");
+  EXPECT_EQ(RunTool(dir.Path(), "-q -s 32x48 screen.raw"), 0);
+  EXPECT_EQ(Text(dir / "err.txt"), "");
+  EXPECT_EQ(RunTool(dir.Path(), "-s 64x48 screen.raw"), 0);
+  EXPECT_EQ(Text(dir / "err.txt"), "");
+}
+
 // --max-pixels refuses a picture of more pixels than it says, whatever
 // its type and road, before its pixels are read; one at the limit converts.
 TEST(ConvertTool, MaxPixelsRefusesLargerPictures) {
@@ -591,6 +613,31 @@ TEST(ConvertTool, MaxPixelsRefusesLargerPictures) {
   EXPECT_EQ(Text(dir / "err.txt"), "-: A 4 x 2 picture has 8 pixels, more than the 7 that --max-pixels allows.\n");
   ExpectUsageError(dir, "--max-pixels 0 s.png", "--max-pixels takes a number of pixels of at least 1, not 0");
   ExpectUsageError(dir, "--max-pixels 1e6 s.png", "--max-pixels takes a number of pixels of at least 1, not 1e6");
+}
+
+// On Windows, whose shells hand wildcards over as typed, file arguments are
+// expanded in name order, letter case aside; option values and what
+// matches nothing stay as they are.
+TEST(Wildcards, ExpandFileArgumentsAsWindowsProgramsDo) {
+  const auto list = [](const std::string& folder) -> std::vector<std::string> {
+    if (folder.empty()) return {"b.bmp", "A.BMP", "c.bmpx", "logo.png", "x.raw"};
+    if (folder == "icons\\") return {"one.bmp", "two.bmp"};
+    return {};
+  };
+  using Args = std::vector<std::string>;
+  const std::pair<Args, Args> cases[] = {
+      {{"-d", "out", "*.bmp"}, {"-d", "out", "A.BMP", "b.bmp"}},
+      {{"?.bmp", "icons\\*"}, {"A.BMP", "b.bmp", "icons\\one.bmp", "icons\\two.bmp"}},
+      {{"-o", "*.raw", "logo.png"}, {"-o", "*.raw", "logo.png"}},
+      {{"--name=x", "*.png"}, {"--name=x", "logo.png"}},
+      {{"none*.gif", "-"}, {"none*.gif", "-"}},
+      {{"--", "-*", "*.raw"}, {"--", "-*", "x.raw"}},
+      {{"ic*\\*.bmp"}, {"ic*\\*.bmp"}},
+  };
+  for (const auto& [given, expanded] : cases) EXPECT_EQ(cli::ExpandWildcards(given, list), expanded);
+  EXPECT_TRUE(cli::MatchesWildcard("*a*b?", "xxaxxbz"));
+  EXPECT_FALSE(cli::MatchesWildcard("*a*b?", "xxaxxb"));
+  EXPECT_TRUE(cli::MatchesWildcard("*", ""));
 }
 
 // Names reach the terminal with every control escaped: C0 and DEL, the C1

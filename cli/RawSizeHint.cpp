@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#include "cli/RawSizeHint.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace cli {
+namespace {
+
+// 6144 as "6,144".
+std::string Grouped(std::uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string LongerRawWarning(std::uint64_t fileBytes, std::int32_t width, std::int32_t height) {
+  const std::uint64_t used = 2 * std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height);
+  if (fileBytes <= used) return {};
+  std::string text = "uses " + Grouped(used) + " of its " + Grouped(fileBytes) + " bytes";
+  if (fileBytes % 2 != 0) return text;
+  // The sides of the sizes that fill it, wide side first, no more than 8
+  // times as wide as high: the two closest to square, each both ways.
+  const std::uint64_t pixels = fileBytes / 2;
+  std::vector<std::uint64_t> shortSides;
+  for (std::uint64_t s = 1; s * s <= pixels; ++s)
+    if (pixels % s == 0 && pixels / s <= 8 * s && pixels / s <= 0x7FFFFFFF) shortSides.push_back(s);
+  std::vector<std::string> sizes;
+  for (auto s = shortSides.rbegin(); s != shortSides.rend() && sizes.size() < 4; ++s) {
+    const std::uint64_t longSide = pixels / *s;
+    sizes.push_back(std::to_string(longSide) + " x " + std::to_string(*s));
+    if (longSide != *s) sizes.push_back(std::to_string(*s) + " x " + std::to_string(longSide));
+  }
+  if (sizes.size() > 4) sizes.resize(4);
+  for (std::size_t i = 0; i < sizes.size(); ++i)
+    text += (i == 0 ? "; it could be " : i + 1 == sizes.size() ? " or " : ", ") + sizes[i];
+  return text;
+}
+
+}  // namespace cli
