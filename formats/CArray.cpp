@@ -86,10 +86,23 @@ bool IsArrayName(std::string_view name) {
 std::string ArrayNameFor(std::string_view stem) {
   const std::string_view prefix = "image_";
   std::string name;
-  for (const char c : stem.substr(0, kMaxNameLength - prefix.size())) {
-    const char kept = IsWordChar(c) && static_cast<unsigned char>(c) < 0x80 ? c : '_';
+  constexpr char kHex[] = "0123456789abcdef";
+  bool inHex = false;  // within a run of bytes beyond ASCII, written as "x" and their hex digits
+  for (const char c : stem.substr(0, (kMaxNameLength - prefix.size()) / 2)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      // Kept, so that names that differ only there stay apart (é-logo, logo).
+      if (!inHex) name += 'x';
+      name += kHex[byte >> 4];
+      name += kHex[byte & 0xF];
+      inHex = true;
+      continue;
+    }
+    inHex = false;
+    const char kept = IsWordChar(c) ? c : '_';
     if (kept != '_' || (!name.empty() && name.back() != '_')) name += kept;  // no underscores together, none first
   }
+  if (name.size() > kMaxNameLength - prefix.size()) name.resize(kMaxNameLength - prefix.size());
   while (!name.empty() && name.back() == '_') name.pop_back();
   if (!IsArrayName(name)) name.insert(0, name.empty() ? "image" : prefix);
   return name;

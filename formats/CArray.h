@@ -22,8 +22,10 @@ namespace formats {
 bool IsArrayName(std::string_view name);
 
 // An array name made from a file's stem ("splash-screen 2" gives
-// splash_screen_2): other characters become '_' (never two together, none
-// first or last), a leading digit or a keyword gains a prefix.
+// splash_screen_2): other ASCII characters become '_' (never two together,
+// none first or last), a run of bytes beyond ASCII "x" and their hex digits
+// ("é-logo" gives xc3a9_logo, apart from logo), a leading digit or a keyword
+// gains a prefix.
 std::string ArrayNameFor(std::string_view stem);
 
 // The stem of the header's include guard and macros for the array `name`:

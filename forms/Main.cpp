@@ -19,6 +19,13 @@ std::int32_t FileBufSize = 0;
 const char* const kFileFilter =
     "BMP files (*.bmp)|*.bmp|Pixolet fils (*.raw)|*.raw|Supported files (*.bmp;*.raw)|*.bmp;*.raw|All files (*.*)|*.*";
 
+// The open dialog offers the other pictures the program reads in one more
+// entry, after the four both dialogs share.
+const char* const kOpenFilter =
+    "BMP files (*.bmp)|*.bmp|Pixolet fils (*.raw)|*.raw|Supported files (*.bmp;*.raw)|*.bmp;*.raw|All files (*.*)|*.*|"
+    "Other pictures (*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff;*.pbm;*.pgm;*.ppm;*.pnm)|"
+    "*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff;*.pbm;*.pgm;*.ppm;*.pnm";
+
 TfmMain* fmMain = nullptr;
 
 namespace {
@@ -52,7 +59,7 @@ TfmMain::TfmMain() {
   xit1->setShortcut(QKeySequence::Quit);
   About1 = MainMenu1->addAction("&About");
 
-  OpDia.Filter = kFileFilter;
+  OpDia.Filter = kOpenFilter;
   SavDia.Filter = kFileFilter;
 
   widgets::AutoSizeLabels(this);

@@ -23,6 +23,7 @@ extern std::int32_t FileBufSize;
 
 // The open and save dialogs' filter: type code k is entry k + 1.
 extern const char* const kFileFilter;
+extern const char* const kOpenFilter;
 
 class TfmMain : public QMainWindow, public Ui::TfmMain {
   Q_OBJECT

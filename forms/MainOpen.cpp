@@ -14,7 +14,10 @@
 #include "forms/Main.h"
 #include "forms/RAWBounds.h"
 #include "formats/BmpProbe.h"
+#include "rtl/Errors.h"
+#include "rtl/FileNames.h"
 #include "rtl/HeapBlock.h"
+#include "rtl/System.h"
 #include "widgets/Image.h"
 #include "widgets/Placer.h"
 
@@ -68,6 +71,13 @@ void TfmMain::OpenChosen() {
   Edit1->setText(OpDia.FileName);
   const std::string path = QFile::encodeName(OpDia.FileName).toStdString();
 
+  // A folder typed or dropped is refused as one, as the command line does,
+  // not for its name's missing extension.
+  if (const auto facts = rtl::sys::FactsOf(path); facts && facts->folder) {
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    throw rtl::Error(rtl::AsFolderName(rtl::FileNamePart(folder)) + ": a folder, not a file");
+  }
   // The type comes from the file's name alone, in any letter case; the type
   // box shows BMP and RAW as its entries and any other type as a blank.
   const conversion::PictureType opened = conversion::TypeToOpen(path);

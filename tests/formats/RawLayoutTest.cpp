@@ -58,7 +58,7 @@ TEST(CArray, NamesFromFileStems) {
   const std::pair<const char*, const char*> cases[] = {
       {"logo", "logo"},         {"splash-screen 2", "splash_screen_2"}, {"2logo", "image_2logo"},
       {"int", "image_int"},     {"_hidden", "hidden"},                  {"", "image"},
-      {"\xC3\xA9t\xC3\xA9", "t"},   {"uint8_t", "image_uint8_t"},
+      {"\xC3\xA9t\xC3\xA9", "xc3a9txc3a9"}, {"\xC3\xA9-logo", "xc3a9_logo"}, {"uint8_t", "image_uint8_t"},
       // No two underscores together, none last (NAME__WIDTH is reserved in C++).
       {"logo-", "logo"},        {"a--b", "a_b"},                        {"-", "image"},
       // <stdint.h>'s types and macros, and stems whose macros are its C23
@@ -77,6 +77,10 @@ TEST(CArray, NamesFromFileStems) {
   // A stem as long as a file name may be still gives a name the header takes.
   EXPECT_TRUE(formats::IsArrayName(formats::ArrayNameFor(std::string(255, '7'))));
   EXPECT_TRUE(formats::IsArrayName(formats::ArrayNameFor(std::string(255, 'a'))));
+  std::string mixed;
+  for (int i = 0; i < 128; ++i) mixed += i % 2 == 0 ? "1" : "\xFF";
+  EXPECT_TRUE(formats::IsArrayName(formats::ArrayNameFor(mixed)));
+  EXPECT_TRUE(formats::IsArrayName(formats::ArrayNameFor(std::string(255, '\xE9'))));
 }
 
 }  // namespace

@@ -87,6 +87,7 @@ class ConvertTest : public QObject {
   void refusalsKeepTheState();
   void failedSavesLeaveNoHalfFile();
   void namedPipesAreRefusedWithoutWaiting();
+  void typedFolderIsRefusedAsAFolder();
   void saveBeforeAnyOpen();
   void pictureTallerThanTheScreen();
   void fileTypesFilterTheListing();
@@ -325,6 +326,25 @@ void ConvertTest::failedSavesLeaveNoHalfFile() {
   QCOMPARE(std::distance(std::filesystem::directory_iterator(folder_), {}), 2);
 }
 
+// A folder typed in the input box is refused as a folder, the picture on
+// show kept.
+void ConvertTest::typedFolderIsRefusedAsAFolder() {
+  Program p;
+  WriteFile(Path("good.raw"), RawPicture(5, 4));
+  QVERIFY(Open(Path("good.raw"), "5", "4"));
+  const Shown before = Shown::Now();
+  std::filesystem::create_directory(Path("gui"));
+  MessageSeen seen;
+  ModalScript script;
+  script.AcknowledgeMessage(&seen);
+  fmMain->Edit1->setText(Q(Path("gui")) + "/");
+  QTest::keyClick(fmMain->Edit1, Qt::Key_Return);
+  QCOMPARE(script.Pending(), 0u);
+  QCOMPARE(seen.text, QString("gui/: a folder, not a file."));
+  QVERIFY(Shown::Now() == before);
+  QCOMPARE(fmMain->Edit1->text(), Q(Path("good.raw")));
+}
+
 void ConvertTest::namedPipesAreRefusedWithoutWaiting() {
   Program p;
   WriteFile(Path("good.raw"), RawPicture(5, 4));
@@ -561,6 +581,10 @@ void ConvertTest::picturesOfOtherFormatsOpenToBeSavedAsRaw() {
   script.CancelFileDialog(&seen);
   fmMain->Button1->click();
   QCOMPARE(seen.filter, QString("All files (*.*)"));
+  // The open dialog has one more entry for those pictures, after the four.
+  QCOMPARE(seen.filters.size(), 5);
+  QCOMPARE(seen.filters[3], QString("All files (*.*)"));
+  QVERIFY(seen.filters[4].startsWith("Other pictures (*.png;*.jpg;"));
   // A BMP after it shows its type again.
   WriteFile(Path("small.bmp"), SmallBmp());
   QVERIFY(Open(Path("small.bmp")));

@@ -70,6 +70,7 @@ namespace {
 void Record(QFileDialog* d, FileDialogSeen* seen) {
   if (seen == nullptr) return;
   seen->filter = d->selectedNameFilter();
+  seen->filters = d->nameFilters();
   if (QLineEdit* edit = widgets::FileNameBox(*d)) seen->fileName = edit->text();
   seen->title = d->windowTitle();
 }
