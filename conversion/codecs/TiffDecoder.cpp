@@ -86,10 +86,6 @@ struct TiffClose {
   RefuseDecoding("TIFF", in.error.empty() ? fallback : in.error);
 }
 
-struct ImageEnd {
-  void operator()(TIFFRGBAImage* img) const noexcept { TIFFRGBAImageEnd(img); }
-};
-
 // How the stored rows of a picture in orientations 1 to 4 become the
 // picture: each is one of its rows, the rows or the pixels of each row in
 // the other order. (libtiff's RGBA reader, asked for the picture upright,
@@ -120,35 +116,62 @@ std::uint32_t BandRows(TIFF* tiff, std::uint32_t width, std::uint32_t height) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(height, unit * (kBandBytes / unitBytes)));
 }
 
-// Reads the picture a band of `band` stored rows at a time through
-// libtiff's RGBA reader, as stored, and puts each row on the canvas of
-// words in the picture's order: a picture stored bottom row first from its
-// last band up.
+// libtiff's RGBA reader giving the picture's stored rows a band at a time,
+// as they are stored (no flips), with the alpha read apart put in.
+class StoredBands {
+ public:
+  StoredBands(TIFF* tiff, Source& source, std::uint16_t orientation, std::uint32_t width, std::uint32_t band,
+              const std::optional<TiffAlpha>& apart)
+      : source_(source), width_(width), raster_(std::size_t{band} * width * 4), apart_(apart) {
+    char why[1024] = "";
+    if (TIFFRGBAImageBegin(&image_, tiff, 1, why) != 1) {
+      if (source.error.empty()) source.error = why;
+      Refuse(source, "its pixels cannot be read");
+    }
+    begun_ = true;
+    image_.req_orientation = orientation;  // the orientation the rows are stored in
+  }
+  ~StoredBands() {
+    if (begun_) TIFFRGBAImageEnd(&image_);
+  }
+  StoredBands(const StoredBands&) = delete;
+  StoredBands& operator=(const StoredBands&) = delete;
+
+  // The stored rows from `first`, `rows` of them, 4 bytes a pixel.
+  const std::uint8_t* Read(std::uint32_t first, std::uint32_t rows) {
+    image_.row_offset = static_cast<int>(first);
+    if (TIFFRGBAImageGet(&image_, reinterpret_cast<std::uint32_t*>(raster_.Data()), width_, rows) != 1)
+      Refuse(source_, "its pixels cannot be read");
+    if (apart_) apart_->Put(raster_.Data(), first, rows);
+    return raster_.Data();
+  }
+
+ private:
+  Source& source_;
+  std::uint32_t width_;
+  rtl::HeapBlock raster_;
+  const std::optional<TiffAlpha>& apart_;
+  TIFFRGBAImage image_{};
+  bool begun_ = false;
+};
+
+// Reads the picture a band of `band` stored rows at a time, as stored, and
+// puts each row on the canvas of words in the picture's order: a picture
+// stored bottom row first from its last band up.
 void ReadBands(TIFF* tiff, Source& source, RgbaCanvas& canvas, std::uint32_t band, std::uint16_t orientation,
                Flips flips, const std::optional<TiffAlpha>& apart) {
-  char why[1024] = "";
-  TIFFRGBAImage image{};
-  if (TIFFRGBAImageBegin(&image, tiff, 1, why) != 1) {
-    if (source.error.empty()) source.error = why;
-    Refuse(source, "its pixels cannot be read");
-  }
-  const std::unique_ptr<TIFFRGBAImage, ImageEnd> end(&image);
-  image.req_orientation = orientation;
   const auto width = static_cast<std::uint32_t>(canvas.Width());
   const auto height = static_cast<std::uint32_t>(canvas.Height());
   const std::size_t rowBytes = canvas.RowBytes();
-  rtl::HeapBlock raster(std::size_t{band} * rowBytes);
+  StoredBands stored(tiff, source, orientation, width, band, apart);
   const std::uint32_t bands = height / band + (height % band != 0 ? 1 : 0);
   std::int32_t y = 0;
   for (std::uint32_t k = 0; k < bands; ++k) {
     const std::uint32_t first = (flips.vertical ? bands - 1 - k : k) * band;
     const std::uint32_t rows = std::min(band, height - first);
-    image.row_offset = static_cast<int>(first);
-    if (TIFFRGBAImageGet(&image, reinterpret_cast<std::uint32_t*>(raster.Data()), width, rows) != 1)
-      Refuse(source, "its pixels cannot be read");
-    if (apart) apart->Put(raster.Data(), first, rows);
+    const std::uint8_t* raster = stored.Read(first, rows);
     for (std::uint32_t r = 0; r < rows; ++r) {
-      const std::uint8_t* from = raster.Data() + (flips.vertical ? rows - 1 - r : r) * rowBytes;
+      const std::uint8_t* from = raster + (flips.vertical ? rows - 1 - r : r) * rowBytes;
       std::uint8_t* to = canvas.Row(y++);
       if (!flips.horizontal) {
         std::memcpy(to, from, rowBytes);
@@ -213,27 +236,16 @@ Tiff OpenTiff(Source& source, const char* mode) {
 // pixel where the orientation turns it, on a canvas of the turned size.
 void ReadTurned(TIFF* tiff, Source& source, RgbaCanvas& canvas, std::uint32_t band, const Turn& turn,
                 const std::optional<TiffAlpha>& apart) {
-  char why[1024] = "";
-  TIFFRGBAImage image{};
-  if (TIFFRGBAImageBegin(&image, tiff, 1, why) != 1) {
-    if (source.error.empty()) source.error = why;
-    Refuse(source, "its pixels cannot be read");
-  }
-  const std::unique_ptr<TIFFRGBAImage, ImageEnd> end(&image);
-  image.req_orientation = static_cast<std::uint16_t>(turn.orientation);  // the stored order: no flips
   const auto width = static_cast<std::uint32_t>(turn.w), height = static_cast<std::uint32_t>(turn.h);
-  rtl::HeapBlock raster(std::size_t{band} * width * 4);
+  StoredBands stored(tiff, source, static_cast<std::uint16_t>(turn.orientation), width, band, apart);
   for (std::uint32_t first = 0; first < height; first += band) {
     const std::uint32_t rows = std::min(band, height - first);
-    image.row_offset = static_cast<int>(first);
-    if (TIFFRGBAImageGet(&image, reinterpret_cast<std::uint32_t*>(raster.Data()), width, rows) != 1)
-      Refuse(source, "its pixels cannot be read");
-    if (apart) apart->Put(raster.Data(), first, rows);
+    const std::uint8_t* raster = stored.Read(first, rows);
     for (std::uint32_t r = 0; r < rows; ++r) {
       for (std::uint32_t x = 0; x < width; ++x) {
         std::int32_t ox = 0, oy = 0;
         turn.Place(static_cast<std::int32_t>(x), static_cast<std::int32_t>(first + r), ox, oy);
-        const std::uint8_t* px = raster.Data() + (std::size_t{r} * width + x) * 4;
+        const std::uint8_t* px = raster + (std::size_t{r} * width + x) * 4;
         if (canvas.TakesWords())
           canvas.WordRow(oy)[ox] = canvas.Word(px);
         else

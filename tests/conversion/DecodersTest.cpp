@@ -248,23 +248,33 @@ std::vector<unsigned char> WithOrientation(std::vector<unsigned char> jpeg, int 
   return jpeg;
 }
 
+// The red, green / blue, white quarters of a w x h picture as stored,
+// shown as `orientation` turns them (EXIF's and TIFF's alike; 9 is none: as
+// stored).
+std::vector<ColorValue> TurnedQuarters(int orientation, int w, int h) {
+  const ColorValue r = kRed, g = kGreen, b = kBlue, wh = kWhite;
+  const bool sideways = orientation >= 5 && orientation <= 8;
+  const int sw = sideways ? h : w, sh = sideways ? w : h;
+  switch (orientation) {
+    case 2: return Quarters(g, r, wh, b, sw, sh);
+    case 3: return Quarters(wh, b, g, r, sw, sh);
+    case 4: return Quarters(b, wh, r, g, sw, sh);
+    case 5: return Quarters(r, b, g, wh, sw, sh);
+    case 6: return Quarters(b, r, wh, g, sw, sh);
+    case 7: return Quarters(wh, g, b, r, sw, sh);
+    case 8: return Quarters(g, wh, r, b, sw, sh);
+    default: return Quarters(r, g, b, wh, sw, sh);
+  }
+}
+
 TEST(Decoders, TurnJpegsAsTheirExifSays) {
-  // The quarters are red, green / blue, white as stored.
-  const ColorValue r = kRed, g = kGreen, b = kBlue, w = kWhite;
-  const struct {
-    int orientation;
-    std::vector<ColorValue> shown;
-  } cases[] = {
-      {1, Quarters(r, g, b, w)}, {2, Quarters(g, r, w, b)}, {3, Quarters(w, b, g, r)}, {4, Quarters(b, w, r, g)},
-      {5, Quarters(r, b, g, w)}, {6, Quarters(b, r, w, g)}, {7, Quarters(w, g, b, r)}, {8, Quarters(g, w, r, b)},
-      {9, Quarters(r, g, b, w)},  // not an orientation: as stored
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.orientation);
+  for (int orientation = 1; orientation <= 9; ++orientation) {
+    SCOPED_TRACE(orientation);
+    const std::vector<ColorValue> shown = TurnedQuarters(orientation, 16, 16);
     const std::vector<ColorValue> got =
-        Pixels(Decode(PictureType::kJPEG, WithOrientation(Fixture("quads.jpg"), c.orientation)));
-    ASSERT_EQ(got.size(), c.shown.size());
-    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_LE(Distance(got[i], c.shown[i]), 3) << "pixel " << i;
+        Pixels(Decode(PictureType::kJPEG, WithOrientation(Fixture("quads.jpg"), orientation)));
+    ASSERT_EQ(got.size(), shown.size());
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_LE(Distance(got[i], shown[i]), 3) << "pixel " << i;
   }
 }
 
@@ -280,21 +290,12 @@ std::vector<unsigned char> WithTiffOrientation(std::vector<unsigned char> tiff, 
 // A TIFF is shown as its Orientation tag says, turned as a JPEG's EXIF
 // turns it: 5 to 8 swap the rows for the columns, on every road.
 TEST(Decoders, TurnTiffsAsTheirTagSays) {
-  const ColorValue r = kRed, g = kGreen, b = kBlue, w = kWhite;
-  const struct {
-    int orientation;
-    std::vector<ColorValue> shown;
-  } cases[] = {
-      {1, Quarters(r, g, b, w, 64, 48)}, {2, Quarters(g, r, w, b, 64, 48)}, {3, Quarters(w, b, g, r, 64, 48)},
-      {4, Quarters(b, w, r, g, 64, 48)}, {5, Quarters(r, b, g, w, 48, 64)}, {6, Quarters(b, r, w, g, 48, 64)},
-      {7, Quarters(w, g, b, r, 48, 64)}, {8, Quarters(g, w, r, b, 48, 64)},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.orientation);
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
     const formats::MemorySurface shown =
-        Decode(PictureType::kTIFF, WithTiffOrientation(Fixture("quads-tiled.tif"), c.orientation));
-    EXPECT_EQ(shown.Width(), c.orientation >= 5 ? 48 : 64);
-    EXPECT_EQ(Pixels(shown), c.shown);
+        Decode(PictureType::kTIFF, WithTiffOrientation(Fixture("quads-tiled.tif"), orientation));
+    EXPECT_EQ(shown.Width(), orientation >= 5 ? 48 : 64);
+    EXPECT_EQ(Pixels(shown), TurnedQuarters(orientation, 64, 48));
   }
 }
 

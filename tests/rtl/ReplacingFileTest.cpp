@@ -208,17 +208,31 @@ TEST(ReplacingFile, TargetsKeepTheirLinksOwnerAndMode) {
   }
 }
 
+// A small file system (tmpfs) over `dir` while it lives, where the
+// process may mount one (as root).
+class SmallFileSystem {
+ public:
+  SmallFileSystem(const TempDir& dir, const char* options)
+      : path_(dir.Path().string()), mounted_(::mount("pixolet-test", path_.c_str(), "tmpfs", 0, options) == 0) {}
+  ~SmallFileSystem() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  bool Mounted() const { return mounted_; }
+
+ private:
+  std::string path_;
+  bool mounted_;
+};
+
 // On a small disk, a content that does not fit beside the target fails
 // "Disk full", even where it would fit in the target's own place: the old
 // content is never given up for room.
 TEST(ReplacingFile, ContentThatDoesNotFitBesideLeavesTheTarget) {
   TempDir dir;
-  if (::mount("pixolet-test", dir.Path().c_str(), "tmpfs", 0, "size=6m") != 0)
-    GTEST_SKIP() << "cannot mount a small file system here (needs root)";
-  struct Unmount {
-    std::string path;
-    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-  } unmount{dir.Path().string()};
+  const SmallFileSystem small(dir, "size=6m");
+  if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
   const std::string old(3 << 20, 'o');
   WriteBytes(dir / "t", Bytes(old.begin(), old.end()));
   for (const std::size_t size : {std::size_t{4} << 20, std::size_t{8} << 20}) {
@@ -384,12 +398,8 @@ TEST(ReplacingFile, SwappedNameNeverReachesAFileOutside) {
 // one that fits is written whole, cut to its own length.
 TEST(ReplacingFile, InPlaceTargetKeepsItsContentUntilTheNewOneFits) {
   TempDir dir;
-  if (::mount("pixolet-test", dir.Path().c_str(), "tmpfs", 0, "size=1m") != 0)
-    GTEST_SKIP() << "cannot mount a small file system here (needs root)";
-  struct Unmount {
-    std::string path;
-    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-  } unmount{dir.Path().string()};
+  const SmallFileSystem small(dir, "size=1m");
+  if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
   const Bytes old(500 << 10, 'o');
   WriteBytes(dir / "t", old);
   ASSERT_EQ(::link((dir / "t").c_str(), (dir / "other").c_str()), 0);
