@@ -18,6 +18,7 @@
 #include "rtl/FileNames.h"
 #include "rtl/HeapBlock.h"
 #include "rtl/System.h"
+#include "widgets/BusyCursor.h"
 #include "widgets/Image.h"
 #include "widgets/Placer.h"
 
@@ -68,6 +69,7 @@ class InputBoxRestorer {
 void TfmMain::OpenChosen() {
   // Before any open, the box goes back to whatever it held.
   InputBoxRestorer restorer(Edit1, shownPath_.isEmpty() ? Edit1->text() : shownPath_);
+  const widgets::BusyCursor busy;  // gone before a refusal's box shows
   Edit1->setText(OpDia.FileName);
   const std::string path = QFile::encodeName(OpDia.FileName).toStdString();
 
@@ -92,6 +94,7 @@ void TfmMain::OpenChosen() {
   conversion::OpenedPicture picture = conversion::OpenPicture(
       path, opened, file,
       [] {
+        const widgets::BusyCursor::Paused asking;
         fmRAWBounds->ShowModal();
         return formats::PictureDims{fmRAWBounds->SpinEdit1->Value(), fmRAWBounds->SpinEdit2->Value()};
       },

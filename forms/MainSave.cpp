@@ -11,6 +11,7 @@
 #include "forms/Main.h"
 #include "formats/MemorySurface.h"
 #include "formats/PictureSize.h"
+#include "widgets/BusyCursor.h"
 
 void TfmMain::Button2Click() {
   const int target = Button2->Tag;
@@ -22,6 +23,7 @@ void TfmMain::Button2Click() {
   if (!shownPath_.isEmpty()) SavDia.FileName = QFileInfo(shownPath_).absolutePath() + "/" + SavDia.FileName;
   SavDia.FilterIndex = target + 1;
   if (!SavDia.Execute(this)) return;
+  const widgets::BusyCursor busy;
 
   // Sizes that cannot be written are refused before the file is touched.
   const formats::PictureSize size = formats::PictureSize::Checked(ImgWidth, ImgHeight);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
 #include <QFileSystemModel>
@@ -88,6 +89,7 @@ class ConvertTest : public QObject {
   void failedSavesLeaveNoHalfFile();
   void namedPipesAreRefusedWithoutWaiting();
   void typedFolderIsRefusedAsAFolder();
+  void busyCursorWhileAFileIsOpened();
   void saveBeforeAnyOpen();
   void pictureTallerThanTheScreen();
   void fileTypesFilterTheListing();
@@ -324,6 +326,44 @@ void ConvertTest::failedSavesLeaveNoHalfFile() {
   QVERIFY(!Exists(Path("new.bmp")));
   // Nothing else was left in the folder: no partial file.
   QCOMPARE(std::distance(std::filesystem::directory_iterator(folder_), {}), 2);
+}
+
+// The cursor says the window is busy while a file is read and shown, but
+// not while the size dialog asks, nor once the open has ended or failed.
+void ConvertTest::busyCursorWhileAFileIsOpened() {
+  Program p;
+  WriteFile(Path("a.raw"), RawPicture(5, 4));
+  Qt::CursorShape asking = Qt::BlankCursor, beneath = Qt::BlankCursor;
+  ModalScript script;
+  script.ChooseFile(Q(Path("a.raw"))).Then([&](QWidget*) {
+    // Beneath the dialog's own cursor, the open's busy one.
+    asking = QApplication::overrideCursor() != nullptr ? QApplication::overrideCursor()->shape() : Qt::BlankCursor;
+    QApplication::restoreOverrideCursor();
+    beneath = QApplication::overrideCursor() != nullptr ? QApplication::overrideCursor()->shape() : Qt::BlankCursor;
+    QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    fmRAWBounds->SpinEdit1->Edit()->setText("5");
+    fmRAWBounds->SpinEdit2->Edit()->setText("4");
+    QTest::keyClick(fmRAWBounds, Qt::Key_Return);
+  });
+  fmMain->Button1->click();
+  QCOMPARE(script.Pending(), 0u);
+  QCOMPARE(asking, Qt::ArrowCursor);
+  QCOMPARE(beneath, Qt::WaitCursor);
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  // A refused file's box shows the usual cursor, and none is left after it.
+  WriteFile(Path("e.raw"), "");
+  MessageSeen seen;
+  Qt::CursorShape boxed = Qt::BlankCursor;
+  ModalScript refused;
+  refused.ChooseFile(Q(Path("e.raw"))).Then([&](QWidget* w) {
+    boxed = QApplication::overrideCursor() != nullptr ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (box != nullptr) box->accept();
+  });
+  fmMain->Button1->click();
+  QCOMPARE(refused.Pending(), 0u);
+  QCOMPARE(boxed, Qt::ArrowCursor);
+  QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
 // A folder typed in the input box is refused as a folder, the picture on
