@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/PictureTypes.h"
@@ -40,6 +41,12 @@ struct Options {
 struct UsageError {
   std::string what;
 };
+
+// The options whose value may come as the next argument, which ParseOptions
+// takes as that value whatever it holds.
+inline constexpr std::string_view kOptionsWithValues[] = {"-s",     "-o",   "-d",           "-j",
+                                                          "--layout", "--dither", "--name", "--from",
+                                                          "--to",   "--background", "--max-pixels"};
 
 // Reads argv[1..]; raises UsageError.
 Options ParseOptions(int argc, const char* const* argv);

@@ -2,16 +2,14 @@
 #include "cli/Wildcards.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
+#include <iterator>
 #include <string_view>
+
+#include "cli/Options.h"
 
 namespace cli {
 namespace {
-
-// The options whose value may come as the next argument.
-constexpr std::array<std::string_view, 11> kTakesValue = {"-s",     "-o",    "-d",     "-j",           "--layout", "--dither",
-                                                          "--name", "--from", "--to", "--background", "--max-pixels"};
 
 char Folded(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
@@ -51,7 +49,8 @@ std::vector<std::string> ExpandWildcards(const std::vector<std::string>& args, c
   for (const std::string& arg : args) {
     const bool option = !onlyFiles && arg.size() > 1 && arg[0] == '-';
     if (value || option || arg == "-") {
-      value = option && std::find(kTakesValue.begin(), kTakesValue.end(), arg) != kTakesValue.end();
+      value = option && std::find(std::begin(kOptionsWithValues), std::end(kOptionsWithValues), arg) !=
+                            std::end(kOptionsWithValues);
       if (option && arg == "--") onlyFiles = true;
       out.push_back(arg);
       continue;

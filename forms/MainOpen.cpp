@@ -94,7 +94,7 @@ void TfmMain::OpenChosen() {
   conversion::OpenedPicture picture = conversion::OpenPicture(
       path, opened, file,
       [] {
-        const widgets::BusyCursor::Paused asking;
+        const widgets::UsualCursor asking;
         fmRAWBounds->ShowModal();
         return formats::PictureDims{fmRAWBounds->SpinEdit1->Value(), fmRAWBounds->SpinEdit2->Value()};
       },

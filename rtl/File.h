@@ -18,12 +18,15 @@ class File final : public ByteSink {
   static File OpenRead(const std::string& path);
   // Creates a file for writing, emptying it when it exists.
   static File Create(const std::string& path);
+#ifdef _WIN32
+  // For Windows' replacing save, which works by name (the POSIX one opens
+  // its files relative to the folder it looked up once, ReplacingFileUnix.cpp).
   // Opens a file for writing without emptying it, creating it where it is
   // not there yet, for a content written over the old one.
   static File OpenToOverwrite(const std::string& path);
-  // Creates a file that must not exist yet, with no more than `mode`'s
-  // permissions; nullopt when it does.
+  // Creates a file that must not exist yet; nullopt when it does.
   static std::optional<File> CreateExclusive(const std::string& path, unsigned mode);
+#endif
   // Takes over the open descriptor `fd`, which messages call `path`.
   static File FromDescriptor(int fd, std::string path);
   // A file held in memory alone, for content that must wait before it is

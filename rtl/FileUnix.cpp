@@ -15,6 +15,7 @@
 
 #include "rtl/Errors.h"
 #include "rtl/FileNames.h"
+#include "rtl/PosixDescriptors.h"
 #include "rtl/System.h"
 
 namespace rtl {
@@ -26,15 +27,6 @@ constexpr std::size_t kMaxTransfer = 0x7ffff000;
 bool ParentFolderExists(const std::string& path) {
   struct stat st {};
   return ::stat(FolderPart(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// open(2), started again when a signal interrupts it; -1 with errno set on
-// failure. Descriptors are never inherited by programs started later.
-int OpenRetrying(const std::string& path, int flags, mode_t mode = 0666) {
-  int fd;
-  do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-  while (fd < 0 && errno == EINTR);
-  return fd;
 }
 
 // A write past the file-size limit must report "Disk full", not end the
@@ -55,12 +47,6 @@ const char* KindOf(mode_t mode) {
 [[noreturn]] void RaiseNotAFile(const std::string& path, mode_t mode) {
   throw Error("The file " + FileNamePart(path) + " cannot be opened: it is " + KindOf(mode) +
               ", not a picture file");
-}
-
-// Back to blocking transfers once the open, which must not wait, is done.
-void ClearNonBlocking(int fd) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 }  // namespace
@@ -108,7 +94,7 @@ const char* IoDetailForErrno(int err, const std::string& path, bool) {
 // ever), and only a regular file is read: a pipe, a socket or a device has no
 // size to read a picture by.
 File File::OpenRead(const std::string& path) {
-  const int fd = OpenRetrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  const int fd = OpenAt(AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     const int err = errno;
     struct stat st {};
@@ -118,7 +104,7 @@ File File::OpenRead(const std::string& path) {
   File file(fd, path);
   struct stat st {};
   if (::fstat(fd, &st) != 0) RaiseIoError(errno, path, false);
-  if (S_ISDIR(st.st_mode)) throw IoError(kAccessDenied, EISDIR, "It is a folder, not a file");
+  if (S_ISDIR(st.st_mode)) RaiseIoError(EISDIR, path, false);
   if (!S_ISREG(st.st_mode)) RaiseNotAFile(path, st.st_mode);
   ClearNonBlocking(fd);
   return file;
@@ -128,7 +114,7 @@ File File::OpenRead(const std::string& path) {
 // does not wait for a reader.
 File File::Create(const std::string& path) {
   IgnoreFileSizeSignal();
-  const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY);
+  const int fd = OpenAt(AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     const int err = errno;
     struct stat st {};
@@ -138,24 +124,6 @@ File File::Create(const std::string& path) {
     RaiseIoError(err, path, true);
   }
   ClearNonBlocking(fd);
-  return File(fd, path);
-}
-
-File File::OpenToOverwrite(const std::string& path) {
-  IgnoreFileSizeSignal();
-  const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) RaiseIoError(errno, path, true);
-  ClearNonBlocking(fd);
-  return File(fd, path);
-}
-
-std::optional<File> File::CreateExclusive(const std::string& path, unsigned mode) {
-  IgnoreFileSizeSignal();
-  const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL, static_cast<mode_t>(mode & 0777));
-  if (fd < 0) {
-    if (errno == EEXIST) return std::nullopt;
-    RaiseIoError(errno, path, true);
-  }
   return File(fd, path);
 }
 
@@ -203,33 +171,18 @@ void SyncFileSystem(int fd, const std::string& path) {
   }
 }
 
-// A folder opened only to sync it, closed on every path.
-class FolderDescriptor {
- public:
-  explicit FolderDescriptor(const std::string& folder) : fd_(OpenRetrying(folder, O_RDONLY | O_DIRECTORY)) {}
-  ~FolderDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FolderDescriptor(const FolderDescriptor&) = delete;
-  FolderDescriptor& operator=(const FolderDescriptor&) = delete;
-  int Get() const noexcept { return fd_; }  // -1 with errno set when the open failed
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 void SyncFileSystem(const File& file) { SyncFileSystem(file.Descriptor(), file.Path()); }
 
 void SyncFileSystemOf(const std::string& folder) {
-  const FolderDescriptor dir(folder);
+  const Descriptor dir(OpenAt(AT_FDCWD, folder, O_RDONLY | O_DIRECTORY));
   if (dir.Get() < 0) RaiseIoError(errno, folder + "/", true);
   SyncFileSystem(dir.Get(), folder + "/");
 }
 
-void SyncFolder(const std::string& folder) {
-  const FolderDescriptor dir(folder);
+void SyncOpenFolder(int fd, const std::string& folder) {
+  const Descriptor dir(fd);
   if (dir.Get() < 0) RaiseIoError(errno, folder + "/", true);
   while (::fsync(dir.Get()) != 0) {
     if (errno == EINTR) continue;
@@ -238,6 +191,8 @@ void SyncFolder(const std::string& folder) {
     RaiseIoError(errno, folder + "/", true);
   }
 }
+
+void SyncFolder(const std::string& folder) { SyncOpenFolder(OpenAt(AT_FDCWD, folder, O_RDONLY | O_DIRECTORY), folder); }
 
 std::int64_t File::Size() const {
   struct stat st {};

@@ -17,10 +17,10 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <utility>
 
 #include "rtl/Errors.h"
 #include "rtl/FileNames.h"
+#include "rtl/PosixDescriptors.h"
 #include "rtl/System.h"
 
 namespace rtl {
@@ -37,31 +37,6 @@ constexpr int kLookOnly = O_PATH;
 #else
 constexpr int kLookOnly = O_RDONLY | O_NONBLOCK;
 #endif
-
-// openat(2), started again when a signal interrupts it; descriptors are
-// never inherited by programs started later.
-int OpenAt(int folder, const std::string& name, int flags, mode_t mode = 0) {
-  int fd;
-  do fd = ::openat(folder, name.c_str(), flags | O_CLOEXEC, mode);
-  while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-// A descriptor closed on every path.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) noexcept : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const noexcept { return fd_; }  // -1 with errno set when the open failed
-  int Release() noexcept { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -301,21 +276,11 @@ File ReplacingFile::OpenHeldTarget() {
   if (::fstat(fd, &st) != 0) RaiseIoError(errno, target_, true);
   if (static_cast<std::uint64_t>(st.st_dev) != device_ || static_cast<std::uint64_t>(st.st_ino) != inode_)
     throw Error("The file " + FileNamePart(target_) + " was replaced by another one while it was saved");
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  ClearNonBlocking(fd);
   return target;
 }
 
-void ReplacingFile::SyncTargetFolder() {
-  const Descriptor dir(OpenAt(folderFd_, ".", O_RDONLY | O_DIRECTORY));
-  if (dir.Get() < 0) RaiseIoError(errno, folder_ + "/", true);
-  while (::fsync(dir.Get()) != 0) {
-    if (errno == EINTR) continue;
-    // File systems that cannot sync a folder say so in these ways.
-    if (errno == EINVAL || errno == EROFS || errno == EBADF) return;
-    RaiseIoError(errno, folder_ + "/", true);
-  }
-}
+void ReplacingFile::SyncTargetFolder() { SyncOpenFolder(OpenAt(folderFd_, ".", O_RDONLY | O_DIRECTORY), folder_); }
 
 // The content is closed, and its close checked, before it takes any name:
 // a second descriptor that only reads keeps it for the naming and for

@@ -1,31 +1,32 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The busy cursor over the program's windows while a command that may take
-// long (reading, decoding and showing a file, writing a save) runs on the
-// window's one thread, which answers no input meanwhile. A dialog that waits
-// for the user in the middle of such a command shows the usual cursor while
-// it is up.
+// The cursor over the program's windows while a command that may take long
+// (reading, decoding and showing a file, writing a save) runs on the
+// window's one thread, which answers no input meanwhile: the busy one, and
+// the usual one again while a dialog in the middle of such a command waits
+// for the user.
 
 #include <QApplication>
 #include <QCursor>
 
 namespace widgets {
 
-class BusyCursor {
+// While one lives, `shape` over every window; the cursor before it after.
+class OverriddenCursor {
  public:
-  BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
+  explicit OverriddenCursor(Qt::CursorShape shape) { QApplication::setOverrideCursor(QCursor(shape)); }
+  ~OverriddenCursor() { QApplication::restoreOverrideCursor(); }
+  OverriddenCursor(const OverriddenCursor&) = delete;
+  OverriddenCursor& operator=(const OverriddenCursor&) = delete;
+};
 
-  // While one lives (a dialog is up), the usual cursor.
-  class Paused {
-   public:
-    Paused() { QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor)); }
-    ~Paused() { QApplication::restoreOverrideCursor(); }
-    Paused(const Paused&) = delete;
-    Paused& operator=(const Paused&) = delete;
-  };
+struct BusyCursor : OverriddenCursor {
+  BusyCursor() : OverriddenCursor(Qt::WaitCursor) {}
+};
+
+// A dialog's, while it is up in the middle of a busy command.
+struct UsualCursor : OverriddenCursor {
+  UsualCursor() : OverriddenCursor(Qt::ArrowCursor) {}
 };
 
 }  // namespace widgets

@@ -93,9 +93,7 @@ bool ReadHeader(Reader& r, Header& h) {
 void CheckRowMemory(const Header& h) {
   const std::uint64_t width = h.interlaced ? (std::uint64_t{h.width} + 7) / 8 * 8 : h.width;
   const std::uint64_t rowBytes = width * (h.depth == 16 ? 8 : 4) + 64;
-  if (2 * rowBytes > LibraryMemoryLimit())
-    throw formats::PictureSizeError("The picture is too large to convert (" + std::to_string(h.width) + " x " +
-                                    std::to_string(h.height) + ")");
+  if (2 * rowBytes > LibraryMemoryLimit()) RefuseAsTooLarge(h.width, h.height);
 }
 
 // Every colour type and depth to 8-bit RGBA.

@@ -16,10 +16,13 @@ formats::PictureSize CheckDecodedSize(std::int64_t width, std::int64_t height) {
   if (width < 1 || height < 1) throw rtl::Error("The picture has no pixels (" + std::to_string(width) + " x " +
                                                 std::to_string(height) + ")");
   constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-  if (width > kMax || height > kMax)
-    throw formats::PictureSizeError("The picture is too large to convert (" + std::to_string(width) + " x " +
-                                    std::to_string(height) + ")");
+  if (width > kMax || height > kMax) RefuseAsTooLarge(width, height);
   return formats::PictureSize::Checked(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+}
+
+void RefuseAsTooLarge(std::int64_t width, std::int64_t height) {
+  throw formats::PictureSizeError("The picture is too large to convert (" + std::to_string(width) + " x " +
+                                  std::to_string(height) + ")");
 }
 
 void RefuseDecoding(const char* typeName, const std::string& why) {

@@ -28,6 +28,10 @@ enum class Alpha {
 // window's BMP save can hold, at least 1 x 1.
 formats::PictureSize CheckDecodedSize(std::int64_t width, std::int64_t height);
 
+// Refuses a picture of that claimed size as one the converter cannot hold:
+// "The picture is too large to convert (W x H)".
+[[noreturn]] void RefuseAsTooLarge(std::int64_t width, std::int64_t height);
+
 // Refuses a file a library cannot decode: "The PNG picture cannot be read:
 // WHY".
 [[noreturn]] void RefuseDecoding(const char* typeName, const std::string& why);

@@ -342,6 +342,16 @@ TEST(Decoders, RefuseTruncatedFilesOrGiveTheWholePicture) {
   }
 }
 
+// The CRC-32 a PNG chunk ends with, of its type and data.
+std::uint32_t ChunkChecksum(const unsigned char* begin, const unsigned char* end) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (; begin != end; ++begin) {
+    crc ^= *begin;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
 // small.png claiming another size (and, with `interlaced`, Adam7
 // interlacing), its header's checksum made anew so that the size is what is
 // refused.
@@ -352,12 +362,7 @@ std::vector<unsigned char> PngClaiming(std::uint32_t width, std::uint32_t height
     png[20 + static_cast<std::size_t>(k)] = static_cast<unsigned char>(height >> (24 - 8 * k));
   }
   png[28] = interlaced ? 1 : 0;
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 12; i < 29; ++i) {
-    crc ^= png[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  crc = ~crc;
+  const std::uint32_t crc = ChunkChecksum(png.data() + 12, png.data() + 29);
   for (int k = 0; k < 4; ++k) png[29 + static_cast<std::size_t>(k)] = static_cast<unsigned char>(crc >> (24 - 8 * k));
   return png;
 }
@@ -441,12 +446,7 @@ std::vector<unsigned char> WithChunk(std::vector<unsigned char> png, const char*
   for (int k = 0; k < 4; ++k) chunk.push_back(static_cast<unsigned char>(length >> (24 - 8 * k)));
   chunk.insert(chunk.end(), type, type + 4);
   chunk.insert(chunk.end(), data.begin(), data.end());
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 4; i < chunk.size(); ++i) {
-    crc ^= chunk[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  crc = ~crc;
+  const std::uint32_t crc = ChunkChecksum(chunk.data() + 4, chunk.data() + chunk.size());
   for (int k = 0; k < 4; ++k) chunk.push_back(static_cast<unsigned char>(crc >> (24 - 8 * k)));
   png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // after the signature and the header
   return png;
