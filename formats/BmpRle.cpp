@@ -70,6 +70,21 @@ class RleCursor {
     if (index >= info_.palette.size()) throw InvalidGraphic(BmpFault::kIndexOutsidePalette);
     Put(info_.palette[index]);
   }
+  // `count` (at least 1) pixels of one colour, as that many Put calls
+  // would place them, in one fill.
+  void PutRun(ColorValue c, std::uint32_t count) {
+    if (y_ >= info_.height) throw InvalidGraphic(BmpFault::kRunPastLastRow);
+    const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(count, std::int64_t{info_.width} - x_));
+    if (n <= 0) return;
+    FillTo(y_, x_);
+    Fill(out_, info_.height - 1 - y_, x_, x_ + n, c);
+    x_ += n;
+    filledX_ = x_;
+  }
+  void PutIndexRun(std::uint32_t index, std::uint32_t count) {
+    if (index >= info_.palette.size()) throw InvalidGraphic(BmpFault::kIndexOutsidePalette);
+    PutRun(info_.palette[index], count);
+  }
   void EndOfLine() {
     x_ = 0;
     ++y_;
@@ -152,11 +167,11 @@ void DecodeRLEOnto(const BmpInfo& info, const std::uint8_t* data, std::size_t si
         if (left() < 2) throw StreamReadError(BmpFault::kStreamCutShort);
         const ColorValue c = MakeColor(p[1], p[0], value);
         p += 2;
-        for (std::uint32_t i = 0; i < count; ++i) cursor.Put(c);
-      } else if (four) {
+        cursor.PutRun(c, count);
+      } else if (four && (value >> 4) != (value & 0x0F)) {
         for (std::uint32_t i = 0; i < count; ++i) cursor.PutIndex(i % 2 == 0 ? value >> 4 : value & 0x0F);
       } else {
-        for (std::uint32_t i = 0; i < count; ++i) cursor.PutIndex(value);
+        cursor.PutIndexRun(four ? value & 0x0F : value, count);
       }
       continue;
     }
