@@ -76,7 +76,7 @@ int Run(int argc, char** argv) {
     return UsageFailure(e);
   }
   if (options.help) {
-    std::fputs(cli::kUsage, stdout);
+    std::fputs(cli::Usage().c_str(), stdout);
     return WithOutputWritten(0);
   }
   if (options.version) {

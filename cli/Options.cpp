@@ -7,6 +7,7 @@
 
 #include "formats/CArray.h"
 #include "formats/PictureSize.h"
+#include "formats/PixelFormats.h"
 #include "rtl/FileNames.h"
 
 namespace cli {
@@ -67,7 +68,9 @@ std::optional<formats::ColorValue> Colour(std::string_view text) {
   "  pixolet-convert --layout rgb565le --c-array -d src logo.bmp   src/logo.h\n"
 #endif
 
-const char* const kUsage =
+namespace {
+
+const char* const kUsageBeforeLayouts =
     "usage: pixolet-convert [-s WIDTHxHEIGHT] [-o OUTPUT | -d FOLDER] [--to TYPE]\n"
     "                       [--layout NAME] [--dither METHOD] [--background RRGGBB]\n"
     "                       [--c-array] [--name NAME] [--max-pixels N] [-j N] [-q]\n"
@@ -86,8 +89,8 @@ const char* const kUsage =
     "  --background RRGGBB\n"
     "                   the colour that transparent pixels are laid over, in hex\n"
     "                   (default: 000000, black); --background ffffff for white\n"
-    "  --layout NAME    the words of RAW inputs and outputs: rgb565be (the default),\n"
-    "                   rgb565le, bgr565be or bgr565le (blue in the high bits)\n"
+    ;
+const char* const kUsageAfterLayouts =
     "  --dither METHOD  dither RAW outputs: none (the default: each pixel cut to\n"
     "                   5-6-5 bits, as the window does), ordered or diffusion\n"
     "  --c-array        write each output as a C header, NAME.h, of the RAW bytes\n"
@@ -106,6 +109,39 @@ const char* const kUsage =
     PIX_PICTURE_EXAMPLES
     "\n"
     "Exit status: 0 when every output was written, 1 when any failed, 2 for a usage error.\n";
+
+// The --layout entry, from the pixel-format table: each name and its note,
+// wrapped as the help's other entries are.
+std::string LayoutEntry() {
+  std::string text = "the words of RAW inputs and outputs:";
+  for (std::size_t i = 0; i < formats::kPixelFormats.size(); ++i) {
+    const formats::PixelFormat& f = formats::kPixelFormats[i];
+    text += i == 0 ? " " : i + 1 == formats::kPixelFormats.size() ? " or " : ", ";
+    text += f.name;
+    if (*f.note != '\0') text += std::string(" (") + f.note + ")";
+  }
+  constexpr std::size_t kIndent = 19, kWidth = 80;
+  std::string entry = "  --layout NAME    ", line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, end - at);
+    if (!line.empty() && kIndent + line.size() + 1 + word.size() > kWidth) {
+      entry += line + "\n" + std::string(kIndent, ' ');
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  return entry + line + "\n";
+}
+
+}  // namespace
+
+const std::string& Usage() {
+  static const std::string usage = kUsageBeforeLayouts + LayoutEntry() + kUsageAfterLayouts;
+  return usage;
+}
 
 Options ParseOptions(int argc, const char* const* argv) {
   Options o;
@@ -160,7 +196,7 @@ Options ParseOptions(int argc, const char* const* argv) {
     } else if (arg == "--layout" || arg.rfind("--layout=", 0) == 0) {
       const std::string name = arg == "--layout" ? value() : arg.substr(9);
       const auto layout = formats::RawLayoutNamed(name);
-      if (!layout) throw UsageError{"--layout takes one of " + std::string(formats::kRawLayoutNames) + ", not " + name};
+      if (!layout) throw UsageError{"--layout takes one of " + formats::PixelFormatNames() + ", not " + name};
       o.layout = *layout;
     } else if (arg == "--dither" || arg.rfind("--dither=", 0) == 0) {
       const std::string name = arg == "--dither" ? value() : arg.substr(9);

@@ -54,6 +54,7 @@ Options ParseOptions(int argc, const char* const* argv);
 // Whether the outputs are C headers: with --c-array, or an -o ending in .h.
 bool WritesHeaders(const Options& options);
 
-extern const char* const kUsage;
+// The text --help prints.
+const std::string& Usage();
 
 }  // namespace cli

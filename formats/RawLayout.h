@@ -10,23 +10,22 @@
 
 #include "formats/ByteOrder.h"
 #include "formats/ColorValue.h"
+#include "formats/PixelFormats.h"
 
 namespace formats {
-
-enum class RawLayout { kRGB565BE, kRGB565LE, kBGR565BE, kBGR565LE };
 
 // The layout of every RAW file the window reads and writes.
 inline constexpr RawLayout kDefaultRawLayout = RawLayout::kRGB565BE;
 
-// "rgb565be", "rgb565le", "bgr565be" or "bgr565le".
+// The layout's name in the pixel-format table ("rgb565be", ...).
 const char* RawLayoutName(RawLayout layout);
 // The layout of that name, in any letter case; nullopt for another name.
 std::optional<RawLayout> RawLayoutNamed(std::string_view name);
-// The names, for messages: "rgb565be, rgb565le, bgr565be, bgr565le".
-extern const char* const kRawLayoutNames;
 
-constexpr bool IsBigEndian(RawLayout l) { return l == RawLayout::kRGB565BE || l == RawLayout::kBGR565BE; }
-constexpr bool IsBlueHigh(RawLayout l) { return l == RawLayout::kBGR565BE || l == RawLayout::kBGR565LE; }
+// Whether a 5-6-5 layout's words are big-endian, and whether blue holds
+// their high bits, as the table says.
+constexpr bool IsBigEndian(RawLayout l) { return FormatOf(l).bigEndian; }
+constexpr bool IsBlueHigh(RawLayout l) { return FormatOf(l).channels[0].channel == 'b'; }
 
 // A colour value with its red and blue channels exchanged.
 constexpr ColorValue SwapRedBlue(ColorValue c) {

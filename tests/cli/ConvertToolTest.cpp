@@ -18,6 +18,7 @@
 
 #include "cli/Batch.h"
 #include "cli/Options.h"
+#include "formats/PixelFormats.h"
 #include "cli/Printable.h"
 #include "cli/Wildcards.h"
 #include "conversion/Save.h"
@@ -181,7 +182,13 @@ TEST(ConvertTool, BatchesThatNameTheirOwnFiles) {
 TEST(ConvertTool, HelpVersionAndUsageErrors) {
   TempDir dir;
   EXPECT_EQ(RunTool(dir.Path(), "--help"), 0);
-  EXPECT_EQ(Text(dir / "out.txt"), cli::kUsage);
+  EXPECT_EQ(Text(dir / "out.txt"), cli::Usage());
+  // The help and the manual name every pixel format of the table.
+  const std::string manual = Text(PIX_MAN_PAGE_SOURCE);
+  for (const formats::PixelFormat& f : formats::kPixelFormats) {
+    EXPECT_NE(cli::Usage().find(f.name), std::string::npos) << f.name;
+    EXPECT_NE(manual.find(f.name), std::string::npos) << f.name;
+  }
   EXPECT_EQ(RunTool(dir.Path(), "--version"), 0);
   EXPECT_EQ(Text(dir / "out.txt"), "pixolet-convert " PIX_VERSION "\n");
   ExpectUsageError(dir, "--bogus a.bmp", "unknown option --bogus");

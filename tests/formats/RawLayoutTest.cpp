@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -49,6 +50,10 @@ TEST(RawLayout, EachLayoutsBytesWorkedOutByHand) {
     formats::DrawRAW(c.bytes.data(), c.bytes.size(), 4, 1, back, c.layout);
     for (std::int32_t x = 0; x < 4; ++x) EXPECT_EQ(back.Pixel(x, 0), colours[x]) << x;
   }
+  // Every format of the table has its bytes worked out here.
+  for (const formats::PixelFormat& f : formats::kPixelFormats)
+    EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&f](const auto& c) { return c.layout == f.layout; }))
+        << f.name;
   EXPECT_EQ(formats::RawLayoutNamed("BGR565LE"), RawLayout::kBGR565LE);
   EXPECT_EQ(formats::RawLayoutNamed("rgb565"), std::nullopt);
   EXPECT_EQ(formats::RawLayoutNamed("swap"), std::nullopt);
