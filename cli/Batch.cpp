@@ -5,6 +5,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <optional>
+#include <type_traits>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -15,8 +18,11 @@
 #include "cli/RawSizeHint.h"
 #include "conversion/Open.h"
 #include "conversion/PictureTypes.h"
+#include "conversion/Road.h"
+#include "conversion/RowSinks.h"
+#include "conversion/RowSources.h"
 #include "conversion/Save.h"
-#include "conversion/Streamed.h"
+#include "formats/FileSurfaces.h"
 #include "rtl/Errors.h"
 #include "rtl/File.h"
 #include "rtl/FileNames.h"
@@ -28,73 +34,115 @@ namespace {
 
 using conversion::PictureType;
 
-rtl::HeapBlock ReadInput(const std::string& input, PictureType type) {
-  if (input != kStandardStream) return conversion::ReadWholeFile(input);
-  rtl::File in = rtl::File::Standard(STDIN_FILENO, "standard input");
-  return conversion::ReadWholeStream(in, type);
+// A file the whole-file steps refuse as empty or too large to open.
+bool OpensWhole(std::int64_t size) { return size > 0 && size <= std::numeric_limits<std::int32_t>::max(); }
+
+// One input, opened as a source of rows, with what it holds alive.
+struct Input {
+  std::optional<rtl::File> file;
+  rtl::HeapBlock bytes;  // the whole input, where it is read whole
+  std::optional<conversion::codecs::PictureSource> picture;
+  std::optional<conversion::OpenedPicture> opened;  // a picture read whole
+  std::optional<formats::RawFileSurface> raw;       // the words of a RAW input held whole
+  std::unique_ptr<conversion::RowSource> source;
+  std::uint64_t inputBytes = 0;
+  formats::PictureSize size;  // a RAW input's
+};
+
+// Opens the input of `file` as the road's source. A file is read a band of
+// rows at a time where it can be, else whole; standard input whole.
+void OpenInput(const Options& options, const PlannedFile& file, Input& in) {
+  const std::string& path = file.outcome.input;
+  const PictureType type = file.type;
+  const std::int32_t width = options.width.value_or(0), height = options.height.value_or(0);
+  if (path != kStandardStream) {
+    in.file = rtl::File::OpenRead(path);
+    const std::int64_t size = in.file->Size();
+    in.inputBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0));
+    if (!OpensWhole(size)) conversion::ReadWholeFile(path);  // refuses it as the window would
+    if (type == PictureType::kRAW) {
+      in.size = conversion::RawPictureSize(static_cast<std::size_t>(size), width, height);
+      in.source = conversion::RawFileRows(*in.file, in.size, options.layout);
+      return;
+    }
+    if (conversion::IsLibraryDecoded(type)) {
+      in.picture.emplace(*in.file, static_cast<std::uint64_t>(size));
+      in.source = conversion::LibraryRows(path, type, *in.picture, options.background,
+                                          options.dither == formats::Dither::kNone);
+      return;
+    }
+    in.source = conversion::BmpFileRows(*in.file);
+    if (in.source) return;
+    // A header that does not check out is the whole-file reader's to
+    // refuse, with its words.
+    in.file.reset();
+    in.bytes = conversion::ReadWholeFile(path);
+  } else {
+    rtl::File stream = rtl::File::Standard(STDIN_FILENO, "standard input");
+    in.bytes = conversion::ReadWholeStream(stream, type);
+    in.inputBytes = in.bytes.Size();
+    if (type == PictureType::kRAW) {
+      in.size = conversion::RawPictureSize(in.bytes.Size(), width, height);
+      in.raw.emplace(in.bytes.Data(), in.bytes.Size(), in.size, options.layout);
+      in.source = std::make_unique<conversion::SurfaceRows<formats::RawFileSurface>>(in.size, *in.raw);
+      return;
+    }
+    if (conversion::IsLibraryDecoded(type)) {
+      in.picture.emplace(in.bytes.Data(), in.bytes.Size());
+      in.source = conversion::LibraryRows(path, type, *in.picture, options.background,
+                                          options.dither == formats::Dither::kNone);
+      return;
+    }
+  }
+  // A BMP held whole. One holding another type's picture says so, as every
+  // other type does (the window keeps the BMP reader's own words).
+  conversion::CheckContentMatches(path, type, in.bytes.Data(), in.bytes.Size());
+  in.opened = conversion::OpenPicture(path, type, in.bytes, {},
+                                      {.layout = options.layout,
+                                       .background = options.background,
+                                       .colourValues = options.dither != formats::Dither::kNone,
+                                       .rawWordsOnly = options.dither == formats::Dither::kNone});
+  std::visit(
+      [&in](const auto& pixels) {
+        using S = std::decay_t<decltype(pixels)>;
+        in.source = std::make_unique<conversion::SurfaceRows<S>>(in.opened->size, pixels);
+      },
+      in.opened->pixels);
 }
 
-// Converts one planned file as the window would open it and writes its
-// output: to standard output at once, or into `saves` under `id`.
+// Converts one planned file and writes its output: to standard output at
+// once, or into `saves` under `id`.
 void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::SaveGroup& saves) {
   Outcome& outcome = file.outcome;
-  bool writing = false;
-  std::optional<conversion::StreamedInput> streamed;  // kept for the handler: it tells whose the fault was
+  bool outputFailed = false;
   try {
-    // A file that can be read a band of rows at a time is, into an output
-    // file: memory then stays flat whatever its size.
-    if (outcome.input != kStandardStream && outcome.output != kStandardStream && file.arrayName.empty()) {
-      streamed = conversion::StreamedInput::Open(outcome.input, file.type, file.target, options.width.value_or(0),
-                                                 options.height.value_or(0), options.layout, options.dither,
-                                                 options.background);
-      if (streamed) {
-        writing = true;
-        auto out = std::make_unique<rtl::ReplacingFile>(outcome.output, rtl::InPlaceWrites::kHeldUntilPublish);
-        streamed->WriteTo(out->Out());
-        saves.Add(id, std::move(out));
-        if (file.type == PictureType::kRAW)
-          outcome.warning = LongerRawWarning(static_cast<std::uint64_t>(streamed->InputBytes()), streamed->Width(),
-                                             streamed->Height());
-        return;
-      }
-    }
-    const rtl::HeapBlock bytes = ReadInput(outcome.input, file.type);
-    // A .bmp holding another type's picture says so, as every other type
-    // does (the window keeps the BMP reader's own words).
-    if (file.type == PictureType::kBMP)
-      conversion::CheckContentMatches(outcome.input, file.type, bytes.Data(), bytes.Size());
-    conversion::OpenedPicture picture = conversion::OpenPicture(
-        outcome.input, file.type, bytes,
-        [&options] { return formats::PictureDims{options.width.value_or(0), options.height.value_or(0)}; },
-        {.layout = options.layout,
-         .background = options.background,
-         .colourValues = options.dither != formats::Dither::kNone,
-         .rawWordsOnly = options.dither == formats::Dither::kNone &&
-                         (file.target == PictureType::kRAW || !file.arrayName.empty())});
-    const PictureType target = file.target;
-    if (auto* colours = std::get_if<formats::MemorySurface>(&picture.pixels); colours && target == PictureType::kRAW)
-      formats::DitherFor565(*colours, options.dither);
+    Input in;
+    OpenInput(options, file, in);
+    // A RAW picture's colours are the output's levels already.
+    const conversion::StageSettings stages{
+        options.background, file.type == PictureType::kRAW ? formats::Dither::kNone : options.dither};
     const conversion::RawEncoding encoding{options.layout, file.arrayName};
-    writing = true;
-    std::visit(
-        [&](const auto& pixels) {
-          if (outcome.output == kStandardStream) {
-            rtl::File out = rtl::File::Standard(STDOUT_FILENO, "standard output");
-            conversion::WritePictureTo(target, picture.size, pixels, out, encoding);
-            out.Close();
-            return;
-          }
-          // A target written in place waits until every input of the group
-          // is read: it may be one of them.
-          saves.Add(id, conversion::WrittenPicture(target, picture.size, pixels, outcome.output,
-                                                   rtl::InPlaceWrites::kHeldUntilPublish, encoding));
-        },
-        picture.pixels);
+    if (outcome.output == kStandardStream) {
+      rtl::File out = rtl::File::Standard(STDOUT_FILENO, "standard output");
+      const std::unique_ptr<conversion::RowSink> sink = conversion::SinkFor(file.target, encoding, out);
+      conversion::Convert(*in.source, *sink, stages, &outputFailed);
+      outputFailed = true;
+      out.Close();
+    } else {
+      // A target written in place waits until every input of the group
+      // is read: it may be one of them.
+      outputFailed = true;
+      auto out = std::make_unique<rtl::ReplacingFile>(outcome.output, rtl::InPlaceWrites::kHeldUntilPublish);
+      outputFailed = false;
+      const std::unique_ptr<conversion::RowSink> sink = conversion::SinkFor(file.target, encoding, out->Out());
+      conversion::Convert(*in.source, *sink, stages, &outputFailed);
+      saves.Add(id, std::move(out));
+    }
     if (file.type == PictureType::kRAW)
-      outcome.warning = LongerRawWarning(bytes.Size(), picture.size.Width(), picture.size.Height());
+      outcome.warning = LongerRawWarning(in.inputBytes, in.size.Width(), in.size.Height());
   } catch (const rtl::Error& e) {
     outcome.error = rtl::WithFullStop(rtl::DetailedMessage(e));
-    if (writing && !(streamed && streamed->InputFailed())) outcome.about = outcome.output;
+    if (outputFailed) outcome.about = outcome.output;
   } catch (const std::bad_alloc&) {
     outcome.error = rtl::WithFullStop(rtl::OutOfMemory().Message());
   }

@@ -10,11 +10,10 @@
 #include <string>
 
 #include "conversion/PictureTypes.h"
-#include "conversion/codecs/LibraryPicture.h"
-#include "formats/BmpWriter.h"
-#include "formats/CArray.h"
+#include "conversion/Road.h"
+#include "conversion/RowSinks.h"
+#include "conversion/RowSources.h"
 #include "formats/PictureSize.h"
-#include "formats/Raw.h"
 #include "formats/Surface.h"
 #include "rtl/ReplacingFile.h"
 
@@ -24,32 +23,15 @@ namespace conversion {
 // extension replaced by the target type's, in upper case ("logo.BMP").
 std::string ProposedName(const std::string& input, PictureType target);
 
-// How a RAW output is written (the window's: big-endian RGB 5-6-5, as a
-// file), and how a RAW input is read.
-struct RawEncoding {
-  formats::RawLayout layout = formats::kDefaultRawLayout;
-  // When set, the RAW bytes are written as a C header, under this array name.
-  std::string arrayName;
-};
-
 // Writes the picture on `surface`, of `size`, as a `target` file to `out`,
-// at its current position. A C header holds the RAW bytes whatever the
-// target.
+// at its current position, by the road every conversion takes. A C header
+// holds the RAW bytes whatever the target.
 template <formats::ReadSurface S>
 void WritePictureTo(PictureType target, formats::PictureSize size, const S& surface, rtl::ByteSink& out,
                     const RawEncoding& raw = {}) {
-  if (!raw.arrayName.empty()) {
-    formats::SaveAsCArray(size, surface, raw.layout, raw.arrayName, out);
-  } else if (target == PictureType::kBMP) {
-    formats::SaveAsBMP(size, surface, out);
-  } else if (target == PictureType::kPNG) {
-    const std::int32_t width = size.Width();
-    codecs::SaveAsPNG(width, size.Height(), [&surface, width](std::int32_t y, std::uint8_t* rgb) {
-      for (std::int32_t x = 0; x < width; ++x, rgb += 3) codecs::PutRgb(surface.Pixel(x, y), rgb);
-    }, out);
-  } else {
-    formats::SaveAsRAW(size, surface, out, raw.layout);
-  }
+  SurfaceRows<S> source(size, surface);
+  const std::unique_ptr<RowSink> sink = SinkFor(target, raw, out);
+  Convert(source, *sink, {});
 }
 
 // Writes the picture on `surface`, of `size`, as a `target` file for

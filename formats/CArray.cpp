@@ -110,33 +110,48 @@ std::string ArrayNameFor(std::string_view stem) {
 
 std::string MacroNameOf(std::string_view name) { return Upper(name); }
 
-void WriteCArray(const std::uint8_t* raw, std::size_t size, std::int32_t width, std::int32_t height,
-                 RawLayout layout, const std::string& name, rtl::ByteSink& out) {
+CArrayWriter::CArrayWriter(std::size_t size, std::int32_t width, std::int32_t height, RawLayout layout,
+                           const std::string& name, rtl::ByteSink& out)
+    : out_(out), size_(size) {
   const std::string macro = MacroNameOf(name);
-  std::string text = "/* A " + std::to_string(width) + " x " + std::to_string(height) + " picture, " +
-                     RawLayoutName(layout) + ": " + std::to_string(size) +
-                     " bytes, those of its RAW file. Made by pixolet-convert. */\n"
-                     "#ifndef " + macro + "_H\n#define " + macro + "_H\n\n#include <stdint.h>\n\n"
-                     "#define " + macro + "_WIDTH " + std::to_string(width) + "\n#define " + macro + "_HEIGHT " +
-                     std::to_string(height) + "\n#define " + macro + "_LAYOUT \"" + RawLayoutName(layout) +
-                     "\"\n\nstatic const uint8_t " + name + "[" + std::to_string(size) + "] = {\n";
+  text_ = "/* A " + std::to_string(width) + " x " + std::to_string(height) + " picture, " + RawLayoutName(layout) +
+          ": " + std::to_string(size) +
+          " bytes, those of its RAW file. Made by pixolet-convert. */\n"
+          "#ifndef " + macro + "_H\n#define " + macro + "_H\n\n#include <stdint.h>\n\n"
+          "#define " + macro + "_WIDTH " + std::to_string(width) + "\n#define " + macro + "_HEIGHT " +
+          std::to_string(height) + "\n#define " + macro + "_LAYOUT \"" + RawLayoutName(layout) +
+          "\"\n\nstatic const uint8_t " + name + "[" + std::to_string(size) + "] = {\n";
+}
+
+void CArrayWriter::Bytes(const std::uint8_t* raw, std::size_t count) {
   // The bytes in lines of 16, written a block of lines at a time.
   constexpr std::size_t kPerLine = 16;
   constexpr char kHex[] = "0123456789abcdef";
-  for (std::size_t i = 0; i < size; ++i) {
-    if (i % kPerLine == 0) text += "   ";
-    const char hex[] = {' ', '0', 'x', kHex[raw[i] >> 4], kHex[raw[i] & 0xF], ','};
-    text.append(hex, sizeof hex);
-    if (i % kPerLine == kPerLine - 1 || i + 1 == size) {
-      text += '\n';
-      if (text.size() >= (1u << 20)) {
-        out.BlockWrite(text.data(), text.size());
-        text.clear();
+  for (std::size_t k = 0; k < count; ++k, ++at_) {
+    if (at_ % kPerLine == 0) text_ += "   ";
+    const char hex[] = {' ', '0', 'x', kHex[raw[k] >> 4], kHex[raw[k] & 0xF], ','};
+    text_.append(hex, sizeof hex);
+    if (at_ % kPerLine == kPerLine - 1 || at_ + 1 == size_) {
+      text_ += '\n';
+      if (text_.size() >= (1u << 20)) {
+        out_.BlockWrite(text_.data(), text_.size());
+        text_.clear();
       }
     }
   }
-  text += "};\n\n#endif\n";
-  out.BlockWrite(text.data(), text.size());
+}
+
+void CArrayWriter::Finish() {
+  text_ += "};\n\n#endif\n";
+  out_.BlockWrite(text_.data(), text_.size());
+  text_.clear();
+}
+
+void WriteCArray(const std::uint8_t* raw, std::size_t size, std::int32_t width, std::int32_t height,
+                 RawLayout layout, const std::string& name, rtl::ByteSink& out) {
+  CArrayWriter writer(size, width, height, layout, name, out);
+  writer.Bytes(raw, size);
+  writer.Finish();
 }
 
 }  // namespace formats

@@ -32,6 +32,24 @@ std::string ArrayNameFor(std::string_view stem);
 // the name in capitals.
 std::string MacroNameOf(std::string_view name);
 
+// The header for `size` RAW bytes of a W x H picture in `layout`, under the
+// array name `name` (IsArrayName), written to `out` as the bytes are given:
+// the text before them at the first, the end by Finish.
+class CArrayWriter {
+ public:
+  CArrayWriter(std::size_t size, std::int32_t width, std::int32_t height, RawLayout layout, const std::string& name,
+               rtl::ByteSink& out);
+  // The next `count` of the picture's bytes.
+  void Bytes(const std::uint8_t* raw, std::size_t count);
+  void Finish();
+
+ private:
+  rtl::ByteSink& out_;
+  std::size_t size_;
+  std::size_t at_ = 0;  // the bytes given so far
+  std::string text_;    // written in blocks of about 1 MiB
+};
+
 // Writes the header for the RAW bytes in `raw` (a W x H picture in
 // `layout`), under the array name `name` (IsArrayName), to `out`.
 void WriteCArray(const std::uint8_t* raw, std::size_t size, std::int32_t width, std::int32_t height,

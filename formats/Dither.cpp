@@ -8,8 +8,6 @@
 namespace formats {
 namespace {
 
-constexpr unsigned kBits[3] = {5, 6, 5};  // red, green, blue
-
 // The 8 x 8 Bayer matrix, thresholds 0 to 63.
 constexpr std::array<std::array<unsigned, 8>, 8> kBayer{{{0, 32, 8, 40, 2, 34, 10, 42},
                                                          {48, 16, 56, 24, 50, 18, 58, 26},
@@ -34,22 +32,17 @@ unsigned Channel(ColorValue c, int i) { return (c >> (8 * i)) & 0xFFu; }
 
 ColorValue Compose(const unsigned (&v)[3]) { return MakeColor(v[0], v[1], v[2]); }
 
-void Ordered(MemorySurface& picture) {
-  for (std::int32_t y = 0; y < picture.Height(); ++y) DitherRowOrdered(picture.Row(y), picture.Width(), y);
-}
+}  // namespace
 
-void Diffusion(MemorySurface& picture) {
-  const auto width = static_cast<std::size_t>(picture.Width());
-  // Errors in 16ths of a level, for this row and the next, one pixel of
-  // margin on each side.
-  std::vector<int> here(3 * (width + 2)), next(3 * (width + 2));
-  for (std::int32_t y = 0; y < picture.Height(); ++y) {
-    std::fill(next.begin(), next.end(), 0);
-    ColorValue* row = picture.Row(y);
-    for (std::size_t x = 0; x < width; ++x) {
+// Errors in 16ths of a level, for this row and the next, one pixel of
+// margin on each side.
+void DiffuseRow(ColorValue* row, std::int32_t width, const DitherLevels& levels, std::vector<int>& here,
+                std::vector<int>& next) {
+  std::fill(next.begin(), next.end(), 0);
+  for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
       unsigned out[3];
       for (int i = 0; i < 3; ++i) {
-        const unsigned bits = kBits[i];
+        const unsigned bits = levels.bits[i];
         const std::size_t at = 3 * (x + 1) + static_cast<std::size_t>(i);
         // Errors past black or white are not carried on: they cannot be
         // paid back.
@@ -67,19 +60,15 @@ void Diffusion(MemorySurface& picture) {
         out[i] = Truncating(q, bits);
       }
       row[x] = Compose(out);
-    }
-    std::swap(here, next);
   }
 }
 
-}  // namespace
-
-void DitherRowOrdered(ColorValue* row, std::int32_t width, std::int32_t y) {
+void DitherRowOrdered(ColorValue* row, std::int32_t width, std::int32_t y, const DitherLevels& levels) {
   for (std::int32_t x = 0; x < width; ++x) {
     const unsigned t = kBayer[static_cast<std::size_t>(y & 7)][static_cast<std::size_t>(x & 7)];
     unsigned out[3];
     for (int i = 0; i < 3; ++i) {
-      const unsigned bits = kBits[i], v = Channel(row[x], i);
+      const unsigned bits = levels.bits[i], v = Channel(row[x], i);
       unsigned q = LevelBelow(v, bits);
       if (q + 1 < (1u << bits)) {
         const unsigned low = LevelValue(q, bits), step = LevelValue(q + 1, bits) - low;
@@ -101,8 +90,15 @@ std::optional<Dither> DitherNamed(const std::string& name) {
 }
 
 void DitherFor565(MemorySurface& picture, Dither method) {
-  if (method == Dither::kOrdered) Ordered(picture);
-  if (method == Dither::kDiffusion) Diffusion(picture);
+  const auto width = static_cast<std::size_t>(picture.Width());
+  std::vector<int> here(3 * (width + 2)), next(3 * (width + 2));
+  for (std::int32_t y = 0; y < picture.Height(); ++y) {
+    if (method == Dither::kOrdered) DitherRowOrdered(picture.Row(y), picture.Width(), y);
+    if (method == Dither::kDiffusion) {
+      DiffuseRow(picture.Row(y), picture.Width(), {}, here, next);
+      std::swap(here, next);
+    }
+  }
 }
 
 }  // namespace formats

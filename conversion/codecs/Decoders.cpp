@@ -59,8 +59,9 @@ LibraryDecodedForRaw DecodeLibraryPictureForRaw(PictureType type, const std::uin
 }
 
 std::optional<LibraryDecodedForRaw> DecodeLibraryPictureRows(PictureType type, PictureSource& in,
-                                                             formats::ColorValue background, const RawRowSink& rows) {
-  Decoded picture = Decode(type, in, {.rawWords = true, .background = background, .rows = &rows});
+                                                             formats::ColorValue background, bool words,
+                                                             RgbaRowSink& rows) {
+  Decoded picture = Decode(type, in, {.rawWords = words, .background = background, .rows = &rows});
   if (picture.canvas.HandsRowsOn()) {
     picture.canvas.FinishRows();
     return std::nullopt;

@@ -97,7 +97,7 @@ Decoded DecodeGIF(PictureSource& in, const DecodeFor& wanted) {
         empty ? gif->SHeight : std::max<std::int64_t>(gif->SHeight, std::int64_t{frame.Top} + frame.Height);
     // Each row is written once, top to bottom, for a canvas of words; an
     // interlaced frame's indices are gathered first (a byte a pixel).
-    Decoded out{wanted.rawWords ? RgbaCanvas::InRowOrder(width, height, Alpha::kStraight, wanted)
+    Decoded out{wanted.RowsOrWords() ? RgbaCanvas::InRowOrder(width, height, Alpha::kStraight, wanted)
                                 : RgbaCanvas(width, height, RgbaCanvas::Start::kTransparent),
                 Alpha::kStraight};
     const auto paint = [&](const GifPixelType* line, std::uint8_t* p) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -14,6 +15,7 @@
 #include "formats/ColorValue.h"
 #include "formats/MemorySurface.h"
 #include "formats/PictureSize.h"
+#include "formats/RowStages.h"
 #include "formats/Surface565.h"
 #include "rtl/ByteSink.h"
 
@@ -42,16 +44,27 @@ struct LibraryDecodedForRaw {
 LibraryDecodedForRaw DecodeLibraryPictureForRaw(PictureType type, const std::uint8_t* data, std::size_t size,
                                                 formats::ColorValue background);
 
+// What a decoder that hands its rows over in order gives them to: the
+// picture's checked size and how its fourth bytes are read, once, then each
+// row, top to bottom, as 8-bit red, green, blue and alpha (the row may be
+// changed in place). Either may raise, which ends the decoding.
+class RgbaRowSink {
+ public:
+  virtual ~RgbaRowSink() = default;
+  virtual void Start(formats::PictureSize size, formats::RowAlpha alpha) = 0;
+  virtual void Row(std::int32_t y, formats::RgbaPixel* rgba) = 0;
+};
+
 // The same, but the rows of a decoder that hands them over in order (a PNG
 // that is not interlaced, a JPEG that is not turned, a GIF, a TIFF of
-// several strips or rows of tiles, PNM) go to `rows` as they decode, top
-// to bottom, and nullopt is returned; any other picture is returned whole.
-// `rows` takes row y's `width` RAW words, in the processor's order; it may
-// raise, which ends the decoding. The file is read from `in` as the
-// library asks for it; a read fault is raised as it is.
-using RawRowSink = std::function<void(std::int32_t y, const std::uint16_t* words, std::int32_t width)>;
+// several strips or rows of tiles, PNM) go to `rows` as they decode, and
+// nullopt is returned; any other picture is returned whole: as RAW words
+// where `words` allows and the decoder keeps them, else as colour values
+// composited over `background`. The file is read from `in` as the library
+// asks for it; a read fault is raised as it is.
 std::optional<LibraryDecodedForRaw> DecodeLibraryPictureRows(PictureType type, PictureSource& in,
-                                                             formats::ColorValue background, const RawRowSink& rows);
+                                                             formats::ColorValue background, bool words,
+                                                             RgbaRowSink& rows);
 
 // Fills `rgb` with row `y`'s 3 x width bytes, red, green, blue.
 using RgbRow = std::function<void(std::int32_t y, std::uint8_t* rgb)>;
@@ -62,6 +75,25 @@ inline void PutRgb(formats::ColorValue c, std::uint8_t* rgb) {
   rgb[1] = static_cast<std::uint8_t>(formats::GreenOf(c));
   rgb[2] = static_cast<std::uint8_t>(formats::BlueOf(c));
 }
+
+// An 8-bit RGB PNG of W x H pixels written to `out` a row at a time, top
+// down: the header when made, each row as it is given, the end by Finish.
+class PngWriter {
+ public:
+  PngWriter(std::int32_t width, std::int32_t height, rtl::ByteSink& out);
+  ~PngWriter();
+  PngWriter(const PngWriter&) = delete;
+  PngWriter& operator=(const PngWriter&) = delete;
+  // The row's 3 x width bytes, red, green, blue.
+  void Row(const std::uint8_t* rgb);
+  void Finish();
+
+  struct State;
+
+ private:
+  [[noreturn]] void Fail();
+  std::unique_ptr<State> state_;
+};
 
 // Writes a W x H picture, row by row, as an 8-bit RGB PNG to `out`.
 void SaveAsPNG(std::int32_t width, std::int32_t height, const RgbRow& row, rtl::ByteSink& out);

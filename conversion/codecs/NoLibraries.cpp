@@ -28,12 +28,22 @@ LibraryDecodedForRaw DecodeLibraryPictureForRaw(PictureType type, const std::uin
 }
 
 std::optional<LibraryDecodedForRaw> DecodeLibraryPictureRows(PictureType type, PictureSource&, formats::ColorValue,
-                                                             const RawRowSink&) {
+                                                             bool, RgbaRowSink&) {
   RefuseType(type);
 }
 
-void SaveAsPNG(std::int32_t, std::int32_t, const RgbRow&, rtl::ByteSink&) {
+struct PngWriter::State {};
+
+PngWriter::PngWriter(std::int32_t, std::int32_t, rtl::ByteSink&) { Fail(); }
+PngWriter::~PngWriter() = default;
+void PngWriter::Row(const std::uint8_t*) { Fail(); }
+void PngWriter::Finish() { Fail(); }
+void PngWriter::Fail() {
   throw rtl::Error("PNG pictures cannot be written: this build of the converter writes BMP, RAW and C files only");
+}
+
+void SaveAsPNG(std::int32_t width, std::int32_t height, const RgbRow&, rtl::ByteSink& out) {
+  PngWriter png(width, height, out);
 }
 
 }  // namespace conversion::codecs

@@ -16,18 +16,21 @@
 #include "rtl/Errors.h"
 
 namespace conversion::codecs {
-namespace {
 
-// The file's errors are exceptions, which must not cross libpng's frames:
-// the first is kept, libpng is stopped, and it is raised again after.
-struct State {
+// libpng's write state, the file's first fault and libpng's message.
+struct PngWriter::State {
   rtl::ByteSink* out;
   std::exception_ptr failure;
   PngMessage message;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~State() { png_destroy_write_struct(&png, info != nullptr ? &info : nullptr); }
 };
 
+namespace {
+
 void WriteBytes(png_structp png, png_bytep bytes, png_size_t length) {
-  auto* state = static_cast<State*>(png_get_io_ptr(png));
+  auto* state = static_cast<PngWriter::State*>(png_get_io_ptr(png));
   try {
     state->out->BlockWrite(bytes, length);
   } catch (...) {
@@ -37,44 +40,63 @@ void WriteBytes(png_structp png, png_bytep bytes, png_size_t length) {
 }
 void Flush(png_structp) {}
 
-
-struct Writer {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~Writer() { png_destroy_write_struct(&png, info != nullptr ? &info : nullptr); }
-};
-
-bool WriteAll(Writer& w, std::int32_t width, std::int32_t height, const RgbRow& row, png_bytep rgb) {
-  if (setjmp(png_jmpbuf(w.png)) != 0) return false;
-  png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+// Each step sets the jump point of its own: no object with a destructor
+// lives in these frames.
+bool WriteHeader(PngWriter::State& s, std::int32_t width, std::int32_t height) {
+  if (setjmp(png_jmpbuf(s.png)) != 0) return false;
+  png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(w.png, w.info);
-  for (std::int32_t y = 0; y < height; ++y) {
-    // An exception from the row callback (a streamed input's read) leaves
-    // through this frame, never through libpng's.
-    row(y, rgb);
-    png_write_row(w.png, rgb);
-  }
-  png_write_end(w.png, nullptr);
+  png_write_info(s.png, s.info);
+  return true;
+}
+bool WriteRow(PngWriter::State& s, const std::uint8_t* rgb) {
+  if (setjmp(png_jmpbuf(s.png)) != 0) return false;
+  png_write_row(s.png, rgb);
+  return true;
+}
+bool WriteEnd(PngWriter::State& s) {
+  if (setjmp(png_jmpbuf(s.png)) != 0) return false;
+  png_write_end(s.png, nullptr);
   return true;
 }
 
 }  // namespace
 
-void SaveAsPNG(std::int32_t width, std::int32_t height, const RgbRow& row, rtl::ByteSink& out) {
+PngWriter::PngWriter(std::int32_t width, std::int32_t height, rtl::ByteSink& out)
+    : state_(std::make_unique<State>()) {
   CheckDecodedSize(width, height);
-  State state{&out, nullptr, {}};
-  Writer w;
-  w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state.message, KeepPngError, DropPngWarning);
-  if (w.png == nullptr) throw std::bad_alloc();
-  w.info = png_create_info_struct(w.png);
-  if (w.info == nullptr) throw std::bad_alloc();
-  png_set_write_fn(w.png, &state, WriteBytes, Flush);
-  std::vector<png_byte> rgb(static_cast<std::size_t>(width) * 3);
-  if (!WriteAll(w, width, height, row, rgb.data())) {
-    if (state.failure) std::rethrow_exception(state.failure);
-    throw rtl::Error(std::string("The PNG picture cannot be written: ") + state.message.text);
+  state_->out = &out;
+  state_->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state_->message, KeepPngError, DropPngWarning);
+  if (state_->png == nullptr) throw std::bad_alloc();
+  state_->info = png_create_info_struct(state_->png);
+  if (state_->info == nullptr) throw std::bad_alloc();
+  png_set_write_fn(state_->png, state_.get(), WriteBytes, Flush);
+  if (!WriteHeader(*state_, width, height)) Fail();
+}
+
+PngWriter::~PngWriter() = default;
+
+void PngWriter::Row(const std::uint8_t* rgb) {
+  if (!WriteRow(*state_, rgb)) Fail();
+}
+
+void PngWriter::Finish() {
+  if (!WriteEnd(*state_)) Fail();
+}
+
+void PngWriter::Fail() {
+  if (state_->failure) std::rethrow_exception(state_->failure);
+  throw rtl::Error(std::string("The PNG picture cannot be written: ") + state_->message.text);
+}
+
+void SaveAsPNG(std::int32_t width, std::int32_t height, const RgbRow& row, rtl::ByteSink& out) {
+  PngWriter png(width, height, out);
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * 3);
+  for (std::int32_t y = 0; y < height; ++y) {
+    row(y, rgb.data());
+    png.Row(rgb.data());
   }
+  png.Finish();
 }
 
 }  // namespace conversion::codecs

@@ -44,32 +44,32 @@ RgbaCanvas::RgbaCanvas(std::int64_t width, std::int64_t height, Start start)
 
 namespace {
 
-// The colour of one R G B A pixel composited over (br, bg, bb), its alpha
-// straight or premultiplied as `alpha` says.
-formats::ColorValue Composited(const std::uint8_t* px, Alpha alpha, std::uint32_t br, std::uint32_t bg,
-                               std::uint32_t bb) {
-  const std::uint32_t a = px[3];
-  if (a == 255) return formats::MakeColor(px[0], px[1], px[2]);
-  if (alpha == Alpha::kStraight)
-    return formats::MakeColor(OverStraight(px[0], a, br), OverStraight(px[1], a, bg), OverStraight(px[2], a, bb));
-  return formats::MakeColor(OverPremultiplied(px[0], a, br), OverPremultiplied(px[1], a, bg),
-                            OverPremultiplied(px[2], a, bb));
+formats::RowAlpha RowAlphaOf(Alpha alpha) {
+  switch (alpha) {
+    case Alpha::kStraight: return formats::RowAlpha::kStraight;
+    case Alpha::kPremultiplied: return formats::RowAlpha::kPremultiplied;
+    case Alpha::kOpaque:
+    case Alpha::kCleared: break;
+  }
+  return formats::RowAlpha::kNone;
 }
 
 }  // namespace
 
-RgbaCanvas::RgbaCanvas(formats::PictureSize size, Alpha alpha, formats::ColorValue background, const RawRowSink* sink)
+RgbaCanvas::RgbaCanvas(formats::PictureSize size, Alpha alpha, formats::ColorValue background, RgbaRowSink* sink)
     : size_(size),
       surface_(formats::MemorySurface::ForEveryPixelSet(size.Width(), 1)),
-      words_(sink != nullptr ? formats::Surface565::ForEveryPixelSet(size.Width(), 1)
-                             : formats::Surface565::ForEveryPixelSet(size)),
+      words_(sink != nullptr ? formats::Surface565() : formats::Surface565::ForEveryPixelSet(size)),
       sink_(sink),
       alpha_(alpha),
-      background_(background) {}
+      background_(background) {
+  if (sink_ != nullptr) sink_->Start(size_, RowAlphaOf(alpha_));
+}
 
 RgbaCanvas RgbaCanvas::InRowOrder(std::int64_t width, std::int64_t height, Alpha alpha, const DecodeFor& wanted) {
+  if (wanted.rows != nullptr) return RgbaCanvas(CheckDecodedSize(width, height), alpha, wanted.background, wanted.rows);
   if (!wanted.rawWords) return RgbaCanvas(width, height, Start::kUnset);
-  return RgbaCanvas(CheckDecodedSize(width, height), alpha, wanted.background, wanted.rows);
+  return RgbaCanvas(CheckDecodedSize(width, height), alpha, wanted.background, nullptr);
 }
 
 RgbaCanvas RgbaCanvas::AnyOrder(std::int64_t width, std::int64_t height, Alpha alpha, const DecodeFor& wanted) {
@@ -80,10 +80,7 @@ RgbaCanvas RgbaCanvas::AnyOrder(std::int64_t width, std::int64_t height, Alpha a
 }
 
 std::uint16_t RgbaCanvas::Word(const std::uint8_t* px) const noexcept {
-  if (alpha_ == Alpha::kCleared || alpha_ == Alpha::kOpaque)
-    return formats::EncodeRAW(formats::MakeColor(px[0], px[1], px[2]));
-  return formats::EncodeRAW(Composited(px, alpha_, formats::RedOf(background_), formats::GreenOf(background_),
-                                       formats::BlueOf(background_)));
+  return formats::EncodeRAW(formats::Composited(px, RowAlphaOf(alpha_), background_));
 }
 
 void RgbaCanvas::SetWords(std::int32_t y, std::int32_t first, std::int32_t step, const std::uint8_t* rgba) noexcept {
@@ -100,10 +97,9 @@ void RgbaCanvas::SetWords(std::int32_t y, std::int32_t first, std::int32_t step,
 }
 
 void RgbaCanvas::KeepStagedRow() {
-  const std::uint32_t br = formats::RedOf(background_), bg = formats::GreenOf(background_),
-                      bb = formats::BlueOf(background_);
+  if (sink_ != nullptr) return sink_->Row(staged_, surface_.Row(0));
   const auto* px = reinterpret_cast<const std::uint8_t*>(surface_.Row(0));
-  std::uint16_t* to = words_.Words(sink_ != nullptr ? 0 : staged_);
+  std::uint16_t* to = words_.Words(staged_);
   const std::int32_t width = Width();
   // A row without a pixel to composite (as most rows of most pictures with
   // alpha are) takes one plain pass; the compositing pass costs more for
@@ -118,16 +114,18 @@ void RgbaCanvas::KeepStagedRow() {
     for (std::int32_t x = 0; x < width; ++x, px += 4)
       to[x] = formats::EncodeRAW(formats::MakeColor(px[0], px[1], px[2]));
   } else {
-    for (std::int32_t x = 0; x < width; ++x, px += 4) to[x] = formats::EncodeRAW(Composited(px, alpha_, br, bg, bb));
+    const formats::RowAlpha rowAlpha = RowAlphaOf(alpha_);
+    for (std::int32_t x = 0; x < width; ++x, px += 4) to[x] = formats::EncodeRAW(formats::Composited(px, rowAlpha, background_));
   }
-  if (sink_ != nullptr) (*sink_)(staged_, to, Width());
 }
 
 void RgbaCanvas::TransparentRow(std::int32_t y) {
   FinishRows();
-  std::uint16_t* to = words_.Words(sink_ != nullptr ? 0 : y);
-  std::fill_n(to, Width(), formats::EncodeRAW(background_));
-  if (sink_ != nullptr) (*sink_)(y, to, Width());
+  if (sink_ != nullptr) {
+    std::fill_n(surface_.Row(0), Width(), formats::ColorValue{0});  // every pixel 0, 0, 0, 0
+    return sink_->Row(y, surface_.Row(0));
+  }
+  std::fill_n(words_.Words(y), Width(), formats::EncodeRAW(background_));
 }
 
 void RgbaCanvas::FinishRows() {
@@ -141,8 +139,6 @@ formats::Surface565 RgbaCanvas::Words() && {
 }
 
 formats::MemorySurface RgbaCanvas::Flatten(formats::ColorValue background, Alpha alpha) && {
-  const std::uint32_t br = formats::RedOf(background), bg = formats::GreenOf(background),
-                      bb = formats::BlueOf(background);
   const std::size_t count = static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height());
   formats::ColorValue* p = surface_.Bits();
   if (alpha == Alpha::kCleared) return std::move(surface_);
@@ -153,7 +149,7 @@ formats::MemorySurface RgbaCanvas::Flatten(formats::ColorValue background, Alpha
   for (std::size_t i = 0; i < count; ++i) {
     std::uint8_t px[4];
     std::memcpy(px, p + i, 4);
-    p[i] = Composited(px, alpha, br, bg, bb);
+    p[i] = formats::Composited(px, RowAlphaOf(alpha), background);
   }
   return std::move(surface_);
 }

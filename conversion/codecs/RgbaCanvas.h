@@ -45,9 +45,12 @@ std::size_t LibraryMemoryLimit();
 struct DecodeFor {
   bool rawWords = false;
   formats::ColorValue background = 0;  // under transparent pixels, for the words
-  // When set (with rawWords), a decoder that hands its rows over in order
-  // gives each row's words here instead of keeping them.
-  const RawRowSink* rows = nullptr;
+  // When set, a decoder that hands its rows over in order gives each row
+  // here instead of keeping it; a picture that comes out of order is kept
+  // whole, as words where rawWords says.
+  RgbaRowSink* rows = nullptr;
+  // Whether the picture need not be held whole as colour values.
+  bool RowsOrWords() const noexcept { return rawWords || rows != nullptr; }
 };
 
 class RgbaCanvas {
@@ -58,9 +61,10 @@ class RgbaCanvas {
   // Checks the size with CheckDecodedSize.
   RgbaCanvas(std::int64_t width, std::int64_t height, Start start);
   // A canvas for a decoder that fills every row once, top to bottom, each
-  // before asking for the next: when `wanted` asks for RAW words, each row
-  // is composited over the background as `alpha` says and kept as words
-  // when the next is asked for, and only one row of RGBA is held.
+  // before asking for the next: when `wanted` has a row sink, each row is
+  // handed to it when the next is asked for; when it asks for RAW words,
+  // each row is composited over the background as `alpha` says and kept as
+  // words then; either way only one row of RGBA is held.
   static RgbaCanvas InRowOrder(std::int64_t width, std::int64_t height, Alpha alpha, const DecodeFor& wanted);
 
   // A canvas for a decoder whose pixels come out of row order (an
@@ -79,7 +83,7 @@ class RgbaCanvas {
   // On a canvas that hands its rows on, asking for a row hands the one
   // before on, which may raise what the sink raises.
   std::uint8_t* Row(std::int32_t y) {
-    if (words_.Width() == 0) return reinterpret_cast<std::uint8_t*>(surface_.Row(y));
+    if (!Staged()) return reinterpret_cast<std::uint8_t*>(surface_.Row(y));
     if (staged_ >= 0) KeepStagedRow();
     staged_ = y;
     return reinterpret_cast<std::uint8_t*>(surface_.Row(0));
@@ -87,7 +91,7 @@ class RgbaCanvas {
   bool HoldsWords() const noexcept { return words_.Width() != 0 && sink_ == nullptr; }
   bool HandsRowsOn() const noexcept { return sink_ != nullptr; }
   // Whether rows must be asked for once each, in order (words kept or handed on).
-  bool TakesRowsInOrder() const noexcept { return words_.Width() != 0 && !anyOrder_; }
+  bool TakesRowsInOrder() const noexcept { return Staged() && !anyOrder_; }
   // Whether the decoder sets the words themselves (AnyOrder): row y's
   // Width words, rows following each other without padding, and the word
   // of one R G B A pixel composited over the background as `alpha` says.
@@ -110,28 +114,23 @@ class RgbaCanvas {
   formats::Surface565 Words() &&;
 
  private:
-  RgbaCanvas(formats::PictureSize size, Alpha alpha, formats::ColorValue background, const RawRowSink* sink);
+  RgbaCanvas(formats::PictureSize size, Alpha alpha, formats::ColorValue background, RgbaRowSink* sink);
   void KeepStagedRow();
+  // Whether rows are staged one at a time (kept as words or handed on).
+  bool Staged() const noexcept { return words_.Width() != 0 || sink_ != nullptr; }
 
   formats::PictureSize size_;
   formats::MemorySurface surface_;  // the picture, or the one staged row of a canvas of words
-  formats::Surface565 words_;       // the picture's words, or one row's for a sink
-  const RawRowSink* sink_ = nullptr;
+  formats::Surface565 words_;       // the picture's words, or none for a sink
+  RgbaRowSink* sink_ = nullptr;
   Alpha alpha_ = Alpha::kStraight;
   formats::ColorValue background_ = 0;
   std::int32_t staged_ = -1;  // the row of words_ that surface_ holds, -1 for none
   bool anyOrder_ = false;     // words set by the decoder, no row staged
 };
 
-// One channel of a pixel composited over the background's, rounded to the
-// nearest level: (c * a + b * (255 - a) + 127) / 255 for straight alpha,
-// c + (b * (255 - a) + 127) / 255 (at most 255) for premultiplied.
-constexpr std::uint32_t OverStraight(std::uint32_t c, std::uint32_t a, std::uint32_t b) {
-  return (c * a + b * (255 - a) + 127) / 255;
-}
-constexpr std::uint32_t OverPremultiplied(std::uint32_t c, std::uint32_t a, std::uint32_t b) {
-  const std::uint32_t v = c + (b * (255 - a) + 127) / 255;
-  return v > 255 ? 255 : v;
-}
+// The compositing rule is the rows' (formats/RowStages.h).
+using formats::OverPremultiplied;
+using formats::OverStraight;
 
 }  // namespace conversion::codecs

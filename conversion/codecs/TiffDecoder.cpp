@@ -303,7 +303,7 @@ Decoded DecodeTIFF(PictureSource& in, const DecodeFor& wanted) {
     return out;
   }
   const std::optional<Flips> flips = FlipsOf(orientation);
-  if (const std::uint32_t band = wanted.rawWords && flips ? BandRows(tiff.get(), width, height) : 0; band != 0) {
+  if (const std::uint32_t band = wanted.RowsOrWords() && flips ? BandRows(tiff.get(), width, height) : 0; band != 0) {
     Decoded out{RgbaCanvas::InRowOrder(width, height, alpha, wanted), alpha};
     ReadBands(tiff.get(), source, out.canvas, band, orientation, *flips, apart);
     return out;

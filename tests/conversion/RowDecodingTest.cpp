@@ -26,6 +26,7 @@
 #include "rtl/Errors.h"
 #include "rtl/File.h"
 #include "tests/TempDir.h"
+#include "tests/conversion/WordRows.h"
 #include "tests/conversion/SameDecodings.h"
 
 namespace {
@@ -319,8 +320,8 @@ TEST(RowDecoding, AReadFaultIsRefusedAsItself) {
     ASSERT_FALSE(fault.empty());
     conversion::codecs::PictureSource in(opened, file.size());
     try {
-      conversion::codecs::DecodeLibraryPictureRows(c.type, in, 0,
-                                                   [](std::int32_t, const std::uint16_t*, std::int32_t) {});
+      WordRows rows(0, [](std::int32_t, const std::uint16_t*, std::int32_t) {});
+      conversion::codecs::DecodeLibraryPictureRows(c.type, in, 0, true, rows);
       ADD_FAILURE() << "decoded";
     } catch (const rtl::Error& e) {
       EXPECT_EQ(e.Message(), fault);

@@ -12,6 +12,7 @@
 #include "rtl/Errors.h"
 #include "rtl/File.h"
 #include "tests/TempDir.h"
+#include "tests/conversion/WordRows.h"
 
 namespace {
 
@@ -76,16 +77,16 @@ Decodings DecodeEveryWay(conversion::PictureType type, const std::vector<unsigne
   for (auto* in : {&inMemory, &inFile}) {
     SCOPED_TRACE(in == &inFile ? "rows from the file" : "rows from memory");
     std::int32_t next = 0;
-    const conversion::codecs::RawRowSink sink = [&](std::int32_t y, const std::uint16_t* w, std::int32_t width) {
+    WordRows sink(background, [&](std::int32_t y, const std::uint16_t* w, std::int32_t width) {
       EXPECT_EQ(y, next++) << "rows out of order";
       if (!d.colours) return;  // before the fault that refuses the picture
       EXPECT_EQ(width, d.colours->Width());
       if (y < d.colours->Height() && width == d.colours->Width()) {
         EXPECT_TRUE(std::equal(w, w + width, WordsOfRow(*d.colours, y).begin())) << "row " << y;
       }
-    };
+    });
     try {
-      const auto whole = conversion::codecs::DecodeLibraryPictureRows(type, *in, background, sink);
+      const auto whole = conversion::codecs::DecodeLibraryPictureRows(type, *in, background, true, sink);
       EXPECT_TRUE(d.colours.has_value()) << "read row by row, but refused as colour values: " << d.refusal;
       if (in == &inMemory) d.streamed = !whole.has_value();
       EXPECT_EQ(!whole.has_value(), d.streamed.value_or(!whole.has_value())) << "memory and file differ";

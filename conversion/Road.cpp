@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#include "conversion/Road.h"
+
+#include <stdexcept>
+
+namespace conversion {
+namespace {
+
+// Runs a call into the sink, noting a fault as the output's.
+template <class F>
+auto IntoSink(bool& failed, F&& f) {
+  try {
+    return f();
+  } catch (...) {
+    failed = true;
+    throw;
+  }
+}
+
+}  // namespace
+
+void RowPipe::Start(formats::PictureSize size, formats::RowAlpha alpha) {
+  size_ = size;
+  IntoSink(sinkFailed_, [&] { sink_.Begin(size); });
+  stages_.emplace(size.Width(), alpha, settings_.background, settings_.dither, sink_.Packing());
+  if (stages_->NeedsRowOrder() && sink_.BottomUp())
+    throw std::logic_error("diffused rows must be written top down");
+  rowBytes_ = stages_->Packing().RowBytes(size.Width());
+  scratch_ = rtl::HeapBlock(4 * static_cast<std::size_t>(size.Width()));
+}
+
+std::uint8_t* RowPipe::Slot(std::int32_t y) {
+  // Each row once, in the sink's order: a source that broke it would
+  // write a wrong file, not a refusal.
+  const std::int32_t expected = BottomUp() ? size_.Height() - 1 - given_ : given_;
+  if (y != expected) throw std::logic_error("rows out of the sink's order");
+  if (held_ == 0) band_ = IntoSink(sinkFailed_, [&] { return sink_.Next(); });
+  return band_ + static_cast<std::size_t>(held_) * rowBytes_;
+}
+
+void RowPipe::Packed() {
+  ++given_;
+  if (++held_ == sink_.BandRows()) {
+    IntoSink(sinkFailed_, [&] { sink_.Put(held_); });
+    held_ = 0;
+  }
+}
+
+void RowPipe::Row(std::int32_t y, formats::RgbaPixel* row) {
+  std::uint8_t* slot = Slot(y);
+  stages_->Run(y, row, slot);
+  Packed();
+}
+
+void RowPipe::Finish() {
+  if (given_ != size_.Height()) throw std::logic_error("a source gave fewer rows than its picture has");
+  IntoSink(sinkFailed_, [&] {
+    if (held_ > 0) sink_.Put(held_);
+    held_ = 0;
+    sink_.Finish();
+  });
+}
+
+void Convert(RowSource& source, RowSink& sink, const StageSettings& settings, bool* sinkFailed) {
+  RowPipe pipe(sink, settings);
+  try {
+    source.Run(pipe);
+    pipe.Finish();
+  } catch (...) {
+    if (sinkFailed != nullptr) *sinkFailed = pipe.SinkFailed();
+    throw;
+  }
+}
+
+}  // namespace conversion

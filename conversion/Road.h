@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The one road every conversion takes: a source gives the picture's rows,
+// the stages chosen for the picture change them (formats/RowStages.h), and
+// a sink writes them (RowSinks.h). The pipe between source and sink takes
+// each row, in the order the sink's file holds them, runs the stages and
+// packs it into the sink's band.
+
+#include <cstdint>
+#include <optional>
+
+#include "conversion/RowSinks.h"
+#include "formats/ColorValue.h"
+#include "formats/Dither.h"
+#include "formats/PictureSize.h"
+#include "formats/RowStages.h"
+#include "rtl/HeapBlock.h"
+
+namespace conversion {
+
+// What the stages do beyond packing: the colour under transparent pixels,
+// and the dithering of RAW outputs.
+struct StageSettings {
+  formats::ColorValue background = 0;
+  formats::Dither dither = formats::Dither::kNone;
+};
+
+class RowPipe {
+ public:
+  RowPipe(RowSink& sink, const StageSettings& settings) : sink_(sink), settings_(settings) {}
+
+  // Once, when the source knows its picture's size and alpha: the sink
+  // writes what comes before the rows, the stages are chosen.
+  void Start(formats::PictureSize size, formats::RowAlpha alpha);
+  formats::PictureSize Size() const noexcept { return size_; }
+
+  // Whether the rows are to come bottom row first (a BMP's), and whether
+  // they are only packed, so that a source may pack them itself.
+  bool BottomUp() const noexcept { return sink_.BottomUp(); }
+  bool PackOnly() const noexcept { return stages_->PackOnly(); }
+  const formats::RowPacking& Packing() const noexcept { return stages_->Packing(); }
+
+  // Row y, the next in the sink's order: run through the stages (changed
+  // in place) and packed.
+  void Row(std::int32_t y, formats::RgbaPixel* row);
+  // A row of the picture's width for a source to decode into.
+  formats::RgbaPixel* Scratch() noexcept { return reinterpret_cast<formats::RgbaPixel*>(scratch_.Data()); }
+  // Where row y, the next in the sink's order, is packed by a source that
+  // packs it itself; Packed then hands it on.
+  std::uint8_t* Slot(std::int32_t y);
+  void Packed();
+
+  // After the last row: the sink finishes the file.
+  void Finish();
+
+  // After a fault: whether it was the sink's (the output's) rather than the
+  // source's.
+  bool SinkFailed() const noexcept { return sinkFailed_; }
+
+ private:
+  RowSink& sink_;
+  StageSettings settings_;
+  formats::PictureSize size_;
+  std::optional<formats::RowStages> stages_;
+  rtl::HeapBlock scratch_;
+  std::size_t rowBytes_ = 0;
+  std::uint8_t* band_ = nullptr;
+  std::int32_t held_ = 0;   // rows in the band
+  std::int32_t given_ = 0;  // rows so far
+  bool sinkFailed_ = false;
+};
+
+// What gives a picture's rows: each source starts the pipe with its size
+// and hands it every row, in the order the pipe asks for where the source
+// can give any (a file read at the rows' offsets, a picture in memory), top
+// down otherwise (a decoder's rows as they come).
+class RowSource {
+ public:
+  virtual ~RowSource() = default;
+  virtual void Run(RowPipe& pipe) = 0;
+};
+
+// Converts `source`'s picture into `sink`: the whole road. After a fault,
+// `sinkFailed` (where given) says whether it was the output's.
+void Convert(RowSource& source, RowSink& sink, const StageSettings& settings, bool* sinkFailed = nullptr);
+
+}  // namespace conversion

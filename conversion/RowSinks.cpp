@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+#include "conversion/RowSinks.h"
+
+#include <optional>
+
+#include "conversion/codecs/LibraryPicture.h"
+#include "formats/BmpWriter.h"
+#include "formats/CArray.h"
+#include "formats/RowBands.h"
+#include "rtl/BandWriter.h"
+#include "rtl/HeapBlock.h"
+
+namespace conversion {
+namespace {
+
+// Rows written as they are packed, through the band writer: RAW, and BMP
+// after its header.
+class PackedRowsSink : public RowSink {
+ public:
+  PackedRowsSink(rtl::ByteSink& out, formats::RowPacking packing) : out_(out), packing_(packing) {}
+  formats::RowPacking Packing() const override { return packing_; }
+  void Begin(formats::PictureSize size) override {
+    rowBytes_ = packing_.RowBytes(size.Width());
+    bandRows_ = formats::BandRows(rowBytes_, size.Height());
+    if (bandRows_ == 0) return;  // a picture without pixels: no rows to write
+    writer_.emplace(out_, static_cast<std::size_t>(bandRows_) * rowBytes_,
+                    size.Height() / bandRows_ >= formats::kBandsForWriter);
+  }
+  std::uint8_t* Next() override { return writer_->Next(); }
+  void Put(std::int32_t rows) override { writer_->Write(static_cast<std::size_t>(rows) * rowBytes_); }
+  void Finish() override {
+    if (writer_) writer_->Finish();
+  }
+
+ protected:
+  rtl::ByteSink& out_;
+
+ private:
+  formats::RowPacking packing_;
+  std::size_t rowBytes_ = 0;
+  std::optional<rtl::BandWriter> writer_;
+};
+
+class BmpSink final : public PackedRowsSink {
+ public:
+  explicit BmpSink(rtl::ByteSink& out) : PackedRowsSink(out, {formats::RowPacking::Kind::kBmp}) {}
+  bool BottomUp() const override { return true; }
+  void Begin(formats::PictureSize size) override {
+    const formats::BMPHeader header = formats::BuildBMPHeader(size.Width(), size.Height(), size.BmpFileBytes());
+    out_.BlockWrite(header.data(), header.size());
+    PackedRowsSink::Begin(size);
+  }
+};
+
+// Rows a writer of their own takes from one reused band.
+class BufferedSink : public RowSink {
+ public:
+  explicit BufferedSink(formats::RowPacking packing) : packing_(packing) {}
+  formats::RowPacking Packing() const override { return packing_; }
+  std::uint8_t* Next() override { return band_.Data(); }
+
+ protected:
+  void MakeBand(formats::PictureSize size) {
+    rowBytes_ = packing_.RowBytes(size.Width());
+    bandRows_ = formats::BandRows(rowBytes_, size.Height());
+    band_ = rtl::HeapBlock(static_cast<std::size_t>(bandRows_) * rowBytes_);
+  }
+  std::size_t rowBytes_ = 0;
+  rtl::HeapBlock band_;
+
+ private:
+  formats::RowPacking packing_;
+};
+
+class PngSink final : public BufferedSink {
+ public:
+  explicit PngSink(rtl::ByteSink& out) : BufferedSink({formats::RowPacking::Kind::kRgb}), out_(out) {}
+  void Begin(formats::PictureSize size) override {
+    png_.emplace(size.Width(), size.Height(), out_);
+    MakeBand(size);
+  }
+  void Put(std::int32_t rows) override {
+    for (std::int32_t i = 0; i < rows; ++i) png_->Row(band_.Data() + static_cast<std::size_t>(i) * rowBytes_);
+  }
+  void Finish() override { png_->Finish(); }
+
+ private:
+  rtl::ByteSink& out_;
+  std::optional<codecs::PngWriter> png_;
+};
+
+class CArraySink final : public BufferedSink {
+ public:
+  CArraySink(rtl::ByteSink& out, formats::RawLayout layout, std::string name)
+      : BufferedSink({formats::RowPacking::Kind::kRaw, layout}), out_(out), layout_(layout), name_(std::move(name)) {}
+  void Begin(formats::PictureSize size) override {
+    writer_.emplace(static_cast<std::size_t>(size.RawBytes()), size.Width(), size.Height(), layout_, name_, out_);
+    MakeBand(size);
+  }
+  void Put(std::int32_t rows) override { writer_->Bytes(band_.Data(), static_cast<std::size_t>(rows) * rowBytes_); }
+  void Finish() override { writer_->Finish(); }
+
+ private:
+  rtl::ByteSink& out_;
+  formats::RawLayout layout_;
+  std::string name_;
+  std::optional<formats::CArrayWriter> writer_;
+};
+
+}  // namespace
+
+std::unique_ptr<RowSink> SinkFor(PictureType target, const RawEncoding& raw, rtl::ByteSink& out) {
+  if (!raw.arrayName.empty()) return std::make_unique<CArraySink>(out, raw.layout, raw.arrayName);
+  if (target == PictureType::kBMP) return std::make_unique<BmpSink>(out);
+  if (target == PictureType::kPNG) return std::make_unique<PngSink>(out);
+  return std::make_unique<PackedRowsSink>(out, formats::RowPacking{formats::RowPacking::Kind::kRaw, raw.layout});
+}
+
+}  // namespace conversion

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Where a conversion's packed rows go: a RAW file, a 32-bit BMP, a PNG or a
+// C header, each written to a byte sink (the replacing save's content,
+// standard output, a test's memory) a band of rows at a time through reused
+// buffers.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "conversion/PictureTypes.h"
+#include "formats/PictureSize.h"
+#include "formats/RawLayout.h"
+#include "formats/RowStages.h"
+#include "rtl/ByteSink.h"
+
+namespace conversion {
+
+class RowSink {
+ public:
+  virtual ~RowSink() = default;
+  // The form the rows come in, and whether the file holds them bottom row
+  // first.
+  virtual formats::RowPacking Packing() const = 0;
+  virtual bool BottomUp() const { return false; }
+
+  // Once, before any row: writes what comes before them.
+  virtual void Begin(formats::PictureSize size) = 0;
+  // The rows a band holds (1 at least; known after Begin).
+  std::int32_t BandRows() const noexcept { return bandRows_; }
+  // Room for the next band's packed rows, in the file's order, aligned for
+  // any word; then Put hands over the first `rows` of them.
+  virtual std::uint8_t* Next() = 0;
+  virtual void Put(std::int32_t rows) = 0;
+  // After the last row: writes what comes after them and waits until every
+  // band is written.
+  virtual void Finish() = 0;
+
+ protected:
+  std::int32_t bandRows_ = 0;
+};
+
+// How a picture is written when it is saved as RAW, or as a C header of
+// its RAW bytes.
+struct RawEncoding {
+  formats::RawLayout layout = formats::kDefaultRawLayout;
+  // When set, the RAW bytes are written as a C header, under this array name.
+  std::string arrayName;
+};
+
+// The sink for a `target` file (a C header whatever the target, where
+// `raw` names an array), writing to `out`.
+std::unique_ptr<RowSink> SinkFor(PictureType target, const RawEncoding& raw, rtl::ByteSink& out);
+
+}  // namespace conversion

@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: MIT
+#include "conversion/RowSources.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "conversion/codecs/LibraryPicture.h"
+#include "formats/BmpDecode.h"
+#include "formats/BmpProbe.h"
+#include "formats/ByteOrder.h"
+#include "formats/FileSurfaces.h"
+#include "formats/MemorySurface.h"
+#include "formats/PixelSpans.h"
+#include "formats/RowBands.h"
+#include "rtl/Errors.h"
+#include "rtl/HeapBlock.h"
+
+namespace conversion {
+namespace {
+
+// The bands a source reads its file in: the sink's policy, over the input's
+// rows.
+std::int32_t InputBandRows(std::size_t rowBytes, std::int32_t height) {
+  return formats::BandRows(rowBytes, height);
+}
+
+// Calls f(first, count) for each band of `bandRows` rows of a picture of
+// `height` rows, in the pipe's order.
+template <class F>
+void ForEachBand(const RowPipe& pipe, std::int32_t height, std::int32_t bandRows, F f) {
+  for (std::int32_t done = 0; done < height; done += bandRows) {
+    const std::int32_t count = std::min(bandRows, height - done);
+    f(pipe.BottomUp() ? height - done - count : done, count);
+  }
+}
+
+// The rows of a band, first .. first + count - 1, in the pipe's order.
+template <class F>
+void ForEachRow(const RowPipe& pipe, std::int32_t first, std::int32_t count, F f) {
+  for (std::int32_t i = 0; i < count; ++i) f(pipe.BottomUp() ? first + count - 1 - i : first + i);
+}
+
+class RawFile final : public RowSource {
+ public:
+  RawFile(rtl::File& in, formats::PictureSize size, formats::RawLayout layout)
+      : in_(in), size_(size), layout_(layout) {}
+
+  void Run(RowPipe& pipe) override {
+    pipe.Start(size_, formats::RowAlpha::kNone);
+    const std::int32_t width = size_.Width();
+    const auto rowBytes = 2 * static_cast<std::size_t>(width);
+    const std::int32_t bandRows = InputBandRows(rowBytes, size_.Height());
+    rtl::HeapBlock raw(rowBytes * static_cast<std::size_t>(bandRows));
+    const formats::RowPacking packing = pipe.Packing();
+    const bool packs = pipe.PackOnly() && packing.kind != formats::RowPacking::Kind::kRgb;
+    ForEachBand(pipe, size_.Height(), bandRows, [&](std::int32_t first, std::int32_t count) {
+      const std::size_t bytes = rowBytes * static_cast<std::size_t>(count);
+      in_.ReadAt(static_cast<std::int64_t>(rowBytes) * first, raw.Data(), bytes);
+      // The band's words, read where they lie.
+      const formats::RawFileSurface band(raw.Data(), bytes, formats::PictureSize::Checked(width, count), layout_);
+      ForEachRow(pipe, first, count, [&](std::int32_t y) {
+        if (packs) {
+          std::uint8_t* slot = pipe.Slot(y);
+          if (packing.kind == formats::RowPacking::Kind::kRaw)
+            formats::EncodeRAWBand(slot, width, y - first, 1, band, packing.layout);
+          else
+            formats::EncodeBMPRow(band, y - first, width, true, reinterpret_cast<std::uint32_t*>(slot));
+          return pipe.Packed();
+        }
+        formats::RgbaPixel* row = pipe.Scratch();
+        SurfaceRowColours(band, true, y - first, width, row);
+        pipe.Row(y, row);
+      });
+    });
+  }
+
+ private:
+  rtl::File& in_;
+  formats::PictureSize size_;
+  formats::RawLayout layout_;
+};
+
+// A header longer than this is not read ahead (the whole-file reader still
+// reads it).
+constexpr std::size_t kMaxReadAheadHeader = std::size_t{16} << 20;
+
+// Whether a BMP's rows hold blue, green and red bytes that need no scaling.
+bool IsPlainBgr(const formats::BmpInfo& info) {
+  if (info.bitCount == 24) return true;
+  return info.bitCount == 32 && info.red.bits == 8 && info.green.bits == 8 && info.blue.bits == 8 &&
+         info.red.shift == 16 && info.green.shift == 8 && info.blue.shift == 0;
+}
+
+// One 24-bit or plain 32-bit BMP row (blue, green, red bytes) as RAW words,
+// in one pass.
+template <formats::RawLayout L>
+void PackRawRow(const std::uint8_t* src, std::int32_t width, std::size_t pixelBytes, std::uint16_t* dst) {
+  const auto to = [](formats::ColorValue c) { return formats::AsLayoutWord<L>(formats::detail::EncodeWord<L>(c)); };
+  if (pixelBytes == 4)
+    formats::ConvertBgrxSpan(src, width, dst, to);
+  else
+    formats::ConvertBgrSpan(src, width, dst, to);
+}
+
+class BmpFile final : public RowSource {
+ public:
+  BmpFile(rtl::File& in, std::int64_t size, formats::BmpInfo info, formats::PictureSize picture)
+      : in_(in), size_(size), bmp_(std::move(info)), picture_(picture) {}
+
+  void Run(RowPipe& pipe) override {
+    pipe.Start(picture_, formats::RowAlpha::kNone);
+    if (formats::IsRLE(bmp_.encoding)) return RleRun(pipe);
+    const std::int32_t width = picture_.Width(), height = picture_.Height();
+    const std::size_t stride = formats::PlainRowBytes(bmp_);
+    const std::int32_t bandRows = InputBandRows(2 * static_cast<std::size_t>(width), height);
+    const auto dataOffset = static_cast<std::int64_t>(bmp_.dataOffset);
+    rtl::HeapBlock pixels(stride * static_cast<std::size_t>(bandRows));
+    // Blue, green and red bytes go straight to RAW words; other kinds
+    // through the reader's row decoder, into rows of colour values.
+    const bool direct =
+        IsPlainBgr(bmp_) && pipe.PackOnly() && pipe.Packing().kind == formats::RowPacking::Kind::kRaw;
+    ForEachBand(pipe, height, bandRows, [&](std::int32_t first, std::int32_t count) {
+      const std::int32_t firstFileRow = bmp_.topDown ? first : height - first - count;
+      const std::int64_t at = dataOffset + static_cast<std::int64_t>(stride) * firstFileRow;
+      // The last row of the file may lack its padding.
+      const auto bytes = static_cast<std::size_t>(
+          std::min<std::int64_t>(static_cast<std::int64_t>(stride) * count, size_ - at));
+      in_.ReadAt(at, pixels.Data(), bytes);
+      ForEachRow(pipe, first, count, [&](std::int32_t y) {
+        const std::int32_t fileRow = bmp_.topDown ? y - first : first + count - 1 - y;
+        const std::uint8_t* src = pixels.Data() + static_cast<std::size_t>(fileRow) * stride;
+        if (direct) {
+          auto* words = reinterpret_cast<std::uint16_t*>(pipe.Slot(y));
+          formats::WithLayout(pipe.Packing().layout, [&]<formats::RawLayout L>() {
+            PackRawRow<L>(src, width, bmp_.bitCount / 8, words);
+          });
+          return pipe.Packed();
+        }
+        formats::RgbaPixel* row = pipe.Scratch();
+        formats::DecodePlainRow(bmp_, src, row);
+        pipe.Row(y, row);
+      });
+    });
+  }
+
+ private:
+  // An RLE stream, whose rows come bottom row first and take any room: the
+  // file is held (it is read whole on the other road too), gone through
+  // once, then decoded a band at a time from where the stream reaches it.
+  void RleRun(RowPipe& pipe) {
+    const std::int32_t width = picture_.Width(), height = picture_.Height();
+    const std::int32_t bandRows = InputBandRows(2 * static_cast<std::size_t>(width), height);
+    rtl::HeapBlock file(static_cast<std::size_t>(size_));
+    in_.ReadAt(0, file.Data(), file.Size());
+    const formats::RleRows bands(bmp_, file.Data(), file.Size(), bmp_.palette.empty() ? 0 : bmp_.palette[0],
+                                 bandRows);
+    formats::MemorySurface rows = formats::MemorySurface::ForEveryPixelSet(width, bandRows);
+    ForEachBand(pipe, height, bandRows, [&](std::int32_t first, std::int32_t count) {
+      bands.Band(static_cast<std::size_t>(first / bandRows), rows);
+      ForEachRow(pipe, first, count, [&](std::int32_t y) { pipe.Row(y, rows.Row(y - first)); });
+    });
+  }
+
+  rtl::File& in_;
+  std::int64_t size_;
+  formats::BmpInfo bmp_;
+  formats::PictureSize picture_;
+};
+
+// Hands a decoder's rows to the pipe as they come.
+class PipeRows final : public codecs::RgbaRowSink {
+ public:
+  explicit PipeRows(RowPipe& pipe) : pipe_(pipe) {}
+  void Start(formats::PictureSize size, formats::RowAlpha alpha) override { pipe_.Start(size, alpha); }
+  void Row(std::int32_t y, formats::RgbaPixel* rgba) override { pipe_.Row(y, rgba); }
+
+ private:
+  RowPipe& pipe_;
+};
+
+class LibraryPicture final : public RowSource {
+ public:
+  LibraryPicture(const std::string& path, PictureType type, codecs::PictureSource& in, formats::ColorValue background,
+                 bool words)
+      : path_(path), type_(type), in_(in), background_(background), words_(words) {}
+
+  void Run(RowPipe& pipe) override {
+    // Every type's signature lies in its first 12 bytes.
+    std::uint8_t head[16];
+    const std::size_t headBytes = in_.Read(0, head, std::min<std::uint64_t>(sizeof head, in_.Size()));
+    in_.RaiseFault();
+    CheckContentMatches(path_, type_, head, headBytes);
+    PipeRows rows(pipe);
+    std::optional<codecs::LibraryDecodedForRaw> whole =
+        codecs::DecodeLibraryPictureRows(type_, in_, background_, words_, rows);
+    if (!whole) return;
+    std::visit(
+        [&](const auto& pixels) {
+          SurfaceRows picture(whole->size, pixels);
+          picture.Run(pipe);
+        },
+        whole->pixels);
+  }
+
+ private:
+  std::string path_;
+  PictureType type_;
+  codecs::PictureSource& in_;
+  formats::ColorValue background_;
+  bool words_;
+};
+
+}  // namespace
+
+std::unique_ptr<RowSource> RawFileRows(rtl::File& in, formats::PictureSize size, formats::RawLayout layout) {
+  return std::make_unique<RawFile>(in, size, layout);
+}
+
+std::unique_ptr<RowSource> BmpFileRows(rtl::File& in) {
+  const std::int64_t fileSize = in.Size();
+  if (fileSize <= 0 || fileSize > std::numeric_limits<std::int32_t>::max()) return nullptr;
+  const auto size = static_cast<std::size_t>(fileSize);
+  // The header, the palette and what the palette may read past the pixel
+  // data offset; any fault is the whole-file reader's to report.
+  if (size < formats::kBMPProbeBytes) return nullptr;
+  std::vector<std::uint8_t> head(std::min(size, formats::kBMPProbeBytes));
+  in.ReadAt(0, head.data(), head.size());
+  if (!formats::HasBMPSignature(head.data(), head.size())) return nullptr;
+  const std::size_t offBits = formats::LoadLE32(head.data() + formats::bmp::kOffBits);
+  const std::size_t held = std::min(size, std::max(offBits, std::size_t{formats::bmp::kInfoHeaderEnd} + 256) +
+                                              formats::kHeaderBytesPastPixels);
+  if (held > kMaxReadAheadHeader) return nullptr;
+  head.resize(held);
+  in.ReadAt(0, head.data(), head.size());
+  try {
+    const formats::PictureDims dims = formats::ProbeBMPSize(head.data(), head.size());
+    const formats::PictureSize picture = formats::PictureSize::Checked(dims.width, dims.height);
+    formats::BmpInfo info = formats::ReadBmpInfo(head.data(), head.size(), size);
+    if (!formats::IsRLE(info.encoding)) formats::CheckPlainDataSize(info, size);
+    if (dims.width != info.width || dims.height != info.height) return nullptr;
+    return std::make_unique<BmpFile>(in, fileSize, std::move(info), picture);
+  } catch (const rtl::Error&) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<RowSource> LibraryRows(const std::string& path, PictureType type, codecs::PictureSource& in,
+                                       formats::ColorValue background, bool words) {
+  return std::make_unique<LibraryPicture>(path, type, in, background, words);
+}
+
+}  // namespace conversion

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The sources of the road (Road.h): a picture in memory (the window's, or
+// one a decoder gives whole), a RAW or BMP file read a band of rows at a
+// time at the rows' offsets, and a library decoder's rows as they come.
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "conversion/PictureTypes.h"
+#include "conversion/Road.h"
+#include "conversion/codecs/PictureSource.h"
+#include "formats/BmpWriter.h"
+#include "formats/PictureSize.h"
+#include "formats/Raw.h"
+#include "formats/RawLayout.h"
+#include "formats/Surface.h"
+#include "rtl/File.h"
+
+namespace conversion {
+
+// Row y of a W-pixel picture on `surface` as colour values at `row`.
+template <formats::ReadSurface S>
+void SurfaceRowColours(const S& surface, bool fromRows, std::int32_t y, std::int32_t width, formats::ColorValue* row) {
+  if constexpr (formats::DecodedRowSurface<S>) {
+    if (fromRows) return surface.ConvertSpan(y, 0, width, row, [](formats::ColorValue c) { return c; });
+  }
+  if constexpr (formats::RowSurface<S>) {
+    if (fromRows) {
+      std::memcpy(row, surface.Row(y), 4 * static_cast<std::size_t>(width));
+      return;
+    }
+  }
+  if constexpr (formats::WordRowSurface<S>) {
+    if (fromRows) {
+      const std::uint16_t* words = surface.Words(y);
+      for (std::int32_t x = 0; x < width; ++x) row[x] = formats::DecodeRAW(words[x]);
+      return;
+    }
+  }
+  if constexpr (formats::RgbRowSurface<S>) {
+    if (fromRows) {
+      const std::uint8_t* p = surface.Bytes(y);
+      for (std::int32_t x = 0; x < width; ++x, p += 3) row[x] = formats::MakeColor(p[0], p[1], p[2]);
+      return;
+    }
+  }
+  for (std::int32_t x = 0; x < width; ++x) row[x] = surface.Pixel(x, y);
+}
+
+// A picture of `size` on `surface`, which outlives the source; its rows in
+// any order. Where the surface is smaller, the pixels outside read as it
+// reads them.
+template <formats::ReadSurface S>
+class SurfaceRows final : public RowSource {
+ public:
+  SurfaceRows(formats::PictureSize size, const S& surface) : size_(size), surface_(surface) {}
+
+  void Run(RowPipe& pipe) override {
+    pipe.Start(size_, formats::RowAlpha::kNone);
+    const std::int32_t width = size_.Width(), height = size_.Height();
+    const bool fromRows = formats::PictureInRows(surface_, width, height);
+    const formats::RowPacking packing = pipe.Packing();
+    // The surfaces' own loops pack where nothing else is to be done.
+    const bool packs = pipe.PackOnly() && packing.kind != formats::RowPacking::Kind::kRgb;
+    for (std::int32_t i = 0; i < height; ++i) {
+      const std::int32_t y = pipe.BottomUp() ? height - 1 - i : i;
+      if (packs) {
+        std::uint8_t* slot = pipe.Slot(y);
+        if (packing.kind == formats::RowPacking::Kind::kRaw)
+          formats::EncodeRAWBand(slot, width, y, 1, surface_, packing.layout);
+        else
+          formats::EncodeBMPRow(surface_, y, width, fromRows, reinterpret_cast<std::uint32_t*>(slot));
+        pipe.Packed();
+        continue;
+      }
+      formats::RgbaPixel* row = pipe.Scratch();
+      SurfaceRowColours(surface_, fromRows, y, width, row);
+      pipe.Row(y, row);
+    }
+  }
+
+ private:
+  formats::PictureSize size_;
+  const S& surface_;
+};
+
+// A W x H RAW picture (the size checked against the file's) in `layout`,
+// read from `in` a band at a time.
+std::unique_ptr<RowSource> RawFileRows(rtl::File& in, formats::PictureSize size, formats::RawLayout layout);
+
+// A BMP file read a band at a time; nullptr for a file whose header the
+// whole-file reader is to refuse or read (one that does not check out, or
+// is too long to read ahead).
+std::unique_ptr<RowSource> BmpFileRows(rtl::File& in);
+
+// A picture of a library-decoded `type` read from `in` (whose first bytes
+// are checked to be that type's, the file named `path` in messages): its
+// rows as the decoder hands them on, or the whole picture where it keeps
+// it. `words` lets a picture kept whole be kept as RAW words (no dithering
+// to come).
+std::unique_ptr<RowSource> LibraryRows(const std::string& path, PictureType type, codecs::PictureSource& in,
+                                       formats::ColorValue background, bool words);
+
+}  // namespace conversion

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+#include "formats/RowStages.h"
+
+#include <cstring>
+#include <utility>
+
+#include "formats/BmpWriter.h"
+#include "formats/Raw.h"
+
+namespace formats {
+
+void CompositeRow(RgbaPixel* row, std::int32_t width, RowAlpha alpha, ColorValue background) {
+  // A row without a pixel to lay over (as most rows of most pictures with
+  // alpha are) takes one plain pass; the compositing pass costs more for
+  // every pixel, opaque or not, as the compiler vectorises it.
+  std::uint32_t opaque = 0xFF000000u;
+  for (std::int32_t x = 0; x < width; ++x) opaque &= row[x];
+  if (alpha == RowAlpha::kNone || opaque == 0xFF000000u) {
+    for (std::int32_t x = 0; x < width; ++x) row[x] &= 0x00FFFFFFu;
+    return;
+  }
+  for (std::int32_t x = 0; x < width; ++x) {
+    std::uint8_t px[4];
+    std::memcpy(px, row + x, 4);
+    row[x] = Composited(px, alpha, background);
+  }
+}
+
+std::size_t RowPacking::RowBytes(std::int32_t width) const {
+  const auto w = static_cast<std::size_t>(width);
+  switch (kind) {
+    case Kind::kBmp: return 4 * w;
+    case Kind::kRgb: return 3 * w;
+    case Kind::kRaw: break;
+  }
+  return FormatOf(layout).RowBytes(w);
+}
+
+void PackRow(const RowPacking& packing, const ColorValue* row, std::int32_t width, std::uint8_t* dst) {
+  switch (packing.kind) {
+    case RowPacking::Kind::kRaw:
+      WithLayout(packing.layout, [&]<RawLayout L>() {
+        auto* p = reinterpret_cast<std::uint16_t*>(dst);  // aligned for words, as every band is
+        for (std::int32_t x = 0; x < width; ++x) StoreWord<L>(p + x, detail::EncodeWord<L>(row[x]));
+      });
+      return;
+    case RowPacking::Kind::kBmp: {
+      auto* p = reinterpret_cast<std::uint32_t*>(dst);
+      for (std::int32_t x = 0; x < width; ++x) StoreLE32(p + x, BMPPixelWord(row[x]));
+      return;
+    }
+    case RowPacking::Kind::kRgb:
+      for (std::int32_t x = 0; x < width; ++x, dst += 3) {
+        dst[0] = static_cast<std::uint8_t>(RedOf(row[x]));
+        dst[1] = static_cast<std::uint8_t>(GreenOf(row[x]));
+        dst[2] = static_cast<std::uint8_t>(BlueOf(row[x]));
+      }
+      return;
+  }
+}
+
+namespace {
+
+DitherLevels LevelsOf(const RowPacking& packing) {
+  const PixelFormat& f = FormatOf(packing.layout);
+  return {{f.BitsOf('r'), f.BitsOf('g'), f.BitsOf('b')}};
+}
+
+}  // namespace
+
+RowStages::RowStages(std::int32_t width, RowAlpha alpha, ColorValue background, Dither dither, RowPacking packing)
+    : width_(width),
+      alpha_(alpha),
+      background_(background),
+      // Only RAW outputs have fewer levels than the picture.
+      dither_(packing.kind == RowPacking::Kind::kRaw ? dither : Dither::kNone),
+      packing_(packing),
+      levels_(LevelsOf(packing)) {
+  if (dither_ == Dither::kDiffusion) {
+    here_.assign(3 * (static_cast<std::size_t>(width) + 2), 0);
+    next_.assign(here_.size(), 0);
+  }
+}
+
+void RowStages::Run(std::int32_t y, RgbaPixel* row, std::uint8_t* dst) {
+  if (alpha_ != RowAlpha::kNone) CompositeRow(row, width_, alpha_, background_);
+  if (dither_ == Dither::kOrdered) DitherRowOrdered(row, width_, y, levels_);
+  if (dither_ == Dither::kDiffusion) {
+    DiffuseRow(row, width_, levels_, here_, next_);
+    std::swap(here_, next_);
+  }
+  PackRow(packing_, row, width_, dst);
+}
+
+}  // namespace formats

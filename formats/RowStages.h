@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The stages every conversion's rows go through, chosen once per picture:
+// lay transparent pixels over the background (only where the output has
+// no alpha), dither to the output's levels, and pack into the output's
+// form. A row is one pixel type throughout: red, green, blue and alpha
+// bytes in memory order, read as a word 0xAABBGGRR (a colour value with
+// alpha in its top byte).
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "formats/ColorValue.h"
+#include "formats/Dither.h"
+#include "formats/RawLayout.h"
+
+namespace formats {
+
+using RgbaPixel = std::uint32_t;
+
+// How a row's fourth bytes are read.
+enum class RowAlpha {
+  kNone,           // every pixel opaque; the fourth bytes mean nothing
+  kStraight,       // the colour as it is, alpha beside it (PNG, GIF, WebP)
+  kPremultiplied,  // the colour already multiplied by alpha (libtiff's RGBA reader)
+};
+
+// One channel of a pixel laid over the background's, rounded to the
+// nearest level: (c * a + b * (255 - a) + 127) / 255 for straight alpha,
+// c + (b * (255 - a) + 127) / 255 (at most 255) for premultiplied.
+constexpr std::uint32_t OverStraight(std::uint32_t c, std::uint32_t a, std::uint32_t b) {
+  return (c * a + b * (255 - a) + 127) / 255;
+}
+constexpr std::uint32_t OverPremultiplied(std::uint32_t c, std::uint32_t a, std::uint32_t b) {
+  const std::uint32_t v = c + (b * (255 - a) + 127) / 255;
+  return v > 255 ? 255 : v;
+}
+
+// The colour of one R G B A pixel laid over `background`, its alpha read as
+// `alpha` says; an opaque pixel is its own colour.
+inline ColorValue Composited(const std::uint8_t* px, RowAlpha alpha, ColorValue background) {
+  const std::uint32_t a = px[3];
+  if (alpha == RowAlpha::kNone || a == 255) return MakeColor(px[0], px[1], px[2]);
+  const std::uint32_t br = RedOf(background), bg = GreenOf(background), bb = BlueOf(background);
+  if (alpha == RowAlpha::kStraight)
+    return MakeColor(OverStraight(px[0], a, br), OverStraight(px[1], a, bg), OverStraight(px[2], a, bb));
+  return MakeColor(OverPremultiplied(px[0], a, br), OverPremultiplied(px[1], a, bg),
+                   OverPremultiplied(px[2], a, bb));
+}
+
+// Lays a row of `width` pixels over `background` in place; the fourth
+// bytes are left cleared.
+void CompositeRow(RgbaPixel* row, std::int32_t width, RowAlpha alpha, ColorValue background);
+
+// The forms rows are packed into: a RAW pixel format, a 32-bit BMP's pixel
+// words (blue, green, red, 0), or red, green and blue bytes (a PNG's rows).
+struct RowPacking {
+  enum class Kind { kRaw, kBmp, kRgb };
+  Kind kind = Kind::kRaw;
+  RawLayout layout = kDefaultRawLayout;  // for kRaw
+
+  std::size_t RowBytes(std::int32_t width) const;
+  bool operator==(const RowPacking&) const = default;
+};
+
+// Packs a row of `width` colour values (the top bytes not read) at `dst`,
+// which is aligned for the packing's words.
+void PackRow(const RowPacking& packing, const ColorValue* row, std::int32_t width, std::uint8_t* dst);
+
+// The stages of one picture's rows.
+class RowStages {
+ public:
+  RowStages(std::int32_t width, RowAlpha alpha, ColorValue background, Dither dither, RowPacking packing);
+
+  // Whether the rows are only packed: a source with a loop of its own from
+  // its bytes to the packing's may use it instead.
+  bool PackOnly() const noexcept { return alpha_ == RowAlpha::kNone && dither_ == Dither::kNone; }
+  // Whether the rows must come top down, each once (diffusion carries
+  // errors down).
+  bool NeedsRowOrder() const noexcept { return dither_ == Dither::kDiffusion; }
+  const RowPacking& Packing() const noexcept { return packing_; }
+
+  // Row y of the picture, changed in place, packed at `dst`.
+  void Run(std::int32_t y, RgbaPixel* row, std::uint8_t* dst);
+
+ private:
+  std::int32_t width_;
+  RowAlpha alpha_;
+  ColorValue background_;
+  Dither dither_;
+  RowPacking packing_;
+  DitherLevels levels_;
+  std::vector<int> here_, next_;  // diffusion's errors, for this row and the next
+};
+
+}  // namespace formats
