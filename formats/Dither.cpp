@@ -28,58 +28,95 @@ unsigned LevelBelow(unsigned v, unsigned bits) {
 // The 8-bit value that truncates to `level`.
 unsigned Truncating(unsigned level, unsigned bits) { return level << (8 - bits); }
 
-unsigned Channel(ColorValue c, int i) { return (c >> (8 * i)) & 0xFFu; }
-
-ColorValue Compose(const unsigned (&v)[3]) { return MakeColor(v[0], v[1], v[2]); }
-
 }  // namespace
 
-// Errors in 16ths of a level, for this row and the next, one pixel of
-// margin on each side.
-void DiffuseRow(ColorValue* row, std::int32_t width, const DitherLevels& levels, std::vector<int>& here,
-                std::vector<int>& next) {
-  std::fill(next.begin(), next.end(), 0);
-  for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
-      unsigned out[3];
-      for (int i = 0; i < 3; ++i) {
-        const unsigned bits = levels.bits[i];
-        const std::size_t at = 3 * (x + 1) + static_cast<std::size_t>(i);
-        // Errors past black or white are not carried on: they cannot be
-        // paid back.
-        const int want16 = std::clamp(static_cast<int>(Channel(row[x], i)) * 16 + here[at], 0, 255 * 16);
+Ditherer::Ditherer(Dither method, std::int32_t width, const DitherLevels& levels) : method_(method), width_(width) {
+  if (method_ == Dither::kOrdered) {
+    ordered_.resize(3 * 64 * 256);
+    for (unsigned i = 0; i < 3; ++i) {
+      const unsigned bits = levels.bits[i];
+      for (unsigned t = 0; t < 64; ++t) {
+        for (unsigned v = 0; v < 256; ++v) {
+          unsigned q = LevelBelow(v, bits);
+          if (q + 1 < (1u << bits)) {
+            const unsigned low = LevelValue(q, bits), step = LevelValue(q + 1, bits) - low;
+            // Up a level where the distance above `low`, in 64ths of a
+            // step, passes the threshold's middle.
+            if (128 * (v - low) > (2 * t + 1) * step) ++q;
+          }
+          ordered_[(i * 64 + t) * 256 + v] = static_cast<std::uint8_t>(Truncating(q, bits));
+        }
+      }
+    }
+  }
+  if (method_ == Dither::kDiffusion) {
+    constexpr int kWanted = 255 * 16 + 1;
+    picks_.resize(3 * kWanted);
+    for (unsigned i = 0; i < 3; ++i) {
+      const unsigned bits = levels.bits[i];
+      for (int want16 = 0; want16 < kWanted; ++want16) {
         const int want = (want16 + 8) >> 4;
         unsigned q = LevelBelow(static_cast<unsigned>(want), bits);
         if (q + 1 < (1u << bits) &&
             2 * want16 >= 16 * static_cast<int>(LevelValue(q, bits) + LevelValue(q + 1, bits)))
           ++q;
-        const int error = want16 - 16 * static_cast<int>(LevelValue(q, bits));
-        here[at + 3] += error * 7 / 16;
-        next[at - 3] += error * 3 / 16;
-        next[at] += error * 5 / 16;
-        next[at + 3] += error / 16;
-        out[i] = Truncating(q, bits);
+        picks_[i * kWanted + static_cast<unsigned>(want16)] = {static_cast<std::uint16_t>(16 * LevelValue(q, bits)),
+                                                               static_cast<std::uint8_t>(Truncating(q, bits))};
       }
-      row[x] = Compose(out);
+    }
+    here_.assign(3 * static_cast<std::size_t>(width), 0);
+    next_.assign(here_.size(), 0);
   }
 }
 
-void DitherRowOrdered(ColorValue* row, std::int32_t width, std::int32_t y, const DitherLevels& levels) {
-  for (std::int32_t x = 0; x < width; ++x) {
-    const unsigned t = kBayer[static_cast<std::size_t>(y & 7)][static_cast<std::size_t>(x & 7)];
-    unsigned out[3];
-    for (int i = 0; i < 3; ++i) {
-      const unsigned bits = levels.bits[i], v = Channel(row[x], i);
-      unsigned q = LevelBelow(v, bits);
-      if (q + 1 < (1u << bits)) {
-        const unsigned low = LevelValue(q, bits), step = LevelValue(q + 1, bits) - low;
-        // Up a level where the distance above `low`, in 64ths of a step,
-        // passes the threshold's middle.
-        if (128 * (v - low) > (2 * t + 1) * step) ++q;
-      }
-      out[i] = Truncating(q, bits);
-    }
-    row[x] = Compose(out);
+void Ditherer::Row(ColorValue* row, std::int32_t y) {
+  if (method_ == Dither::kOrdered) Ordered(row, y);
+  if (method_ == Dither::kDiffusion) Diffused(row);
+}
+
+void Ditherer::Ordered(ColorValue* row, std::int32_t y) const {
+  const std::uint8_t* table = ordered_.data();
+  const auto& thresholds = kBayer[static_cast<std::size_t>(y & 7)];
+  for (std::int32_t x = 0; x < width_; ++x) {
+    const std::size_t t = thresholds[static_cast<std::size_t>(x & 7)];
+    const ColorValue c = row[x];
+    row[x] = MakeColor(table[t * 256 + (c & 0xFFu)], table[(64 + t) * 256 + ((c >> 8) & 0xFFu)],
+                       table[(128 + t) * 256 + ((c >> 16) & 0xFFu)]);
   }
+}
+
+void Ditherer::Diffused(ColorValue* row) {
+  constexpr std::size_t kWanted = 255 * 16 + 1;
+  // here[x] and next[x]: the errors carried into pixel x of this row and
+  // of the next. What a pixel carries right, and what it leaves to the
+  // three pixels below, are kept in registers until they are whole, so
+  // that no pixel waits for a store the one before made.
+  const int* here = here_.data();
+  int* next = next_.data();
+  const auto width = static_cast<std::size_t>(width_);
+  int right[3] = {0, 0, 0};       // carried into pixel x from x - 1
+  int belowLeft[3] = {0, 0, 0};   // next[x - 1] so far
+  int below[3] = {0, 0, 0};       // next[x] so far
+  for (std::size_t x = 0; x < width; ++x) {
+    const ColorValue c = row[x];
+    std::uint32_t out[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+      // Errors past black or white are not carried on: they cannot be
+      // paid back.
+      const int want16 =
+          std::clamp(static_cast<int>((c >> (8 * i)) & 0xFFu) * 16 + here[3 * x + i] + right[i], 0, 255 * 16);
+      const Pick& pick = picks_[i * kWanted + static_cast<std::size_t>(want16)];
+      const int error = want16 - static_cast<int>(pick.value16);
+      right[i] = error * 7 / 16;
+      if (x > 0) next[3 * (x - 1) + i] = belowLeft[i] + error * 3 / 16;
+      belowLeft[i] = below[i] + error * 5 / 16;
+      below[i] = error / 16;
+      out[i] = pick.truncating;
+    }
+    row[x] = MakeColor(out[0], out[1], out[2]);
+  }
+  for (std::size_t i = 0; width > 0 && i < 3; ++i) next[3 * (width - 1) + i] = belowLeft[i];
+  std::swap(here_, next_);
 }
 
 std::optional<Dither> DitherNamed(const std::string& name) {
@@ -90,15 +127,8 @@ std::optional<Dither> DitherNamed(const std::string& name) {
 }
 
 void DitherFor565(MemorySurface& picture, Dither method) {
-  const auto width = static_cast<std::size_t>(picture.Width());
-  std::vector<int> here(3 * (width + 2)), next(3 * (width + 2));
-  for (std::int32_t y = 0; y < picture.Height(); ++y) {
-    if (method == Dither::kOrdered) DitherRowOrdered(picture.Row(y), picture.Width(), y);
-    if (method == Dither::kDiffusion) {
-      DiffuseRow(picture.Row(y), picture.Width(), {}, here, next);
-      std::swap(here, next);
-    }
-  }
+  Ditherer dither(method, picture.Width());
+  for (std::int32_t y = 0; y < picture.Height(); ++y) dither.Row(picture.Row(y), y);
 }
 
 }  // namespace formats

@@ -36,15 +36,34 @@ struct DitherLevels {
   unsigned bits[3] = {5, 6, 5};
 };
 
-// Ordered dithering of one row, row `y` of its picture, in place: each
-// pixel's threshold depends on its place alone.
-void DitherRowOrdered(ColorValue* row, std::int32_t width, std::int32_t y, const DitherLevels& levels = {});
+// Dithering of one picture's rows, each once, top down, in place: the
+// levels each 8-bit value and threshold (ordered) or each value with the
+// errors carried into it (diffusion) give are worked out once, in tables,
+// so that a pixel costs a few lookups.
+class Ditherer {
+ public:
+  Ditherer(Dither method, std::int32_t width, const DitherLevels& levels = {});
+  // Row y of the picture, `width` pixels (the top bytes not read, left 0).
+  void Row(ColorValue* row, std::int32_t y);
 
-// Error diffusion of the picture's next row, in place: `here` holds the
-// errors carried into this row, `next` (cleared here) gets those for the
-// next; each has 3 x (width + 2) entries. The caller swaps them after.
-void DiffuseRow(ColorValue* row, std::int32_t width, const DitherLevels& levels, std::vector<int>& here,
-                std::vector<int>& next);
+ private:
+  void Ordered(ColorValue* row, std::int32_t y) const;
+  void Diffused(ColorValue* row);
+
+  Dither method_;
+  std::int32_t width_;
+  // Ordered: for each channel, threshold and value, the value that
+  // truncates to the level picked.
+  std::vector<std::uint8_t> ordered_;
+  // Diffusion: for each channel and wanted value in 16ths (0 to 255 x 16),
+  // the level's value in 16ths and the value that truncates to it.
+  struct Pick {
+    std::uint16_t value16;
+    std::uint8_t truncating;
+  };
+  std::vector<Pick> picks_;
+  std::vector<int> here_, next_;  // errors in 16ths for this row and the next
+};
 
 // Dithers every pixel of `picture` for 5-6-5 in place; kNone leaves it.
 void DitherFor565(MemorySurface& picture, Dither method);

@@ -2,7 +2,6 @@
 #include "formats/RowStages.h"
 
 #include <cstring>
-#include <utility>
 
 #include "formats/BmpWriter.h"
 #include "formats/Raw.h"
@@ -75,20 +74,11 @@ RowStages::RowStages(std::int32_t width, RowAlpha alpha, ColorValue background, 
       // Only RAW outputs have fewer levels than the picture.
       dither_(packing.kind == RowPacking::Kind::kRaw ? dither : Dither::kNone),
       packing_(packing),
-      levels_(LevelsOf(packing)) {
-  if (dither_ == Dither::kDiffusion) {
-    here_.assign(3 * (static_cast<std::size_t>(width) + 2), 0);
-    next_.assign(here_.size(), 0);
-  }
-}
+      ditherer_(dither_, width, LevelsOf(packing)) {}
 
 void RowStages::Run(std::int32_t y, RgbaPixel* row, std::uint8_t* dst) {
   if (alpha_ != RowAlpha::kNone) CompositeRow(row, width_, alpha_, background_);
-  if (dither_ == Dither::kOrdered) DitherRowOrdered(row, width_, y, levels_);
-  if (dither_ == Dither::kDiffusion) {
-    DiffuseRow(row, width_, levels_, here_, next_);
-    std::swap(here_, next_);
-  }
+  if (dither_ != Dither::kNone) ditherer_.Row(row, y);
   PackRow(packing_, row, width_, dst);
 }
 

@@ -90,8 +90,7 @@ class RowStages {
   ColorValue background_;
   Dither dither_;
   RowPacking packing_;
-  DitherLevels levels_;
-  std::vector<int> here_, next_;  // diffusion's errors, for this row and the next
+  Ditherer ditherer_;
 };
 
 }  // namespace formats
