@@ -23,8 +23,7 @@ void RowPipe::Start(formats::PictureSize size, formats::RowAlpha alpha) {
   size_ = size;
   IntoSink(sinkFailed_, [&] { sink_.Begin(size); });
   stages_.emplace(size.Width(), alpha, settings_.background, settings_.dither, sink_.Packing());
-  if (stages_->NeedsRowOrder() && sink_.BottomUp())
-    throw std::logic_error("diffused rows must be written top down");
+  if (stages_->NeedsRowOrder() && sink_.BottomUp()) throw std::logic_error("diffused rows must be written top down");
   rowBytes_ = stages_->Packing().RowBytes(size.Width());
   scratch_ = rtl::HeapBlock(4 * static_cast<std::size_t>(size.Width()));
 }

@@ -23,9 +23,7 @@ namespace {
 
 // The bands a source reads its file in: the sink's policy, over the input's
 // rows.
-std::int32_t InputBandRows(std::size_t rowBytes, std::int32_t height) {
-  return formats::BandRows(rowBytes, height);
-}
+std::int32_t InputBandRows(std::size_t rowBytes, std::int32_t height) { return formats::BandRows(rowBytes, height); }
 
 // Calls f(first, count) for each band of `bandRows` rows of a picture of
 // `height` rows, in the pipe's order.
@@ -120,23 +118,21 @@ class BmpFile final : public RowSource {
     rtl::HeapBlock pixels(stride * static_cast<std::size_t>(bandRows));
     // Blue, green and red bytes go straight to RAW words; other kinds
     // through the reader's row decoder, into rows of colour values.
-    const bool direct =
-        IsPlainBgr(bmp_) && pipe.PackOnly() && pipe.Packing().kind == formats::RowPacking::Kind::kRaw;
+    const bool direct = IsPlainBgr(bmp_) && pipe.PackOnly() && pipe.Packing().kind == formats::RowPacking::Kind::kRaw;
     ForEachBand(pipe, height, bandRows, [&](std::int32_t first, std::int32_t count) {
       const std::int32_t firstFileRow = bmp_.topDown ? first : height - first - count;
       const std::int64_t at = dataOffset + static_cast<std::int64_t>(stride) * firstFileRow;
       // The last row of the file may lack its padding.
-      const auto bytes = static_cast<std::size_t>(
-          std::min<std::int64_t>(static_cast<std::int64_t>(stride) * count, size_ - at));
+      const auto bytes =
+          static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(stride) * count, size_ - at));
       in_.ReadAt(at, pixels.Data(), bytes);
       ForEachRow(pipe, first, count, [&](std::int32_t y) {
         const std::int32_t fileRow = bmp_.topDown ? y - first : first + count - 1 - y;
         const std::uint8_t* src = pixels.Data() + static_cast<std::size_t>(fileRow) * stride;
         if (direct) {
           auto* words = reinterpret_cast<std::uint16_t*>(pipe.Slot(y));
-          formats::WithLayout(pipe.Packing().layout, [&]<formats::RawLayout L>() {
-            PackRawRow<L>(src, width, bmp_.bitCount / 8, words);
-          });
+          formats::WithLayout(pipe.Packing().layout,
+                              [&]<formats::RawLayout L>() { PackRawRow<L>(src, width, bmp_.bitCount / 8, words); });
           return pipe.Packed();
         }
         formats::RgbaPixel* row = pipe.Scratch();
@@ -155,8 +151,7 @@ class BmpFile final : public RowSource {
     const std::int32_t bandRows = InputBandRows(2 * static_cast<std::size_t>(width), height);
     rtl::HeapBlock file(static_cast<std::size_t>(size_));
     in_.ReadAt(0, file.Data(), file.Size());
-    const formats::RleRows bands(bmp_, file.Data(), file.Size(), bmp_.palette.empty() ? 0 : bmp_.palette[0],
-                                 bandRows);
+    const formats::RleRows bands(bmp_, file.Data(), file.Size(), bmp_.palette.empty() ? 0 : bmp_.palette[0], bandRows);
     formats::MemorySurface rows = formats::MemorySurface::ForEveryPixelSet(width, bandRows);
     ForEachBand(pipe, height, bandRows, [&](std::int32_t first, std::int32_t count) {
       bands.Band(static_cast<std::size_t>(first / bandRows), rows);
@@ -230,8 +225,8 @@ std::unique_ptr<RowSource> BmpFileRows(rtl::File& in) {
   in.ReadAt(0, head.data(), head.size());
   if (!formats::HasBMPSignature(head.data(), head.size())) return nullptr;
   const std::size_t offBits = formats::LoadLE32(head.data() + formats::bmp::kOffBits);
-  const std::size_t held = std::min(size, std::max(offBits, std::size_t{formats::bmp::kInfoHeaderEnd} + 256) +
-                                              formats::kHeaderBytesPastPixels);
+  const std::size_t held = std::min(
+      size, std::max(offBits, std::size_t{formats::bmp::kInfoHeaderEnd} + 256) + formats::kHeaderBytesPastPixels);
   if (held > kMaxReadAheadHeader) return nullptr;
   head.resize(held);
   in.ReadAt(0, head.data(), head.size());

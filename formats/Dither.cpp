@@ -32,7 +32,7 @@ unsigned Truncating(unsigned level, unsigned bits) { return level << (8 - bits);
 
 Ditherer::Ditherer(Dither method, std::int32_t width, const DitherLevels& levels) : method_(method), width_(width) {
   if (method_ == Dither::kOrdered) {
-    ordered_.resize(3 * 64 * 256);
+    ordered_.resize(std::size_t{3} * 64 * 256);
     for (unsigned i = 0; i < 3; ++i) {
       const unsigned bits = levels.bits[i];
       for (unsigned t = 0; t < 64; ++t) {
@@ -51,14 +51,13 @@ Ditherer::Ditherer(Dither method, std::int32_t width, const DitherLevels& levels
   }
   if (method_ == Dither::kDiffusion) {
     constexpr int kWanted = 255 * 16 + 1;
-    picks_.resize(3 * kWanted);
+    picks_.resize(std::size_t{3} * kWanted);
     for (unsigned i = 0; i < 3; ++i) {
       const unsigned bits = levels.bits[i];
       for (int want16 = 0; want16 < kWanted; ++want16) {
         const int want = (want16 + 8) >> 4;
         unsigned q = LevelBelow(static_cast<unsigned>(want), bits);
-        if (q + 1 < (1u << bits) &&
-            2 * want16 >= 16 * static_cast<int>(LevelValue(q, bits) + LevelValue(q + 1, bits)))
+        if (q + 1 < (1u << bits) && 2 * want16 >= 16 * static_cast<int>(LevelValue(q, bits) + LevelValue(q + 1, bits)))
           ++q;
         picks_[i * kWanted + static_cast<unsigned>(want16)] = {static_cast<std::uint16_t>(16 * LevelValue(q, bits)),
                                                                static_cast<std::uint8_t>(Truncating(q, bits))};
@@ -94,9 +93,9 @@ void Ditherer::Diffused(ColorValue* row) {
   const int* here = here_.data();
   int* next = next_.data();
   const auto width = static_cast<std::size_t>(width_);
-  int right[3] = {0, 0, 0};       // carried into pixel x from x - 1
-  int belowLeft[3] = {0, 0, 0};   // next[x - 1] so far
-  int below[3] = {0, 0, 0};       // next[x] so far
+  int right[3] = {0, 0, 0};      // carried into pixel x from x - 1
+  int belowLeft[3] = {0, 0, 0};  // next[x - 1] so far
+  int below[3] = {0, 0, 0};      // next[x] so far
   for (std::size_t x = 0; x < width; ++x) {
     const ColorValue c = row[x];
     std::uint32_t out[3];

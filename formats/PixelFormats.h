@@ -34,8 +34,8 @@ struct ChannelBits {
 
 struct PixelFormat {
   RawLayout layout;
-  const char* name;  // as --layout takes it
-  const char* note;  // the help's words beside the name, or ""
+  const char* name;   // as --layout takes it
+  const char* note;   // the help's words beside the name, or ""
   std::uint8_t bits;  // a pixel
   std::uint8_t channelCount;
   std::array<ChannelBits, 4> channels;  // from the high bits down
@@ -58,11 +58,23 @@ struct PixelFormat {
 };
 
 inline constexpr std::array<PixelFormat, 4> kPixelFormats{{
-    {RawLayout::kRGB565BE, "rgb565be", "the default", 16, 3, {{{'r', 5}, {'g', 6}, {'b', 5}}}, true,
+    {RawLayout::kRGB565BE,
+     "rgb565be",
+     "the default",
+     16,
+     3,
+     {{{'r', 5}, {'g', 6}, {'b', 5}}},
+     true,
      Packing::kWholeBytes},
     {RawLayout::kRGB565LE, "rgb565le", "", 16, 3, {{{'r', 5}, {'g', 6}, {'b', 5}}}, false, Packing::kWholeBytes},
     {RawLayout::kBGR565BE, "bgr565be", "", 16, 3, {{{'b', 5}, {'g', 6}, {'r', 5}}}, true, Packing::kWholeBytes},
-    {RawLayout::kBGR565LE, "bgr565le", "blue in the high bits", 16, 3, {{{'b', 5}, {'g', 6}, {'r', 5}}}, false,
+    {RawLayout::kBGR565LE,
+     "bgr565le",
+     "blue in the high bits",
+     16,
+     3,
+     {{{'b', 5}, {'g', 6}, {'r', 5}}},
+     false,
      Packing::kWholeBytes},
 }};
 

@@ -28,9 +28,12 @@ void CompositeRow(RgbaPixel* row, std::int32_t width, RowAlpha alpha, ColorValue
 std::size_t RowPacking::RowBytes(std::int32_t width) const {
   const auto w = static_cast<std::size_t>(width);
   switch (kind) {
-    case Kind::kBmp: return 4 * w;
-    case Kind::kRgb: return 3 * w;
-    case Kind::kRaw: break;
+    case Kind::kBmp:
+      return 4 * w;
+    case Kind::kRgb:
+      return 3 * w;
+    case Kind::kRaw:
+      break;
   }
   return FormatOf(layout).RowBytes(w);
 }

@@ -45,8 +45,7 @@ inline ColorValue Composited(const std::uint8_t* px, RowAlpha alpha, ColorValue 
   const std::uint32_t br = RedOf(background), bg = GreenOf(background), bb = BlueOf(background);
   if (alpha == RowAlpha::kStraight)
     return MakeColor(OverStraight(px[0], a, br), OverStraight(px[1], a, bg), OverStraight(px[2], a, bb));
-  return MakeColor(OverPremultiplied(px[0], a, br), OverPremultiplied(px[1], a, bg),
-                   OverPremultiplied(px[2], a, bb));
+  return MakeColor(OverPremultiplied(px[0], a, br), OverPremultiplied(px[1], a, bg), OverPremultiplied(px[2], a, bb));
 }
 
 // Lays a row of `width` pixels over `background` in place; the fourth
