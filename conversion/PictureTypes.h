@@ -15,6 +15,11 @@ namespace conversion {
 // others are pictures that a library decodes.
 enum class PictureType : int { kBMP = 0, kRAW = 1, kPNG, kJPEG, kGIF, kWebP, kTIFF, kPNM };
 
+// Every type, in the enum's order.
+inline constexpr PictureType kPictureTypes[] = {PictureType::kBMP, PictureType::kRAW,  PictureType::kPNG,
+                                                PictureType::kJPEG, PictureType::kGIF, PictureType::kWebP,
+                                                PictureType::kTIFF, PictureType::kPNM};
+
 // What a picture of `type` is saved as: a RAW file as a BMP, every other
 // picture as RAW.
 constexpr PictureType TargetOf(PictureType type) {

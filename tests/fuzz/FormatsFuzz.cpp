@@ -24,7 +24,9 @@
 #include "formats/MemorySurface.h"
 #include "formats/Raw.h"
 #include "formats/PictureSize.h"
+#include "formats/PixelFormats.h"
 #include "formats/Rgb565.h"
+#include "formats/RowStages.h"
 
 namespace {
 
@@ -155,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // in the layout the input's length picks, and back.
   if (size >= 8) {
     const std::int32_t w = formats::LoadLE32s(data), h = formats::LoadLE32s(data + 4);
-    const auto layout = static_cast<formats::RawLayout>(size & 3);
+    const formats::RawLayout layout = formats::kPixelFormats[size % formats::kPixelFormats.size()].layout;
     BoundsSurface s(w, h);
     try {
       formats::DrawRAW(data + 8, size - 8, w, h, s, layout);
@@ -166,6 +168,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const rtl::HeapBlock again = formats::EncodeRAWBlock(w, h, words, layout);
       if (again.Size() > 0 && std::memcmp(again.Data(), data + 8, again.Size()) != 0) __builtin_trap();
     } catch (const rtl::Error&) {
+    }
+  }
+  // The row stages over the input's bytes as rows of R G B A pixels, the
+  // first byte picking the alpha, the dither and the background: every
+  // format's packed row reads back as the pixels laid over the background
+  // and cut to its levels, exactly where nothing dithers, and near them
+  // where something does (a level up or down, read back truncated; diffusion
+  // also carries up to a level of its neighbours' errors).
+  if (size >= 5) {
+    const auto alpha = static_cast<formats::RowAlpha>(data[0] % 3);
+    const auto dither = static_cast<formats::Dither>((data[0] / 3) % 3);
+    const formats::ColorValue background = data[0] * 0x010305u & 0xFFFFFFu;
+    const auto width = static_cast<std::int32_t>(std::min<std::size_t>((size - 1) / 4, 64));
+    const int near = dither == formats::Dither::kDiffusion ? 24 : 16;
+    for (const formats::PixelFormat& f : formats::kPixelFormats) {
+      formats::RowStages stages(width, alpha, background, dither, {formats::RowPacking::Kind::kRaw, f.layout});
+      std::vector<formats::RgbaPixel> row(static_cast<std::size_t>(width)), laid(row.size());
+      std::vector<std::uint16_t> packed(row.size());
+      for (std::int32_t y = 0; y < 3; ++y) {
+        std::memcpy(row.data(), data + 1, row.size() * 4);
+        laid = row;
+        formats::CompositeRow(laid.data(), width, alpha, background);
+        stages.Run(y, row.data(), reinterpret_cast<std::uint8_t*>(packed.data()));
+        formats::MemorySurface back(width, 1);
+        formats::DrawRAW(reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size() * 2, width, 1, back,
+                         f.layout);
+        for (std::int32_t x = 0; x < width; ++x) {
+          const formats::ColorValue got = back.Pixel(x, 0), want = laid[static_cast<std::size_t>(x)];
+          if (dither == formats::Dither::kNone && formats::EncodeRAW(got) != formats::EncodeRAW(want)) __builtin_trap();
+          for (int c = 0; c < 3; ++c) {
+            const int g = static_cast<int>((got >> (8 * c)) & 0xFFu), w = static_cast<int>((want >> (8 * c)) & 0xFFu);
+            if (g > w + near || g < w - near) __builtin_trap();
+          }
+        }
+      }
     }
   }
   return 0;

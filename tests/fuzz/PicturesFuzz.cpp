@@ -15,6 +15,7 @@
 #include <new>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "conversion/PictureTypes.h"
 #include "conversion/codecs/LibraryPicture.h"
@@ -24,12 +25,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using conversion::PictureType;
-  constexpr PictureType kTypes[] = {PictureType::kPNG,  PictureType::kJPEG, PictureType::kGIF,
-                                    PictureType::kWebP, PictureType::kTIFF, PictureType::kPNM};
+  // The types a library decodes, from the table of types.
+  static const std::vector<PictureType> kTypes = [] {
+    std::vector<PictureType> types;
+    for (const PictureType t : conversion::kPictureTypes)
+      if (conversion::IsLibraryDecoded(t)) types.push_back(t);
+    return types;
+  }();
   auto type = conversion::TypeOfContent(data, size);
   if (!type || !conversion::IsLibraryDecoded(*type)) {
     if (size == 0) return 0;
-    type = kTypes[data[0] % 6];
+    type = kTypes[data[0] % kTypes.size()];
     ++data;
     --size;
   }
