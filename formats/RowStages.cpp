@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "formats/RowStages.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "formats/BmpWriter.h"
@@ -10,12 +11,20 @@ namespace formats {
 
 void CompositeRow(RgbaPixel* row, std::int32_t width, RowAlpha alpha, ColorValue background) {
   // A row without a pixel to lay over (as most rows of most pictures with
-  // alpha are) takes one plain pass; the compositing pass costs more for
-  // every pixel, opaque or not, as the compiler vectorises it.
-  std::uint32_t opaque = 0xFF000000u;
-  for (std::int32_t x = 0; x < width; ++x) opaque &= row[x];
+  // alpha are) takes one plain pass, and a wholly transparent one (a GIF's
+  // screen around its frame) is the background; the compositing pass costs
+  // more for every pixel, opaque or not, as the compiler vectorises it.
+  std::uint32_t opaque = 0xFF000000u, seen = 0;
+  for (std::int32_t x = 0; x < width; ++x) {
+    opaque &= row[x];
+    seen |= row[x];
+  }
   if (alpha == RowAlpha::kNone || opaque == 0xFF000000u) {
     for (std::int32_t x = 0; x < width; ++x) row[x] &= 0x00FFFFFFu;
+    return;
+  }
+  if (alpha == RowAlpha::kStraight && (seen & 0xFF000000u) == 0) {
+    std::fill_n(row, width, background & 0x00FFFFFFu);  // OverStraight(c, 0, b) is b
     return;
   }
   for (std::int32_t x = 0; x < width; ++x) {

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (colours && (width != colours->Width() || y >= colours->Height())) __builtin_trap();
       for (std::int32_t x = 0; colours && x < width; ++x)
         if (words[x] != formats::EncodeRAW(colours->Pixel(x, y))) __builtin_trap();
-    });
+    }, colours.has_value());
     conversion::codecs::PictureSource in(data, size);
     const auto whole = conversion::codecs::DecodeLibraryPictureRows(*type, in, 0x00808080u, true, rows);
     if (!whole && colours && next != colours->Height()) __builtin_trap();
