@@ -43,8 +43,8 @@ struct Input {
   rtl::HeapBlock bytes;  // the whole input, where it is read whole
   std::optional<conversion::codecs::PictureSource> picture;
   std::optional<conversion::OpenedPicture> opened;  // a picture read whole
-  std::optional<formats::RawFileSurface> raw;       // the words of a RAW input held whole
   std::unique_ptr<conversion::RowSource> source;
+  conversion::RawStreamRows* stream = nullptr;  // the source, for a RAW picture on standard input
   std::uint64_t inputBytes = 0;
   formats::PictureSize size;  // a RAW input's
 };
@@ -78,15 +78,23 @@ void OpenInput(const Options& options, const PlannedFile& file, Input& in) {
     in.file.reset();
     in.bytes = conversion::ReadWholeFile(path);
   } else {
-    rtl::File stream = rtl::File::Standard(STDIN_FILENO, "standard input");
-    in.bytes = conversion::ReadWholeStream(stream, type);
-    in.inputBytes = in.bytes.Size();
+    in.file = rtl::File::Standard(STDIN_FILENO, "standard input");
+    // A RAW picture, and one whose decoder reads in order, are read as they
+    // convert; the others are held whole first.
     if (type == PictureType::kRAW) {
-      in.size = conversion::RawPictureSize(in.bytes.Size(), width, height);
-      in.raw.emplace(in.bytes.Data(), in.bytes.Size(), in.size, options.layout);
-      in.source = std::make_unique<conversion::SurfaceRows<formats::RawFileSurface>>(in.size, *in.raw);
+      auto raw = std::make_unique<conversion::RawStreamRows>(*in.file, width, height, options.layout);
+      in.stream = raw.get();
+      in.source = std::move(raw);
       return;
     }
+    if (type == PictureType::kPNG || type == PictureType::kGIF || type == PictureType::kPNM) {
+      in.picture.emplace(*in.file, conversion::codecs::PictureSource::Streamed{});
+      in.source = conversion::LibraryRows(in.file->Path(), type, *in.picture, options.background,
+                                          options.dither == formats::Dither::kNone, true);
+      return;
+    }
+    in.bytes = conversion::ReadWholeStream(*in.file, type);
+    in.inputBytes = in.bytes.Size();
     if (conversion::IsLibraryDecoded(type)) {
       in.picture.emplace(in.bytes.Data(), in.bytes.Size());
       in.source = conversion::LibraryRows(path, type, *in.picture, options.background,
@@ -139,7 +147,8 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
       saves.Add(id, std::move(out));
     }
     if (file.type == PictureType::kRAW)
-      outcome.warning = LongerRawWarning(in.inputBytes, in.size.Width(), in.size.Height());
+      outcome.warning = LongerRawWarning(in.stream != nullptr ? in.stream->Bytes() : in.inputBytes,
+                                         options.width.value_or(0), options.height.value_or(0));
   } catch (const rtl::Error& e) {
     outcome.error = rtl::WithFullStop(rtl::DetailedMessage(e));
     if (outputFailed) outcome.about = outcome.output;

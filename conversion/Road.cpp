@@ -52,7 +52,10 @@ void RowPipe::Row(std::int32_t y, formats::RgbaPixel* row) {
 }
 
 void RowPipe::Finish() {
-  if (given_ != size_.Height()) throw std::logic_error("a source gave fewer rows than its picture has");
+  // A picture without columns has no pixels: its rows, of which there may
+  // be two thousand million, are not walked.
+  if (given_ != size_.Height() && size_.Width() > 0)
+    throw std::logic_error("a source gave fewer rows than its picture has");
   IntoSink(sinkFailed_, [&] {
     if (held_ > 0) sink_.Put(held_);
     held_ = 0;

@@ -33,6 +33,8 @@ class RowPipe {
   // writes what comes before the rows, the stages are chosen.
   void Start(formats::PictureSize size, formats::RowAlpha alpha);
   formats::PictureSize Size() const noexcept { return size_; }
+  // Whether the picture has rows to walk: one without columns has none.
+  bool HasPixels() const noexcept { return size_.Width() > 0 && size_.Height() > 0; }
 
   // Whether the rows are to come bottom row first (a BMP's), and whether
   // they are only packed, so that a source may pack them itself.

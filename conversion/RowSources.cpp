@@ -2,11 +2,13 @@
 #include "conversion/RowSources.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <variant>
 #include <vector>
 
+#include "conversion/Open.h"
 #include "conversion/codecs/LibraryPicture.h"
 #include "formats/BmpDecode.h"
 #include "formats/BmpProbe.h"
@@ -48,6 +50,7 @@ class RawFile final : public RowSource {
 
   void Run(RowPipe& pipe) override {
     pipe.Start(size_, formats::RowAlpha::kNone);
+    if (!pipe.HasPixels()) return;
     const std::int32_t width = size_.Width();
     const auto rowBytes = 2 * static_cast<std::size_t>(width);
     const std::int32_t bandRows = InputBandRows(rowBytes, size_.Height());
@@ -110,6 +113,7 @@ class BmpFile final : public RowSource {
 
   void Run(RowPipe& pipe) override {
     pipe.Start(picture_, formats::RowAlpha::kNone);
+    if (!pipe.HasPixels()) return;
     if (formats::IsRLE(bmp_.encoding)) return RleRun(pipe);
     const std::int32_t width = picture_.Width(), height = picture_.Height();
     const std::size_t stride = formats::PlainRowBytes(bmp_);
@@ -179,15 +183,19 @@ class PipeRows final : public codecs::RgbaRowSink {
 class LibraryPicture final : public RowSource {
  public:
   LibraryPicture(const std::string& path, PictureType type, codecs::PictureSource& in, formats::ColorValue background,
-                 bool words)
-      : path_(path), type_(type), in_(in), background_(background), words_(words) {}
+                 bool words, bool stream)
+      : path_(path), type_(type), in_(in), background_(background), words_(words), stream_(stream) {}
 
   void Run(RowPipe& pipe) override {
     // Every type's signature lies in its first 12 bytes.
     std::uint8_t head[16];
     const std::size_t headBytes = in_.Read(0, head, std::min<std::uint64_t>(sizeof head, in_.Size()));
     in_.RaiseFault();
-    CheckContentMatches(path_, type_, head, headBytes);
+    if (stream_ && headBytes == 0) throw rtl::Error("The " + path_ + " is empty");
+    if (stream_)
+      CheckStreamContentMatches(path_, type_, head, headBytes);
+    else
+      CheckContentMatches(path_, type_, head, headBytes);
     PipeRows rows(pipe);
     std::optional<codecs::LibraryDecodedForRaw> whole =
         codecs::DecodeLibraryPictureRows(type_, in_, background_, words_, rows);
@@ -206,6 +214,7 @@ class LibraryPicture final : public RowSource {
   codecs::PictureSource& in_;
   formats::ColorValue background_;
   bool words_;
+  bool stream_;
 };
 
 }  // namespace
@@ -243,8 +252,68 @@ std::unique_ptr<RowSource> BmpFileRows(rtl::File& in) {
 }
 
 std::unique_ptr<RowSource> LibraryRows(const std::string& path, PictureType type, codecs::PictureSource& in,
-                                       formats::ColorValue background, bool words) {
-  return std::make_unique<LibraryPicture>(path, type, in, background, words);
+                                       formats::ColorValue background, bool words, bool stream) {
+  return std::make_unique<LibraryPicture>(path, type, in, background, words, stream);
+}
+
+RawStreamRows::RawStreamRows(rtl::File& in, std::int32_t width, std::int32_t height, formats::RawLayout layout)
+    : in_(in), width_(width), height_(height), layout_(layout) {}
+
+void RawStreamRows::Run(RowPipe& pipe) {
+  if (pipe.BottomUp()) {
+    // The stream is held, 2 bytes a pixel: its last row comes first.
+    const rtl::HeapBlock whole = ReadWholeStream(in_);
+    bytes_ = whole.Size();
+    const formats::PictureSize size = RawPictureSize(whole.Size(), width_, height_);
+    const formats::RawFileSurface words(whole.Data(), whole.Size(), size, layout_);
+    SurfaceRows<formats::RawFileSurface>(size, words).Run(pipe);
+    return;
+  }
+  std::uint8_t first = 0;
+  if (in_.ReadUpTo(&first, 1) == 0) throw rtl::Error("The " + in_.Path() + " is empty");
+  bytes_ = 1;
+  std::optional<formats::PictureSize> size;
+  try {
+    size = formats::PictureSize::Checked(width_, height_);
+  } catch (const rtl::Error&) {
+    // The stream's own fault first, as for a file: it is the one a user
+    // can mend.
+    Drain();
+    RawPictureSize(bytes_, width_, height_);
+    throw;
+  }
+  pipe.Start(*size, formats::RowAlpha::kNone);
+  if (!pipe.HasPixels()) return Drain();
+  const auto rowBytes = 2 * static_cast<std::size_t>(width_);
+  const std::int32_t bandRows = InputBandRows(rowBytes, height_);
+  rtl::HeapBlock raw(rowBytes * static_cast<std::size_t>(std::max(bandRows, 1)));
+  std::size_t at = 1;  // the first byte, read already
+  raw.Data()[0] = first;
+  const formats::RowPacking packing = pipe.Packing();
+  ForEachBand(pipe, height_, bandRows, [&](std::int32_t firstRow, std::int32_t count) {
+    const std::size_t bytes = rowBytes * static_cast<std::size_t>(count);
+    const std::size_t n = in_.ReadUpTo(raw.Data() + at, bytes - at);
+    bytes_ += n;
+    // A stream too short for the picture is refused with a file's words.
+    if (at + n < bytes) RawPictureSize(bytes_, width_, height_);
+    at = 0;
+    const formats::RawFileSurface band(raw.Data(), bytes, formats::PictureSize::Checked(width_, count), layout_);
+    ForEachRow(pipe, firstRow, count, [&](std::int32_t y) {
+      if (pipe.PackOnly() && packing.kind == formats::RowPacking::Kind::kRaw) {
+        formats::EncodeRAWBand(pipe.Slot(y), width_, y - firstRow, 1, band, packing.layout);
+        return pipe.Packed();
+      }
+      formats::RgbaPixel* row = pipe.Scratch();
+      SurfaceRowColours(band, true, y - firstRow, width_, row);
+      pipe.Row(y, row);
+    });
+  });
+  Drain();  // what follows the picture is counted, for the warning
+}
+
+void RawStreamRows::Drain() {
+  std::uint8_t skipped[65536];
+  for (std::size_t n; (n = in_.ReadUpTo(skipped, sizeof skipped)) > 0;) bytes_ += n;
 }
 
 }  // namespace conversion

@@ -60,6 +60,7 @@ class SurfaceRows final : public RowSource {
 
   void Run(RowPipe& pipe) override {
     pipe.Start(size_, formats::RowAlpha::kNone);
+    if (!pipe.HasPixels()) return;
     const std::int32_t width = size_.Width(), height = size_.Height();
     const bool fromRows = formats::PictureInRows(surface_, width, height);
     const formats::RowPacking packing = pipe.Packing();
@@ -97,11 +98,31 @@ std::unique_ptr<RowSource> RawFileRows(rtl::File& in, formats::PictureSize size,
 std::unique_ptr<RowSource> BmpFileRows(rtl::File& in);
 
 // A picture of a library-decoded `type` read from `in` (whose first bytes
-// are checked to be that type's, the file named `path` in messages): its
-// rows as the decoder hands them on, or the whole picture where it keeps
-// it. `words` lets a picture kept whole be kept as RAW words (no dithering
-// to come).
+// are checked to be that type's, the file or, with `stream`, the stream
+// named `path` in messages): its rows as the decoder hands them on, or the
+// whole picture where it keeps it. `words` lets a picture kept whole be
+// kept as RAW words (no dithering to come).
 std::unique_ptr<RowSource> LibraryRows(const std::string& path, PictureType type, codecs::PictureSource& in,
-                                       formats::ColorValue background, bool words);
+                                       formats::ColorValue background, bool words, bool stream = false);
+
+// A W x H RAW picture in `layout` on a stream (a pipe), refused as a file
+// would be: its rows read in order for a sink that writes them top down,
+// the stream held whole (2 bytes a pixel) for one that writes them bottom
+// up. What follows the picture is read and counted.
+class RawStreamRows final : public RowSource {
+ public:
+  RawStreamRows(rtl::File& in, std::int32_t width, std::int32_t height, formats::RawLayout layout);
+  void Run(RowPipe& pipe) override;
+  // The stream's bytes, once read.
+  std::uint64_t Bytes() const noexcept { return bytes_; }
+
+ private:
+  void Drain();
+
+  rtl::File& in_;
+  std::int32_t width_, height_;
+  formats::RawLayout layout_;
+  std::uint64_t bytes_ = 0;
+};
 
 }  // namespace conversion

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <vector>
 
 #include "rtl/HeapBlock.h"
 
@@ -24,6 +25,13 @@ class PictureSource {
   PictureSource(const std::uint8_t* data, std::size_t size) noexcept : data_(data), size_(size) {}
   // `size` is the file's size when it was opened.
   PictureSource(rtl::File& file, std::uint64_t size) noexcept : file_(&file), size_(size) {}
+  // A stream (a pipe) read in order, as a decoder that reads in order asks
+  // (PNG, GIF, PNM): its first bytes are kept, to be read again, and a read
+  // further ahead skips what lies between; a read back past the first
+  // bytes is a fault. Its size is not known: Size() is the largest the
+  // converter opens, and a stream that holds more is a fault at that point.
+  struct Streamed {};
+  PictureSource(rtl::File& stream, Streamed) noexcept;
 
   std::uint64_t Size() const noexcept { return size_; }
   // Copies up to `count` bytes from `offset` to `to`: fewer only at the
@@ -36,10 +44,15 @@ class PictureSource {
   const std::uint8_t* Whole(rtl::HeapBlock& held);
 
  private:
+  std::size_t ReadStream(std::uint64_t offset, std::uint8_t* to, std::size_t count);
+
   const std::uint8_t* data_ = nullptr;
   rtl::File* file_ = nullptr;
   std::uint64_t size_ = 0;
   std::exception_ptr fault_;
+  bool streamed_ = false;
+  std::uint64_t read_ = 0;          // a stream's bytes read so far
+  std::vector<std::uint8_t> head_;  // and the first of them
 };
 
 }  // namespace conversion::codecs

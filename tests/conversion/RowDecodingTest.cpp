@@ -18,7 +18,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "conversion/PictureTypes.h"
 #include "conversion/codecs/LibraryPicture.h"
@@ -343,4 +346,40 @@ TEST(RowDecoding, AJpegReadsPastALongMarker) {
     return WordsOf(conversion::codecs::DecodeLibraryPicture(PictureType::kJPEG, file.data(), file.size(), 0).pixels);
   };
   EXPECT_EQ(words(marked), words(plain));
+}
+
+// A pipe read as a decoder that reads in order: its start read again, a
+// read ahead skipping what lies between, a read back past the start kept
+// refused as a fault, not as the end of the data.
+TEST(RowDecoding, APipeIsReadInOrderItsStartAgain) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::vector<std::uint8_t> bytes(200000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  std::thread writer([&] {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      const ssize_t n = write(fds[1], bytes.data() + at, bytes.size() - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    close(fds[1]);
+  });
+  rtl::File stream = rtl::File::Standard(fds[0], "test pipe");
+  conversion::codecs::PictureSource in(stream, conversion::codecs::PictureSource::Streamed{});
+  std::uint8_t got[64];
+  const auto expect = [&](std::uint64_t at, std::size_t n) {
+    ASSERT_EQ(in.Read(at, got, n), n) << at;
+    EXPECT_TRUE(std::equal(got, got + n, bytes.begin() + static_cast<std::ptrdiff_t>(at))) << at;
+  };
+  expect(0, 16);
+  expect(0, 64);       // the start again, and on past it
+  expect(64, 64);
+  expect(100000, 64);  // ahead: what lies between is skipped
+  EXPECT_EQ(in.Read(30000, got, 8), 0u);  // back past the start kept
+  EXPECT_THROW(in.RaiseFault(), rtl::Error);
+  for (std::uint8_t rest[4096]; stream.ReadUpTo(rest, sizeof rest) > 0;) {
+  }
+  writer.join();
+  close(fds[0]);
 }
