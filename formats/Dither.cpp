@@ -84,37 +84,54 @@ void Ditherer::Ordered(ColorValue* row, std::int32_t y) const {
   }
 }
 
+namespace {
+
+// What one channel carries along a row: into the next pixel, and into the
+// two pixels below this one's left and this one.
+struct Carried {
+  int right = 0;
+  int belowLeft = 0;
+  int below = 0;
+};
+
+}  // namespace
+
 void Ditherer::Diffused(ColorValue* row) {
   constexpr std::size_t kWanted = 255 * 16 + 1;
   // here[x] and next[x]: the errors carried into pixel x of this row and
   // of the next. What a pixel carries right, and what it leaves to the
   // three pixels below, are kept in registers until they are whole, so
-  // that no pixel waits for a store the one before made.
+  // that no pixel waits for a store the one before made; the three
+  // channels are written out, for the processor to run side by side.
   const int* here = here_.data();
   int* next = next_.data();
+  const Pick* picks = picks_.data();
   const auto width = static_cast<std::size_t>(width_);
-  int right[3] = {0, 0, 0};      // carried into pixel x from x - 1
-  int belowLeft[3] = {0, 0, 0};  // next[x - 1] so far
-  int below[3] = {0, 0, 0};      // next[x] so far
+  Carried red, green, blue;
+  const auto channel = [&](std::size_t x, std::size_t i, unsigned value, Carried& c) __attribute__((always_inline)) {
+    // Errors past black or white are not carried on: they cannot be paid
+    // back.
+    const int want16 = std::clamp(static_cast<int>(value) * 16 + here[3 * x + i] + c.right, 0, 255 * 16);
+    const Pick pick = picks[i * kWanted + static_cast<std::size_t>(want16)];
+    const int error = want16 - static_cast<int>(pick.value16);
+    c.right = error * 7 / 16;
+    if (x > 0) next[3 * (x - 1) + i] = c.belowLeft + error * 3 / 16;
+    c.belowLeft = c.below + error * 5 / 16;
+    c.below = error / 16;
+    return static_cast<std::uint32_t>(pick.truncating);
+  };
   for (std::size_t x = 0; x < width; ++x) {
     const ColorValue c = row[x];
-    std::uint32_t out[3];
-    for (std::size_t i = 0; i < 3; ++i) {
-      // Errors past black or white are not carried on: they cannot be
-      // paid back.
-      const int want16 =
-          std::clamp(static_cast<int>((c >> (8 * i)) & 0xFFu) * 16 + here[3 * x + i] + right[i], 0, 255 * 16);
-      const Pick& pick = picks_[i * kWanted + static_cast<std::size_t>(want16)];
-      const int error = want16 - static_cast<int>(pick.value16);
-      right[i] = error * 7 / 16;
-      if (x > 0) next[3 * (x - 1) + i] = belowLeft[i] + error * 3 / 16;
-      belowLeft[i] = below[i] + error * 5 / 16;
-      below[i] = error / 16;
-      out[i] = pick.truncating;
-    }
-    row[x] = MakeColor(out[0], out[1], out[2]);
+    const std::uint32_t r = channel(x, 0, c & 0xFFu, red);
+    const std::uint32_t g = channel(x, 1, (c >> 8) & 0xFFu, green);
+    const std::uint32_t b = channel(x, 2, (c >> 16) & 0xFFu, blue);
+    row[x] = MakeColor(r, g, b);
   }
-  for (std::size_t i = 0; width > 0 && i < 3; ++i) next[3 * (width - 1) + i] = belowLeft[i];
+  if (width > 0) {
+    next[3 * (width - 1)] = red.belowLeft;
+    next[3 * (width - 1) + 1] = green.belowLeft;
+    next[3 * (width - 1) + 2] = blue.belowLeft;
+  }
   std::swap(here_, next_);
 }
 
