@@ -2,9 +2,10 @@
 # The two commands a new machine needs: `make run` and `make test`.
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
+TSAN_BUILD ?= build-thread
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test test-sanitize test-windows windows-tests windows fuzz bench tidy deps deps-run build build-program \
+.PHONY: run test test-sanitize test-thread build-thread test-windows windows-tests windows fuzz bench tidy deps deps-run build build-program \
         build-sanitize build-clang clean deb
 
 # Starting the program needs only what building and running it need.
@@ -49,6 +50,12 @@ test-sanitize: deps build-sanitize
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --output-on-failure -j$(JOBS)
+
+# The threaded parts (the band writer, the whole reads, saves finished
+# together, the batch's threads) under ThreadSanitizer.
+test-thread: deps build-thread
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --output-on-failure -j$(JOBS) -R 'BandWriter|WholeRead|SaveGroup|ConvertTool'
 
 # Fuzzes the probe, the BMP reader and the RAW drawing loop for FUZZ_SECONDS,
 # from the kept corpus (tests/fuzz/corpus, where new finds and crashes go;
@@ -99,12 +106,16 @@ build-clang: deps
 	  -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(CLANG_BUILD) -j$(JOBS)
 
+build-thread:
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIX_TSAN=ON -DPIX_WERROR=ON -DBUILD_TESTING=ON
+	cmake --build $(TSAN_BUILD) -j$(JOBS) --target rtl_tests rtl_read_tests convert_tool_tests pixolet-convert
+
 build-sanitize:
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPIX_SANITIZE=ON -DPIX_WERROR=ON
 	cmake --build $(SAN_BUILD) -j$(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(CLANG_BUILD) $(WIN_BUILD) $(WIN_BUILD)-package
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(CLANG_BUILD) $(WIN_BUILD) $(WIN_BUILD)-package
 
 # clang-tidy over the program's sources, with the checks in .clang-tidy.
 # clang-tidy reads the GCC build's commands, less the flags only GCC knows.

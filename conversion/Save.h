@@ -5,7 +5,6 @@
 // in the target type through the replacing save.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -34,25 +33,13 @@ void WritePictureTo(PictureType target, formats::PictureSize size, const S& surf
   Convert(source, *sink, {});
 }
 
-// Writes the picture on `surface`, of `size`, as a `target` file for
-// `path`: the content is complete but not yet in the target's place (Commit
-// it, or finish it in a SaveGroup). `inPlace` says when a target written in
-// place is touched.
-template <formats::ReadSurface S>
-std::unique_ptr<rtl::ReplacingFile> WrittenPicture(PictureType target, formats::PictureSize size, const S& surface,
-                                                   const std::string& path,
-                                                   rtl::InPlaceWrites inPlace = rtl::InPlaceWrites::kAtOnce,
-                                                   const RawEncoding& raw = {}) {
-  auto out = std::make_unique<rtl::ReplacingFile>(path, inPlace);
-  WritePictureTo(target, size, surface, out->Out(), raw);
-  return out;
-}
-
-// Writes the picture as WrittenPicture does and saves it: the file at `path`
-// appears or is replaced only whole.
+// Writes the picture on `surface`, of `size`, as a `target` file at
+// `path`: the file appears or is replaced only whole.
 template <formats::ReadSurface S>
 void WritePicture(PictureType target, formats::PictureSize size, const S& surface, const std::string& path) {
-  WrittenPicture(target, size, surface, path)->Commit();
+  rtl::ReplacingFile out(path, rtl::InPlaceWrites::kAtOnce);
+  WritePictureTo(target, size, surface, out.Out());
+  out.Commit();
 }
 
 }  // namespace conversion

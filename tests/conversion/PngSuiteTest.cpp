@@ -37,8 +37,17 @@ std::vector<int> Numbers(const std::string& text) {
   return values;
 }
 
+// Whether the suite is there. CI has it: there a missing one must fail,
+// not pass as skips.
+bool HaveSuite() {
+  if (fs::exists(kSuite / "png")) return true;
+  if (const char* ci = std::getenv("CI"); ci != nullptr && *ci != '\0')
+    ADD_FAILURE() << "PNG test suite not found at " << kSuite << " (CI is set, so it must be there)";
+  return false;
+}
+
 TEST(PngSuite, DecodesEveryValidFileAsTheSuiteDoes) {
-  if (!fs::exists(kSuite / "png")) GTEST_SKIP() << "no PNG test suite at " << kSuite;
+  if (!HaveSuite()) GTEST_SKIP() << "no PNG test suite at " << kSuite;
   int checked = 0;
   for (const auto& entry : fs::directory_iterator(kSuite / "png")) {
     const std::string stem = entry.path().stem().string();
@@ -72,7 +81,7 @@ TEST(PngSuite, DecodesEveryValidFileAsTheSuiteDoes) {
 // Decoded for a RAW save, whole and row by row, every file of the suite
 // gives each pixel's RAW word, or is refused with the same message.
 TEST(PngSuite, DecodesForRawTheWordsOfThePixels) {
-  if (!fs::exists(kSuite / "png")) GTEST_SKIP() << "no PNG test suite at " << kSuite;
+  if (!HaveSuite()) GTEST_SKIP() << "no PNG test suite at " << kSuite;
   int words = 0;
   for (const auto& entry : fs::directory_iterator(kSuite / "png")) {
     if (entry.path().extension() != ".png") continue;
@@ -85,7 +94,7 @@ TEST(PngSuite, DecodesForRawTheWordsOfThePixels) {
 }
 
 TEST(PngSuite, RefusesEveryCorruptFile) {
-  if (!fs::exists(kSuite / "png")) GTEST_SKIP() << "no PNG test suite at " << kSuite;
+  if (!HaveSuite()) GTEST_SKIP() << "no PNG test suite at " << kSuite;
   for (const auto& entry : fs::directory_iterator(kSuite / "png")) {
     if (entry.path().stem().string()[0] != 'x') continue;
     SCOPED_TRACE(entry.path().filename().string());
