@@ -9,19 +9,19 @@
 
 #include <vector>
 
-#include "formats/BmpReader.h"
-#include "formats/BmpWriter.h"
-#include "formats/MemorySurface.h"
-#include "formats/Raw.h"
+#include "formats/BMPReader.h"
+#include "formats/BMPWriter.h"
+#include "formats/ColorSurface.h"
+#include "formats/RAW.h"
 #include "rtl/File.h"
 
 namespace {
 
 constexpr std::int32_t kSide = 4096;
 
-formats::MemorySurface& Picture() {
-  static formats::MemorySurface s = [] {
-    formats::MemorySurface p(kSide, kSide);
+formats::ColorSurface& Picture() {
+  static formats::ColorSurface s = [] {
+    formats::ColorSurface p(kSide, kSide);
     for (std::int32_t y = 0; y < kSide; ++y)
       for (std::int32_t x = 0; x < kSide; ++x)
         p.SetPixel(x, y, static_cast<formats::ColorValue>(x * 7919 + y) & 0xFFFFFF);
@@ -33,7 +33,7 @@ formats::MemorySurface& Picture() {
 void DrawRAW(benchmark::State& state) {
   std::vector<std::uint8_t> file(2u * kSide * kSide);
   for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(i * 31);
-  formats::MemorySurface& s = Picture();
+  formats::ColorSurface& s = Picture();
   for (auto _ : state) {
     formats::DrawRAW(file.data(), file.size(), kSide, kSide, s);
     benchmark::ClobberMemory();
@@ -43,17 +43,17 @@ void DrawRAW(benchmark::State& state) {
 
 template <class Save>
 void Writer(benchmark::State& state, Save save) {
-  const formats::MemorySurface& s = Picture();
+  const formats::ColorSurface& s = Picture();
   rtl::File out = rtl::File::Create("/dev/null");
   for (auto _ : state) save(s, out);
   state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 
 void SaveAsRAW(benchmark::State& state) {
-  Writer(state, [](const formats::MemorySurface& s, rtl::File& f) { formats::SaveAsRAW(kSide, kSide, s, f); });
+  Writer(state, [](const formats::ColorSurface& s, rtl::File& f) { formats::SaveAsRAW(kSide, kSide, s, f); });
 }
 void SaveAsBMP(benchmark::State& state) {
-  Writer(state, [](const formats::MemorySurface& s, rtl::File& f) { formats::SaveAsBMP(kSide, kSide, s, f); });
+  Writer(state, [](const formats::ColorSurface& s, rtl::File& f) { formats::SaveAsBMP(kSide, kSide, s, f); });
 }
 
 std::vector<std::uint8_t> EmptyRLE8() {
@@ -84,7 +84,7 @@ std::vector<std::uint8_t> Plain32() {
 
 void Read(benchmark::State& state, const std::vector<std::uint8_t>& file) {
   for (auto _ : state) {
-    formats::MemorySurface s = formats::ReadBMP(file.data(), file.size());
+    formats::ColorSurface s = formats::ReadBMP(file.data(), file.size());
     benchmark::DoNotOptimize(s.Bits());
   }
   state.SetItemsProcessed(state.iterations() * kSide * kSide);

@@ -15,7 +15,7 @@
 #include <variant>
 
 #include "cli/Plan.h"
-#include "cli/RawSizeHint.h"
+#include "cli/RAWSizeHint.h"
 #include "conversion/Open.h"
 #include "conversion/PictureTypes.h"
 #include "conversion/Road.h"
@@ -44,7 +44,7 @@ struct Input {
   std::optional<conversion::codecs::PictureSource> picture;
   std::optional<conversion::OpenedPicture> opened;  // a picture read whole
   std::unique_ptr<conversion::RowSource> source;
-  conversion::RawStreamRows* stream = nullptr;  // the source, for a RAW picture on standard input
+  conversion::RAWStreamRows* stream = nullptr;  // the source, for a RAW picture on standard input
   std::uint64_t inputBytes = 0;
   formats::PictureSize size;  // a RAW input's
 };
@@ -61,8 +61,8 @@ void OpenInput(const Options& options, const PlannedFile& file, Input& in) {
     in.inputBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0));
     if (!OpensWhole(size)) conversion::ReadWholeFile(path);  // refuses it as the window would
     if (type == PictureType::kRAW) {
-      in.size = conversion::RawPictureSize(static_cast<std::size_t>(size), width, height);
-      in.source = conversion::RawFileRows(*in.file, in.size, options.layout);
+      in.size = conversion::RAWPictureSize(static_cast<std::size_t>(size), width, height);
+      in.source = conversion::RAWFileRows(*in.file, in.size, options.layout);
       return;
     }
     if (conversion::IsLibraryDecoded(type)) {
@@ -71,7 +71,7 @@ void OpenInput(const Options& options, const PlannedFile& file, Input& in) {
                                           options.dither == formats::Dither::kNone);
       return;
     }
-    in.source = conversion::BmpFileRows(*in.file);
+    in.source = conversion::BMPFileRows(*in.file);
     if (in.source) return;
     // A header that does not check out is the whole-file reader's to
     // refuse, with its words.
@@ -82,7 +82,7 @@ void OpenInput(const Options& options, const PlannedFile& file, Input& in) {
     // A RAW picture, and one whose decoder reads in order, are read as they
     // convert; the others are held whole first.
     if (type == PictureType::kRAW) {
-      auto raw = std::make_unique<conversion::RawStreamRows>(*in.file, width, height, options.layout);
+      auto raw = std::make_unique<conversion::RAWStreamRows>(*in.file, width, height, options.layout);
       in.stream = raw.get();
       in.source = std::move(raw);
       return;
@@ -129,7 +129,7 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
     // A RAW picture's colours are the output's levels already.
     const conversion::StageSettings stages{
         options.background, file.type == PictureType::kRAW ? formats::Dither::kNone : options.dither};
-    const conversion::RawEncoding encoding{options.layout, file.arrayName};
+    const conversion::RAWEncoding encoding{options.layout, file.arrayName};
     if (outcome.output == kStandardStream) {
       rtl::File out = rtl::File::Standard(STDOUT_FILENO, "standard output");
       const std::unique_ptr<conversion::RowSink> sink = conversion::SinkFor(file.target, encoding, out);
@@ -147,7 +147,7 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
       saves.Add(id, std::move(out));
     }
     if (file.type == PictureType::kRAW)
-      outcome.warning = LongerRawWarning(in.stream != nullptr ? in.stream->Bytes() : in.inputBytes,
+      outcome.warning = LongerRAWWarning(in.stream != nullptr ? in.stream->Bytes() : in.inputBytes,
                                          options.width.value_or(0), options.height.value_or(0));
   } catch (const rtl::Error& e) {
     outcome.error = rtl::WithFullStop(rtl::DetailedMessage(e));

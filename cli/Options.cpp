@@ -195,7 +195,7 @@ Options ParseOptions(int argc, const char* const* argv) {
       if (o.folder->empty()) throw UsageError{"-d needs a folder, not an empty name"};
     } else if (arg == "--layout" || arg.rfind("--layout=", 0) == 0) {
       const std::string name = arg == "--layout" ? value() : arg.substr(9);
-      const auto layout = formats::RawLayoutNamed(name);
+      const auto layout = formats::RAWLayoutNamed(name);
       if (!layout) throw UsageError{"--layout takes one of " + formats::PixelFormatNames() + ", not " + name};
       o.layout = *layout;
     } else if (arg == "--dither" || arg.rfind("--dither=", 0) == 0) {

@@ -11,7 +11,7 @@
 #include "conversion/PictureTypes.h"
 #include "formats/ColorValue.h"
 #include "formats/Dither.h"
-#include "formats/RawLayout.h"
+#include "formats/RAWLayout.h"
 
 namespace cli {
 
@@ -26,7 +26,7 @@ struct Options {
   std::optional<conversion::PictureType> to;       // --to: what RAW inputs are written as (BMP or PNG)
   formats::ColorValue background = 0;              // --background: what transparent pixels are laid over
   formats::Dither dither = formats::Dither::kNone;  // --dither: of RAW outputs
-  formats::RawLayout layout = formats::kDefaultRawLayout;  // --layout: of RAW inputs and outputs
+  formats::RAWLayout layout = formats::kDefaultRAWLayout;  // --layout: of RAW inputs and outputs
   bool cArray = false;                             // --c-array: outputs are C headers
   std::optional<std::string> arrayName;            // --name: the headers' array name
   std::optional<std::uint64_t> maxPixels;          // --max-pixels: the most a picture may have

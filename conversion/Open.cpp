@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "conversion/codecs/LibraryPicture.h"
-#include "formats/BmpReader.h"
+#include "formats/BMPReader.h"
 #include "formats/PictureErrors.h"
-#include "formats/Raw.h"
+#include "formats/RAW.h"
 #include "rtl/Errors.h"
 #include "rtl/FileNames.h"
 #include "rtl/WholeRead.h"
@@ -72,14 +72,14 @@ rtl::HeapBlock ReadWholeStream(rtl::File& stream, PictureType type) {
 formats::PictureSize SizeOfBMP(const rtl::HeapBlock& file) {
   // Without its signature the header's fields mean nothing: no size is
   // read from them.
-  if (!formats::HasBMPSignature(file.Data(), file.Size())) throw formats::InvalidGraphic(formats::BmpFault::kSignature);
+  if (!formats::HasBMPSignature(file.Data(), file.Size())) throw formats::InvalidGraphic(formats::BMPFault::kSignature);
   if (file.Size() < formats::kBMPProbeBytes)
     throw rtl::Error("The file holds " + std::to_string(file.Size()) + " bytes, too few for a BMP picture's header");
   const formats::PictureDims dims = formats::ProbeBMPSize(file.Data(), file.Size());
   return formats::PictureSize::Checked(dims.width, dims.height);  // a picture that can be saved again
 }
 
-formats::PictureSize RawPictureSize(std::size_t fileBytes, std::int32_t width, std::int32_t height) {
+formats::PictureSize RAWPictureSize(std::size_t fileBytes, std::int32_t width, std::int32_t height) {
   // The file's own fault first: it is the one a user can mend.
   formats::CheckRAWBlock(fileBytes, width, height, formats::RAWByteCount(width, height));
   return formats::PictureSize::Checked(width, height);
@@ -92,32 +92,32 @@ codecs::LibraryDecoded DecodeLibraryPicture(const std::string& path, PictureType
 }
 
 OpenedPicture OpenPicture(const std::string& path, PictureType type, const rtl::HeapBlock& file,
-                          const RawSizeQuestion& askRawSize, const OpenSettings& settings) {
+                          const RAWSizeQuestion& askRAWSize, const OpenSettings& settings) {
   if (type == PictureType::kBMP) {
     const formats::PictureSize size = SizeOfBMP(file);
     // The size the header's probe gives is the one saved; the decoder reads
     // the same fields.
     if (settings.colourValues) return {size, formats::ReadBMP(file.Data(), file.Size())};
     if (settings.inFile) {
-      if (std::optional<formats::BmpFileSurface> rows = formats::BmpFileSurface::Over(file.Data(), file.Size()))
+      if (std::optional<formats::BMPFileSurface> rows = formats::BMPFileSurface::Over(file.Data(), file.Size()))
         return {size, std::move(*rows)};
     }
     const auto opened = [size](auto&& pixels) { return OpenedPicture{size, std::forward<decltype(pixels)>(pixels)}; };
-    if (settings.rawWordsOnly) return std::visit(opened, formats::ReadBMPForRaw(file.Data(), file.Size()));
-    return std::visit(opened, formats::ReadBMPCompact(file.Data(), file.Size()));
+    if (settings.rawWordsOnly) return std::visit(opened, formats::ReadBMPAsRgbOrWords(file.Data(), file.Size()));
+    return std::visit(opened, formats::ReadBMPAsRgbOrColours(file.Data(), file.Size()));
   }
   if (type == PictureType::kRAW) {
-    const formats::PictureDims asked = askRawSize();
-    const formats::PictureSize size = RawPictureSize(file.Size(), asked.width, asked.height);
-    if (settings.inFile) return {size, formats::RawFileSurface(file.Data(), file.Size(), size, settings.layout)};
+    const formats::PictureDims asked = askRAWSize();
+    const formats::PictureSize size = RAWPictureSize(file.Size(), asked.width, asked.height);
+    if (settings.inFile) return {size, formats::RAWFileSurface(file.Data(), file.Size(), size, settings.layout)};
     formats::Surface565 words = formats::Surface565::ForEveryPixelSet(size);
     formats::DrawRAW(file.Data(), file.Size(), size, words, settings.layout);
     return {size, std::move(words)};
   }
   if (settings.rawWordsOnly) {
     CheckContentMatches(path, type, file.Data(), file.Size());
-    codecs::LibraryDecodedForRaw decoded =
-        codecs::DecodeLibraryPictureForRaw(type, file.Data(), file.Size(), settings.background);
+    codecs::LibraryWordsOrColours decoded =
+        codecs::DecodeLibraryPictureAsWords(type, file.Data(), file.Size(), settings.background);
     return std::visit(
         [&decoded](auto&& pixels) { return OpenedPicture{decoded.size, std::forward<decltype(pixels)>(pixels)}; },
         std::move(decoded.pixels));

@@ -11,12 +11,12 @@
 
 #include "conversion/PictureTypes.h"
 #include "conversion/codecs/LibraryPicture.h"
-#include "formats/BmpProbe.h"
+#include "formats/BMPProbe.h"
 #include "formats/ColorValue.h"
 #include "formats/FileSurfaces.h"
-#include "formats/MemorySurface.h"
+#include "formats/ColorSurface.h"
 #include "formats/PictureSize.h"
-#include "formats/RawLayout.h"
+#include "formats/RAWLayout.h"
 #include "formats/Surface565.h"
 #include "formats/SurfaceRgb.h"
 #include "rtl/File.h"
@@ -43,7 +43,7 @@ formats::PictureSize SizeOfBMP(const rtl::HeapBlock& file);
 
 // The size of a W x H RAW picture in a file of `fileBytes` bytes, refused
 // when the file cannot fill it or the picture cannot be saved again.
-formats::PictureSize RawPictureSize(std::size_t fileBytes, std::int32_t width, std::int32_t height);
+formats::PictureSize RAWPictureSize(std::size_t fileBytes, std::int32_t width, std::int32_t height);
 
 // The picture in a file of a library-decoded `type` (PNG, JPEG, ...), whose
 // content must be of that type, each pixel composited over `background`.
@@ -57,14 +57,14 @@ codecs::LibraryDecoded DecodeLibraryPicture(const std::string& path, PictureType
 // own bytes (FileSurfaces.h).
 struct OpenedPicture {
   formats::PictureSize size;
-  std::variant<formats::MemorySurface, formats::Surface565, formats::SurfaceRgb, formats::RawFileSurface,
-               formats::BmpFileSurface>
+  std::variant<formats::ColorSurface, formats::Surface565, formats::SurfaceRgb, formats::RAWFileSurface,
+               formats::BMPFileSurface>
       pixels;
 };
 
 // How RAW files are read and transparent pixels shown.
 struct OpenSettings {
-  formats::RawLayout layout = formats::kDefaultRawLayout;
+  formats::RAWLayout layout = formats::kDefaultRAWLayout;
   formats::ColorValue background = 0;  // black
   // Every picture but a RAW file as colour values, for a caller that
   // changes them in place (dithering).
@@ -81,12 +81,12 @@ struct OpenSettings {
 
 // The width and height of a RAW file, which does not hold them: the window
 // asks the user, the command line has them from its options.
-using RawSizeQuestion = std::function<formats::PictureDims()>;
+using RAWSizeQuestion = std::function<formats::PictureDims()>;
 
 // Sizes and decodes `file`, the whole file at `path`, as a picture of
-// `type`: a BMP by its header, a RAW file by `askRawSize`'s answer, any other
+// `type`: a BMP by its header, a RAW file by `askRAWSize`'s answer, any other
 // type by its library. Nothing is decoded before the size is checked.
 OpenedPicture OpenPicture(const std::string& path, PictureType type, const rtl::HeapBlock& file,
-                          const RawSizeQuestion& askRawSize, const OpenSettings& settings = {});
+                          const RAWSizeQuestion& askRAWSize, const OpenSettings& settings = {});
 
 }  // namespace conversion

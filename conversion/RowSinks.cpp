@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "conversion/codecs/LibraryPicture.h"
-#include "formats/BmpWriter.h"
+#include "formats/BMPWriter.h"
 #include "formats/CArray.h"
 #include "formats/RowBands.h"
 #include "rtl/BandWriter.h"
@@ -41,12 +41,12 @@ class PackedRowsSink : public RowSink {
   std::optional<rtl::BandWriter> writer_;
 };
 
-class BmpSink final : public PackedRowsSink {
+class BMPSink final : public PackedRowsSink {
  public:
-  explicit BmpSink(rtl::ByteSink& out) : PackedRowsSink(out, {formats::RowPacking::Kind::kBmp}) {}
+  explicit BMPSink(rtl::ByteSink& out) : PackedRowsSink(out, {formats::RowPacking::Kind::kBMP}) {}
   bool BottomUp() const override { return true; }
   void Begin(formats::PictureSize size) override {
-    const formats::BMPHeader header = formats::BuildBMPHeader(size.Width(), size.Height(), size.BmpFileBytes());
+    const formats::BMPHeader header = formats::BuildBMPHeader(size.Width(), size.Height(), size.BMPFileBytes());
     out_.BlockWrite(header.data(), header.size());
     PackedRowsSink::Begin(size);
   }
@@ -91,10 +91,10 @@ class PngSink final : public BufferedSink {
 
 class CArraySink final : public BufferedSink {
  public:
-  CArraySink(rtl::ByteSink& out, formats::RawLayout layout, std::string name)
-      : BufferedSink({formats::RowPacking::Kind::kRaw, layout}), out_(out), layout_(layout), name_(std::move(name)) {}
+  CArraySink(rtl::ByteSink& out, formats::RAWLayout layout, std::string name)
+      : BufferedSink({formats::RowPacking::Kind::kRAW, layout}), out_(out), layout_(layout), name_(std::move(name)) {}
   void Begin(formats::PictureSize size) override {
-    writer_.emplace(static_cast<std::size_t>(size.RawBytes()), size.Width(), size.Height(), layout_, name_, out_);
+    writer_.emplace(static_cast<std::size_t>(size.RAWBytes()), size.Width(), size.Height(), layout_, name_, out_);
     MakeBand(size);
   }
   void Put(std::int32_t rows) override { writer_->Bytes(band_.Data(), static_cast<std::size_t>(rows) * rowBytes_); }
@@ -102,18 +102,18 @@ class CArraySink final : public BufferedSink {
 
  private:
   rtl::ByteSink& out_;
-  formats::RawLayout layout_;
+  formats::RAWLayout layout_;
   std::string name_;
   std::optional<formats::CArrayWriter> writer_;
 };
 
 }  // namespace
 
-std::unique_ptr<RowSink> SinkFor(PictureType target, const RawEncoding& raw, rtl::ByteSink& out) {
+std::unique_ptr<RowSink> SinkFor(PictureType target, const RAWEncoding& raw, rtl::ByteSink& out) {
   if (!raw.arrayName.empty()) return std::make_unique<CArraySink>(out, raw.layout, raw.arrayName);
-  if (target == PictureType::kBMP) return std::make_unique<BmpSink>(out);
+  if (target == PictureType::kBMP) return std::make_unique<BMPSink>(out);
   if (target == PictureType::kPNG) return std::make_unique<PngSink>(out);
-  return std::make_unique<PackedRowsSink>(out, formats::RowPacking{formats::RowPacking::Kind::kRaw, raw.layout});
+  return std::make_unique<PackedRowsSink>(out, formats::RowPacking{formats::RowPacking::Kind::kRAW, raw.layout});
 }
 
 }  // namespace conversion

@@ -12,7 +12,7 @@
 
 #include "conversion/PictureTypes.h"
 #include "formats/PictureSize.h"
-#include "formats/RawLayout.h"
+#include "formats/RAWLayout.h"
 #include "formats/RowStages.h"
 #include "rtl/ByteSink.h"
 
@@ -44,14 +44,14 @@ class RowSink {
 
 // How a picture is written when it is saved as RAW, or as a C header of
 // its RAW bytes.
-struct RawEncoding {
-  formats::RawLayout layout = formats::kDefaultRawLayout;
+struct RAWEncoding {
+  formats::RAWLayout layout = formats::kDefaultRAWLayout;
   // When set, the RAW bytes are written as a C header, under this array name.
   std::string arrayName;
 };
 
 // The sink for a `target` file (a C header whatever the target, where
 // `raw` names an array), writing to `out`.
-std::unique_ptr<RowSink> SinkFor(PictureType target, const RawEncoding& raw, rtl::ByteSink& out);
+std::unique_ptr<RowSink> SinkFor(PictureType target, const RAWEncoding& raw, rtl::ByteSink& out);
 
 }  // namespace conversion

@@ -10,11 +10,11 @@
 
 #include "conversion/Open.h"
 #include "conversion/codecs/LibraryPicture.h"
-#include "formats/BmpDecode.h"
-#include "formats/BmpProbe.h"
+#include "formats/BMPDecode.h"
+#include "formats/BMPProbe.h"
 #include "formats/ByteOrder.h"
 #include "formats/FileSurfaces.h"
-#include "formats/MemorySurface.h"
+#include "formats/ColorSurface.h"
 #include "formats/PixelSpans.h"
 #include "formats/RowBands.h"
 #include "rtl/Errors.h"
@@ -43,9 +43,9 @@ void ForEachRow(const RowPipe& pipe, std::int32_t first, std::int32_t count, F f
   for (std::int32_t i = 0; i < count; ++i) f(pipe.BottomUp() ? first + count - 1 - i : first + i);
 }
 
-class RawFile final : public RowSource {
+class RAWFile final : public RowSource {
  public:
-  RawFile(rtl::File& in, formats::PictureSize size, formats::RawLayout layout)
+  RAWFile(rtl::File& in, formats::PictureSize size, formats::RAWLayout layout)
       : in_(in), size_(size), layout_(layout) {}
 
   void Run(RowPipe& pipe) override {
@@ -61,11 +61,11 @@ class RawFile final : public RowSource {
       const std::size_t bytes = rowBytes * static_cast<std::size_t>(count);
       in_.ReadAt(static_cast<std::int64_t>(rowBytes) * first, raw.Data(), bytes);
       // The band's words, read where they lie.
-      const formats::RawFileSurface band(raw.Data(), bytes, formats::PictureSize::Checked(width, count), layout_);
+      const formats::RAWFileSurface band(raw.Data(), bytes, formats::PictureSize::Checked(width, count), layout_);
       ForEachRow(pipe, first, count, [&](std::int32_t y) {
         if (packs) {
           std::uint8_t* slot = pipe.Slot(y);
-          if (packing.kind == formats::RowPacking::Kind::kRaw)
+          if (packing.kind == formats::RowPacking::Kind::kRAW)
             formats::EncodeRAWBand(slot, width, y - first, 1, band, packing.layout);
           else
             formats::EncodeBMPRow(band, y - first, width, true, reinterpret_cast<std::uint32_t*>(slot));
@@ -81,7 +81,7 @@ class RawFile final : public RowSource {
  private:
   rtl::File& in_;
   formats::PictureSize size_;
-  formats::RawLayout layout_;
+  formats::RAWLayout layout_;
 };
 
 // A header longer than this is not read ahead (the whole-file reader still
@@ -89,7 +89,7 @@ class RawFile final : public RowSource {
 constexpr std::size_t kMaxReadAheadHeader = std::size_t{16} << 20;
 
 // Whether a BMP's rows hold blue, green and red bytes that need no scaling.
-bool IsPlainBgr(const formats::BmpInfo& info) {
+bool IsPlainBgr(const formats::BMPInfo& info) {
   if (info.bitCount == 24) return true;
   return info.bitCount == 32 && info.red.bits == 8 && info.green.bits == 8 && info.blue.bits == 8 &&
          info.red.shift == 16 && info.green.shift == 8 && info.blue.shift == 0;
@@ -97,8 +97,8 @@ bool IsPlainBgr(const formats::BmpInfo& info) {
 
 // One 24-bit or plain 32-bit BMP row (blue, green, red bytes) as RAW words,
 // in one pass.
-template <formats::RawLayout L>
-void PackRawRow(const std::uint8_t* src, std::int32_t width, std::size_t pixelBytes, std::uint16_t* dst) {
+template <formats::RAWLayout L>
+void PackRAWRow(const std::uint8_t* src, std::int32_t width, std::size_t pixelBytes, std::uint16_t* dst) {
   const auto to = [](formats::ColorValue c) { return formats::AsLayoutWord<L>(formats::detail::EncodeWord<L>(c)); };
   if (pixelBytes == 4)
     formats::ConvertBgrxSpan(src, width, dst, to);
@@ -106,9 +106,9 @@ void PackRawRow(const std::uint8_t* src, std::int32_t width, std::size_t pixelBy
     formats::ConvertBgrSpan(src, width, dst, to);
 }
 
-class BmpFile final : public RowSource {
+class BMPFile final : public RowSource {
  public:
-  BmpFile(rtl::File& in, std::int64_t size, formats::BmpInfo info, formats::PictureSize picture)
+  BMPFile(rtl::File& in, std::int64_t size, formats::BMPInfo info, formats::PictureSize picture)
       : in_(in), size_(size), bmp_(std::move(info)), picture_(picture) {}
 
   void Run(RowPipe& pipe) override {
@@ -122,7 +122,7 @@ class BmpFile final : public RowSource {
     rtl::HeapBlock pixels(stride * static_cast<std::size_t>(bandRows));
     // Blue, green and red bytes go straight to RAW words; other kinds
     // through the reader's row decoder, into rows of colour values.
-    const bool direct = IsPlainBgr(bmp_) && pipe.PackOnly() && pipe.Packing().kind == formats::RowPacking::Kind::kRaw;
+    const bool direct = IsPlainBgr(bmp_) && pipe.PackOnly() && pipe.Packing().kind == formats::RowPacking::Kind::kRAW;
     ForEachBand(pipe, height, bandRows, [&](std::int32_t first, std::int32_t count) {
       const std::int32_t firstFileRow = bmp_.topDown ? first : height - first - count;
       const std::int64_t at = dataOffset + static_cast<std::int64_t>(stride) * firstFileRow;
@@ -136,7 +136,7 @@ class BmpFile final : public RowSource {
         if (direct) {
           auto* words = reinterpret_cast<std::uint16_t*>(pipe.Slot(y));
           formats::WithLayout(pipe.Packing().layout,
-                              [&]<formats::RawLayout L>() { PackRawRow<L>(src, width, bmp_.bitCount / 8, words); });
+                              [&]<formats::RAWLayout L>() { PackRAWRow<L>(src, width, bmp_.bitCount / 8, words); });
           return pipe.Packed();
         }
         formats::RgbaPixel* row = pipe.Scratch();
@@ -156,7 +156,7 @@ class BmpFile final : public RowSource {
     rtl::HeapBlock file(static_cast<std::size_t>(size_));
     in_.ReadAt(0, file.Data(), file.Size());
     const formats::RleRows bands(bmp_, file.Data(), file.Size(), bmp_.palette.empty() ? 0 : bmp_.palette[0], bandRows);
-    formats::MemorySurface rows = formats::MemorySurface::ForEveryPixelSet(width, bandRows);
+    formats::ColorSurface rows = formats::ColorSurface::ForEveryPixelSet(width, bandRows);
     ForEachBand(pipe, height, bandRows, [&](std::int32_t first, std::int32_t count) {
       bands.Band(static_cast<std::size_t>(first / bandRows), rows);
       ForEachRow(pipe, first, count, [&](std::int32_t y) { pipe.Row(y, rows.Row(y - first)); });
@@ -165,7 +165,7 @@ class BmpFile final : public RowSource {
 
   rtl::File& in_;
   std::int64_t size_;
-  formats::BmpInfo bmp_;
+  formats::BMPInfo bmp_;
   formats::PictureSize picture_;
 };
 
@@ -197,7 +197,7 @@ class LibraryPicture final : public RowSource {
     else
       CheckContentMatches(path_, type_, head, headBytes);
     PipeRows rows(pipe);
-    std::optional<codecs::LibraryDecodedForRaw> whole =
+    std::optional<codecs::LibraryWordsOrColours> whole =
         codecs::DecodeLibraryPictureRows(type_, in_, background_, words_, rows);
     if (!whole) return;
     std::visit(
@@ -219,11 +219,11 @@ class LibraryPicture final : public RowSource {
 
 }  // namespace
 
-std::unique_ptr<RowSource> RawFileRows(rtl::File& in, formats::PictureSize size, formats::RawLayout layout) {
-  return std::make_unique<RawFile>(in, size, layout);
+std::unique_ptr<RowSource> RAWFileRows(rtl::File& in, formats::PictureSize size, formats::RAWLayout layout) {
+  return std::make_unique<RAWFile>(in, size, layout);
 }
 
-std::unique_ptr<RowSource> BmpFileRows(rtl::File& in) {
+std::unique_ptr<RowSource> BMPFileRows(rtl::File& in) {
   const std::int64_t fileSize = in.Size();
   if (fileSize <= 0 || fileSize > std::numeric_limits<std::int32_t>::max()) return nullptr;
   const auto size = static_cast<std::size_t>(fileSize);
@@ -242,10 +242,10 @@ std::unique_ptr<RowSource> BmpFileRows(rtl::File& in) {
   try {
     const formats::PictureDims dims = formats::ProbeBMPSize(head.data(), head.size());
     const formats::PictureSize picture = formats::PictureSize::Checked(dims.width, dims.height);
-    formats::BmpInfo info = formats::ReadBmpInfo(head.data(), head.size(), size);
+    formats::BMPInfo info = formats::ReadBMPInfo(head.data(), head.size(), size);
     if (!formats::IsRLE(info.encoding)) formats::CheckPlainDataSize(info, size);
     if (dims.width != info.width || dims.height != info.height) return nullptr;
-    return std::make_unique<BmpFile>(in, fileSize, std::move(info), picture);
+    return std::make_unique<BMPFile>(in, fileSize, std::move(info), picture);
   } catch (const rtl::Error&) {
     return nullptr;
   }
@@ -256,17 +256,17 @@ std::unique_ptr<RowSource> LibraryRows(const std::string& path, PictureType type
   return std::make_unique<LibraryPicture>(path, type, in, background, words, stream);
 }
 
-RawStreamRows::RawStreamRows(rtl::File& in, std::int32_t width, std::int32_t height, formats::RawLayout layout)
+RAWStreamRows::RAWStreamRows(rtl::File& in, std::int32_t width, std::int32_t height, formats::RAWLayout layout)
     : in_(in), width_(width), height_(height), layout_(layout) {}
 
-void RawStreamRows::Run(RowPipe& pipe) {
+void RAWStreamRows::Run(RowPipe& pipe) {
   if (pipe.BottomUp()) {
     // The stream is held, 2 bytes a pixel: its last row comes first.
     const rtl::HeapBlock whole = ReadWholeStream(in_);
     bytes_ = whole.Size();
-    const formats::PictureSize size = RawPictureSize(whole.Size(), width_, height_);
-    const formats::RawFileSurface words(whole.Data(), whole.Size(), size, layout_);
-    SurfaceRows<formats::RawFileSurface>(size, words).Run(pipe);
+    const formats::PictureSize size = RAWPictureSize(whole.Size(), width_, height_);
+    const formats::RAWFileSurface words(whole.Data(), whole.Size(), size, layout_);
+    SurfaceRows<formats::RAWFileSurface>(size, words).Run(pipe);
     return;
   }
   std::uint8_t first = 0;
@@ -279,7 +279,7 @@ void RawStreamRows::Run(RowPipe& pipe) {
     // The stream's own fault first, as for a file: it is the one a user
     // can mend.
     Drain();
-    RawPictureSize(bytes_, width_, height_);
+    RAWPictureSize(bytes_, width_, height_);
     throw;
   }
   pipe.Start(*size, formats::RowAlpha::kNone);
@@ -295,11 +295,11 @@ void RawStreamRows::Run(RowPipe& pipe) {
     const std::size_t n = in_.ReadUpTo(raw.Data() + at, bytes - at);
     bytes_ += n;
     // A stream too short for the picture is refused with a file's words.
-    if (at + n < bytes) RawPictureSize(bytes_, width_, height_);
+    if (at + n < bytes) RAWPictureSize(bytes_, width_, height_);
     at = 0;
-    const formats::RawFileSurface band(raw.Data(), bytes, formats::PictureSize::Checked(width_, count), layout_);
+    const formats::RAWFileSurface band(raw.Data(), bytes, formats::PictureSize::Checked(width_, count), layout_);
     ForEachRow(pipe, firstRow, count, [&](std::int32_t y) {
-      if (pipe.PackOnly() && packing.kind == formats::RowPacking::Kind::kRaw) {
+      if (pipe.PackOnly() && packing.kind == formats::RowPacking::Kind::kRAW) {
         formats::EncodeRAWBand(pipe.Slot(y), width_, y - firstRow, 1, band, packing.layout);
         return pipe.Packed();
       }
@@ -311,7 +311,7 @@ void RawStreamRows::Run(RowPipe& pipe) {
   Drain();  // what follows the picture is counted, for the warning
 }
 
-void RawStreamRows::Drain() {
+void RAWStreamRows::Drain() {
   std::uint8_t skipped[65536];
   for (std::size_t n; (n = in_.ReadUpTo(skipped, sizeof skipped)) > 0;) bytes_ += n;
 }

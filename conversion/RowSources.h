@@ -12,10 +12,10 @@
 #include "conversion/PictureTypes.h"
 #include "conversion/Road.h"
 #include "conversion/codecs/PictureSource.h"
-#include "formats/BmpWriter.h"
+#include "formats/BMPWriter.h"
 #include "formats/PictureSize.h"
-#include "formats/Raw.h"
-#include "formats/RawLayout.h"
+#include "formats/RAW.h"
+#include "formats/RAWLayout.h"
 #include "formats/Surface.h"
 #include "rtl/File.h"
 
@@ -70,7 +70,7 @@ class SurfaceRows final : public RowSource {
       const std::int32_t y = pipe.BottomUp() ? height - 1 - i : i;
       if (packs) {
         std::uint8_t* slot = pipe.Slot(y);
-        if (packing.kind == formats::RowPacking::Kind::kRaw)
+        if (packing.kind == formats::RowPacking::Kind::kRAW)
           formats::EncodeRAWBand(slot, width, y, 1, surface_, packing.layout);
         else
           formats::EncodeBMPRow(surface_, y, width, fromRows, reinterpret_cast<std::uint32_t*>(slot));
@@ -90,12 +90,12 @@ class SurfaceRows final : public RowSource {
 
 // A W x H RAW picture (the size checked against the file's) in `layout`,
 // read from `in` a band at a time.
-std::unique_ptr<RowSource> RawFileRows(rtl::File& in, formats::PictureSize size, formats::RawLayout layout);
+std::unique_ptr<RowSource> RAWFileRows(rtl::File& in, formats::PictureSize size, formats::RAWLayout layout);
 
 // A BMP file read a band at a time; nullptr for a file whose header the
 // whole-file reader is to refuse or read (one that does not check out, or
 // is too long to read ahead).
-std::unique_ptr<RowSource> BmpFileRows(rtl::File& in);
+std::unique_ptr<RowSource> BMPFileRows(rtl::File& in);
 
 // A picture of a library-decoded `type` read from `in` (whose first bytes
 // are checked to be that type's, the file or, with `stream`, the stream
@@ -109,9 +109,9 @@ std::unique_ptr<RowSource> LibraryRows(const std::string& path, PictureType type
 // would be: its rows read in order for a sink that writes them top down,
 // the stream held whole (2 bytes a pixel) for one that writes them bottom
 // up. What follows the picture is read and counted.
-class RawStreamRows final : public RowSource {
+class RAWStreamRows final : public RowSource {
  public:
-  RawStreamRows(rtl::File& in, std::int32_t width, std::int32_t height, formats::RawLayout layout);
+  RAWStreamRows(rtl::File& in, std::int32_t width, std::int32_t height, formats::RAWLayout layout);
   void Run(RowPipe& pipe) override;
   // The stream's bytes, once read.
   std::uint64_t Bytes() const noexcept { return bytes_; }
@@ -121,7 +121,7 @@ class RawStreamRows final : public RowSource {
 
   rtl::File& in_;
   std::int32_t width_, height_;
-  formats::RawLayout layout_;
+  formats::RAWLayout layout_;
   std::uint64_t bytes_ = 0;
 };
 

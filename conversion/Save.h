@@ -27,7 +27,7 @@ std::string ProposedName(const std::string& input, PictureType target);
 // holds the RAW bytes whatever the target.
 template <formats::ReadSurface S>
 void WritePictureTo(PictureType target, formats::PictureSize size, const S& surface, rtl::ByteSink& out,
-                    const RawEncoding& raw = {}) {
+                    const RAWEncoding& raw = {}) {
   SurfaceRows<S> source(size, surface);
   const std::unique_ptr<RowSink> sink = SinkFor(target, raw, out);
   Convert(source, *sink, {});

@@ -110,16 +110,16 @@ std::string ArrayNameFor(std::string_view stem) {
 
 std::string MacroNameOf(std::string_view name) { return Upper(name); }
 
-CArrayWriter::CArrayWriter(std::size_t size, std::int32_t width, std::int32_t height, RawLayout layout,
+CArrayWriter::CArrayWriter(std::size_t size, std::int32_t width, std::int32_t height, RAWLayout layout,
                            const std::string& name, rtl::ByteSink& out)
     : out_(out), size_(size) {
   const std::string macro = MacroNameOf(name);
-  text_ = "/* A " + std::to_string(width) + " x " + std::to_string(height) + " picture, " + RawLayoutName(layout) +
+  text_ = "/* A " + std::to_string(width) + " x " + std::to_string(height) + " picture, " + RAWLayoutName(layout) +
           ": " + std::to_string(size) +
           " bytes, those of its RAW file. Made by pixolet-convert. */\n"
           "#ifndef " + macro + "_H\n#define " + macro + "_H\n\n#include <stdint.h>\n\n"
           "#define " + macro + "_WIDTH " + std::to_string(width) + "\n#define " + macro + "_HEIGHT " +
-          std::to_string(height) + "\n#define " + macro + "_LAYOUT \"" + RawLayoutName(layout) +
+          std::to_string(height) + "\n#define " + macro + "_LAYOUT \"" + RAWLayoutName(layout) +
           "\"\n\nstatic const uint8_t " + name + "[" + std::to_string(size) + "] = {\n";
 }
 
@@ -148,7 +148,7 @@ void CArrayWriter::Finish() {
 }
 
 void WriteCArray(const std::uint8_t* raw, std::size_t size, std::int32_t width, std::int32_t height,
-                 RawLayout layout, const std::string& name, rtl::ByteSink& out) {
+                 RAWLayout layout, const std::string& name, rtl::ByteSink& out) {
   CArrayWriter writer(size, width, height, layout, name, out);
   writer.Bytes(raw, size);
   writer.Finish();

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "formats/Raw.h"
-#include "formats/RawLayout.h"
+#include "formats/RAW.h"
+#include "formats/RAWLayout.h"
 #include "rtl/ByteSink.h"
 
 namespace formats {
@@ -37,7 +37,7 @@ std::string MacroNameOf(std::string_view name);
 // the text before them at the first, the end by Finish.
 class CArrayWriter {
  public:
-  CArrayWriter(std::size_t size, std::int32_t width, std::int32_t height, RawLayout layout, const std::string& name,
+  CArrayWriter(std::size_t size, std::int32_t width, std::int32_t height, RAWLayout layout, const std::string& name,
                rtl::ByteSink& out);
   // The next `count` of the picture's bytes.
   void Bytes(const std::uint8_t* raw, std::size_t count);
@@ -53,13 +53,13 @@ class CArrayWriter {
 // Writes the header for the RAW bytes in `raw` (a W x H picture in
 // `layout`), under the array name `name` (IsArrayName), to `out`.
 void WriteCArray(const std::uint8_t* raw, std::size_t size, std::int32_t width, std::int32_t height,
-                 RawLayout layout, const std::string& name, rtl::ByteSink& out);
+                 RAWLayout layout, const std::string& name, rtl::ByteSink& out);
 
 // Writes the picture on `surface` as a header, as WriteCArray does.
 template <ReadSurface S>
-void SaveAsCArray(PictureSize size, const S& surface, RawLayout layout, const std::string& name,
+void SaveAsCArray(PictureSize size, const S& surface, RAWLayout layout, const std::string& name,
                   rtl::ByteSink& out) {
-  rtl::HeapBlock raw(static_cast<std::size_t>(size.RawBytes()));
+  rtl::HeapBlock raw(static_cast<std::size_t>(size.RAWBytes()));
   EncodeRAWRows(raw.Data(), size.Width(), size.Height(), surface, layout);
   WriteCArray(raw.Data(), raw.Size(), size.Width(), size.Height(), layout, name, out);
 }

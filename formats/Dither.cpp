@@ -142,7 +142,7 @@ std::optional<Dither> DitherNamed(const std::string& name) {
   return std::nullopt;
 }
 
-void DitherFor565(MemorySurface& picture, Dither method) {
+void DitherFor565(ColorSurface& picture, Dither method) {
   Ditherer dither(method, picture.Width());
   for (std::int32_t y = 0; y < picture.Height(); ++y) dither.Row(picture.Row(y), y);
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/MemorySurface.h"
+#include "formats/ColorSurface.h"
 
 namespace formats {
 
@@ -66,6 +66,6 @@ class Ditherer {
 };
 
 // Dithers every pixel of `picture` for 5-6-5 in place; kNone leaves it.
-void DitherFor565(MemorySurface& picture, Dither method);
+void DitherFor565(ColorSurface& picture, Dither method);
 
 }  // namespace formats

@@ -11,14 +11,14 @@
 #include <cstdint>
 #include <optional>
 
-#include "formats/BmpChannel.h"
-#include "formats/BmpInfo.h"
+#include "formats/BMPChannel.h"
+#include "formats/BMPInfo.h"
 #include "formats/ByteOrder.h"
 #include "formats/ColorValue.h"
 #include "formats/PictureSize.h"
 #include "formats/PixelSpans.h"
-#include "formats/Raw.h"
-#include "formats/RawLayout.h"
+#include "formats/RAW.h"
+#include "formats/RAWLayout.h"
 #include "formats/Surface.h"
 #include "formats/Surface565.h"
 #include "formats/SurfaceRgb.h"
@@ -26,11 +26,11 @@
 namespace formats {
 
 // The words of a RAW file, rows top to bottom, in one of the layouts.
-class RawFileSurface final {
+class RAWFileSurface final {
  public:
-  // Over the first picture.RawBytes() of the `size` bytes at `data`; a
+  // Over the first picture.RAWBytes() of the `size` bytes at `data`; a
   // block too short for the picture raises PictureSizeError as DrawRAW does.
-  RawFileSurface(const std::uint8_t* data, std::size_t size, PictureSize picture, RawLayout layout);
+  RAWFileSurface(const std::uint8_t* data, std::size_t size, PictureSize picture, RAWLayout layout);
 
   std::int32_t Width() const noexcept { return picture_.Width(); }
   std::int32_t Height() const noexcept { return picture_.Height(); }
@@ -45,7 +45,7 @@ class RawFileSurface final {
   void ConvertSpan(std::int32_t y, std::int32_t first, std::int32_t count, T* dst, F to) const {
     const std::uint8_t* p = data_ + 2 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width()) +
                                          static_cast<std::size_t>(first));
-    WithLayout(layout_, [&]<RawLayout L>() { ConvertRawSpan<L>(p, count, dst, to); });
+    WithLayout(layout_, [&]<RAWLayout L>() { ConvertRAWSpan<L>(p, count, dst, to); });
   }
 
   // The same pixels on a surface of their own.
@@ -55,18 +55,18 @@ class RawFileSurface final {
   const std::uint8_t* data_;
   std::size_t size_;
   PictureSize picture_;
-  RawLayout layout_;
+  RAWLayout layout_;
 };
 
 // The rows of an uncompressed or bit-field BMP of 16, 24 or 32 bits a
 // pixel: the kinds whose every pixel value decodes to a colour, so that a
-// file taken here is refused or read exactly as ReadBMPCompact would.
-class BmpFileSurface final {
+// file taken here is refused or read exactly as ReadBMPAsRgbOrColours would.
+class BMPFileSurface final {
  public:
   // Over the BMP file of `size` bytes at `data`; nullopt for a file of
   // another kind (palette or RLE pixels), which is to be decoded. A file of
-  // these kinds that ReadBMPCompact refuses raises the same error.
-  static std::optional<BmpFileSurface> Over(const std::uint8_t* data, std::size_t size);
+  // these kinds that ReadBMPAsRgbOrColours refuses raises the same error.
+  static std::optional<BMPFileSurface> Over(const std::uint8_t* data, std::size_t size);
 
   std::int32_t Width() const noexcept { return info_.width; }
   std::int32_t Height() const noexcept { return info_.height; }
@@ -96,17 +96,17 @@ class BmpFileSurface final {
   SurfaceRgb OwnedCopy() const;
 
  private:
-  BmpFileSurface(const BmpInfo& info, const std::uint8_t* data);
+  BMPFileSurface(const BMPInfo& info, const std::uint8_t* data);
   // The first byte of row y (0 at the top), wherever the file puts it.
   const std::uint8_t* RowStart(std::int32_t y) const noexcept;
 
-  BmpInfo info_;
+  BMPInfo info_;
   const std::uint8_t* data_;
   std::size_t stride_;
   bool bgrBytes_;  // 24-bit, or 32-bit with 8-bit channels in the usual places
   ChannelScale red_, green_, blue_;
 };
 
-static_assert(DecodedRowSurface<RawFileSurface> && DecodedRowSurface<BmpFileSurface>);
+static_assert(DecodedRowSurface<RAWFileSurface> && DecodedRowSurface<BMPFileSurface>);
 
 }  // namespace formats

@@ -4,7 +4,7 @@
 // carries the fault that refused the file: never shown, it lets a test tell
 // one refusal from another where the user sees the same message.
 
-#include "formats/BmpFault.h"
+#include "formats/BMPFault.h"
 #include "rtl/Errors.h"
 
 namespace formats {
@@ -12,21 +12,21 @@ namespace formats {
 // The file is not a BMP picture the loader can read.
 class InvalidGraphic : public rtl::Error {
  public:
-  explicit InvalidGraphic(BmpFault reason) : rtl::Error("Bitmap image is not valid"), reason_(reason) {}
-  BmpFault Reason() const noexcept { return reason_; }
+  explicit InvalidGraphic(BMPFault reason) : rtl::Error("Bitmap image is not valid"), reason_(reason) {}
+  BMPFault Reason() const noexcept { return reason_; }
 
  private:
-  BmpFault reason_;
+  BMPFault reason_;
 };
 
 // The pixel data ends before the picture is complete.
 class StreamReadError : public rtl::Error {
  public:
-  explicit StreamReadError(BmpFault reason) : rtl::Error("Stream read error"), reason_(reason) {}
-  BmpFault Reason() const noexcept { return reason_; }
+  explicit StreamReadError(BMPFault reason) : rtl::Error("Stream read error"), reason_(reason) {}
+  BMPFault Reason() const noexcept { return reason_; }
 
  private:
-  BmpFault reason_;
+  BMPFault reason_;
 };
 
 }  // namespace formats

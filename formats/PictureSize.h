@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "formats/BmpHeader.h"
+#include "formats/BMPHeader.h"
 #include "rtl/Errors.h"
 
 namespace formats {
@@ -34,8 +34,8 @@ class PictureSize {
     return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
   }
   // The counts below fit: Checked refused every size whose BMP file does not.
-  constexpr std::int32_t RawBytes() const noexcept { return static_cast<std::int32_t>(2 * Pixels()); }
-  constexpr std::int32_t BmpFileBytes() const noexcept {
+  constexpr std::int32_t RAWBytes() const noexcept { return static_cast<std::int32_t>(2 * Pixels()); }
+  constexpr std::int32_t BMPFileBytes() const noexcept {
     return static_cast<std::int32_t>(bmp::kInfoHeaderEnd + 4 * Pixels());
   }
   friend constexpr bool operator==(const PictureSize&, const PictureSize&) = default;
@@ -60,7 +60,7 @@ std::int32_t CheckedPictureBytes(std::int32_t width, std::int32_t height, std::i
 // raises PictureSizeError for a negative size or one that does not fit a
 // signed 32-bit count.
 inline std::int32_t BMPFileSize(std::int32_t width, std::int32_t height) {
-  return PictureSize::Checked(width, height).BmpFileBytes();
+  return PictureSize::Checked(width, height).BMPFileBytes();
 }
 
 }  // namespace formats

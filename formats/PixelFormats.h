@@ -16,7 +16,7 @@
 namespace formats {
 
 // A RAW file's pixel format, by its row in the table below.
-enum class RawLayout { kRGB565BE, kRGB565LE, kBGR565BE, kBGR565LE };
+enum class RAWLayout { kRGB565BE, kRGB565LE, kBGR565BE, kBGR565LE };
 
 // How a row's pixels lie in its bytes.
 enum class Packing {
@@ -33,7 +33,7 @@ struct ChannelBits {
 };
 
 struct PixelFormat {
-  RawLayout layout;
+  RAWLayout layout;
   const char* name;   // as --layout takes it
   const char* note;   // the help's words beside the name, or ""
   std::uint8_t bits;  // a pixel
@@ -58,7 +58,7 @@ struct PixelFormat {
 };
 
 inline constexpr std::array<PixelFormat, 4> kPixelFormats{{
-    {RawLayout::kRGB565BE,
+    {RAWLayout::kRGB565BE,
      "rgb565be",
      "the default",
      16,
@@ -66,9 +66,9 @@ inline constexpr std::array<PixelFormat, 4> kPixelFormats{{
      {{{'r', 5}, {'g', 6}, {'b', 5}}},
      true,
      Packing::kWholeBytes},
-    {RawLayout::kRGB565LE, "rgb565le", "", 16, 3, {{{'r', 5}, {'g', 6}, {'b', 5}}}, false, Packing::kWholeBytes},
-    {RawLayout::kBGR565BE, "bgr565be", "", 16, 3, {{{'b', 5}, {'g', 6}, {'r', 5}}}, true, Packing::kWholeBytes},
-    {RawLayout::kBGR565LE,
+    {RAWLayout::kRGB565LE, "rgb565le", "", 16, 3, {{{'r', 5}, {'g', 6}, {'b', 5}}}, false, Packing::kWholeBytes},
+    {RAWLayout::kBGR565BE, "bgr565be", "", 16, 3, {{{'b', 5}, {'g', 6}, {'r', 5}}}, true, Packing::kWholeBytes},
+    {RAWLayout::kBGR565LE,
      "bgr565le",
      "blue in the high bits",
      16,
@@ -79,7 +79,7 @@ inline constexpr std::array<PixelFormat, 4> kPixelFormats{{
 }};
 
 // The table's row for `layout`.
-constexpr const PixelFormat& FormatOf(RawLayout layout) {
+constexpr const PixelFormat& FormatOf(RAWLayout layout) {
   for (const PixelFormat& f : kPixelFormats)
     if (f.layout == layout) return f;
   return kPixelFormats[0];

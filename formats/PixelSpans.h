@@ -13,8 +13,8 @@
 
 #include "formats/ByteOrder.h"
 #include "formats/ColorValue.h"
-#include "formats/Raw.h"
-#include "formats/RawLayout.h"
+#include "formats/RAW.h"
+#include "formats/RAWLayout.h"
 
 namespace formats {
 
@@ -80,8 +80,8 @@ void ConvertBgrSpan(const std::uint8_t* src, std::int32_t count, T* dst, F to) {
 }
 
 // RAW words in layout L.
-template <RawLayout L, class T, class F>
-void ConvertRawSpan(const std::uint8_t* src, std::int32_t count, T* dst, F to) {
+template <RAWLayout L, class T, class F>
+void ConvertRAWSpan(const std::uint8_t* src, std::int32_t count, T* dst, F to) {
   for (std::int32_t x = 0; x < count; ++x) {
     std::uint16_t w = 0;
     std::memcpy(&w, src + 2 * static_cast<std::size_t>(x), 2);

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "formats/BmpWriter.h"
-#include "formats/Raw.h"
+#include "formats/BMPWriter.h"
+#include "formats/RAW.h"
 
 namespace formats {
 
@@ -37,11 +37,11 @@ void CompositeRow(RgbaPixel* row, std::int32_t width, RowAlpha alpha, ColorValue
 std::size_t RowPacking::RowBytes(std::int32_t width) const {
   const auto w = static_cast<std::size_t>(width);
   switch (kind) {
-    case Kind::kBmp:
+    case Kind::kBMP:
       return 4 * w;
     case Kind::kRgb:
       return 3 * w;
-    case Kind::kRaw:
+    case Kind::kRAW:
       break;
   }
   return FormatOf(layout).RowBytes(w);
@@ -49,13 +49,13 @@ std::size_t RowPacking::RowBytes(std::int32_t width) const {
 
 void PackRow(const RowPacking& packing, const ColorValue* row, std::int32_t width, std::uint8_t* dst) {
   switch (packing.kind) {
-    case RowPacking::Kind::kRaw:
-      WithLayout(packing.layout, [&]<RawLayout L>() {
+    case RowPacking::Kind::kRAW:
+      WithLayout(packing.layout, [&]<RAWLayout L>() {
         auto* p = reinterpret_cast<std::uint16_t*>(dst);  // aligned for words, as every band is
         for (std::int32_t x = 0; x < width; ++x) StoreWord<L>(p + x, detail::EncodeWord<L>(row[x]));
       });
       return;
-    case RowPacking::Kind::kBmp: {
+    case RowPacking::Kind::kBMP: {
       auto* p = reinterpret_cast<std::uint32_t*>(dst);
       for (std::int32_t x = 0; x < width; ++x) StoreLE32(p + x, BMPPixelWord(row[x]));
       return;
@@ -84,7 +84,7 @@ RowStages::RowStages(std::int32_t width, RowAlpha alpha, ColorValue background, 
       alpha_(alpha),
       background_(background),
       // Only RAW outputs have fewer levels than the picture.
-      dither_(packing.kind == RowPacking::Kind::kRaw ? dither : Dither::kNone),
+      dither_(packing.kind == RowPacking::Kind::kRAW ? dither : Dither::kNone),
       packing_(packing),
       ditherer_(dither_, width, LevelsOf(packing)) {}
 

@@ -13,7 +13,7 @@
 
 #include "formats/ColorValue.h"
 #include "formats/Dither.h"
-#include "formats/RawLayout.h"
+#include "formats/RAWLayout.h"
 
 namespace formats {
 
@@ -55,9 +55,9 @@ void CompositeRow(RgbaPixel* row, std::int32_t width, RowAlpha alpha, ColorValue
 // The forms rows are packed into: a RAW pixel format, a 32-bit BMP's pixel
 // words (blue, green, red, 0), or red, green and blue bytes (a PNG's rows).
 struct RowPacking {
-  enum class Kind { kRaw, kBmp, kRgb };
-  Kind kind = Kind::kRaw;
-  RawLayout layout = kDefaultRawLayout;  // for kRaw
+  enum class Kind { kRAW, kBMP, kRgb };
+  Kind kind = Kind::kRAW;
+  RAWLayout layout = kDefaultRAWLayout;  // for kRAW
 
   std::size_t RowBytes(std::int32_t width) const;
   bool operator==(const RowPacking&) const = default;

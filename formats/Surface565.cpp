@@ -15,7 +15,7 @@ Surface565 Surface565::ForEveryPixelSet(std::int32_t width, std::int32_t height)
 
 Surface565 Surface565::ForEveryPixelSet(PictureSize size) {
   Surface565 s;
-  s.block_ = rtl::HeapBlock(static_cast<std::size_t>(size.RawBytes()));
+  s.block_ = rtl::HeapBlock(static_cast<std::size_t>(size.RAWBytes()));
   s.width_ = static_cast<std::size_t>(size.Width());
   s.height_ = static_cast<std::size_t>(size.Height());
   return s;

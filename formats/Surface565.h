@@ -29,7 +29,7 @@ class Surface565 final {
   std::int32_t Height() const noexcept { return static_cast<std::int32_t>(height_); }
 
   // Outside the surface a read gives white with every bit set and a write is
-  // dropped, as on MemorySurface.
+  // dropped, as on ColorSurface.
   ColorValue Pixel(std::int32_t x, std::int32_t y) const {
     return Inside(x, y) ? DecodeRAW(Words(y)[x]) : 0xFFFFFFFFu;
   }

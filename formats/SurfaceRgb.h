@@ -24,7 +24,7 @@ class SurfaceRgb final {
   std::int32_t Height() const noexcept { return static_cast<std::int32_t>(height_); }
 
   // Outside the surface a read gives white with every bit set and a write is
-  // dropped, as on MemorySurface.
+  // dropped, as on ColorSurface.
   ColorValue Pixel(std::int32_t x, std::int32_t y) const {
     if (!Inside(x, y)) return 0xFFFFFFFFu;
     const std::uint8_t* p = Bytes(y) + 3 * static_cast<std::size_t>(x);

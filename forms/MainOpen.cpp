@@ -13,7 +13,7 @@
 #include "conversion/Open.h"
 #include "forms/Main.h"
 #include "forms/RAWBounds.h"
-#include "formats/BmpProbe.h"
+#include "formats/BMPProbe.h"
 #include "rtl/Errors.h"
 #include "rtl/FileNames.h"
 #include "rtl/HeapBlock.h"

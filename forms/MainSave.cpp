@@ -9,7 +9,7 @@
 
 #include "conversion/Save.h"
 #include "forms/Main.h"
-#include "formats/MemorySurface.h"
+#include "formats/ColorSurface.h"
 #include "formats/PictureSize.h"
 #include "widgets/BusyCursor.h"
 
@@ -31,5 +31,5 @@ void TfmMain::Button2Click() {
   if (widgets::TBitmap* bitmap = Image->Picture().Bitmap())
     bitmap->Canvas().Visit([&](const auto& surface) { conversion::WritePicture(type, size, surface, path); });
   else
-    conversion::WritePicture(type, size, formats::MemorySurface(), path);  // nothing opened yet
+    conversion::WritePicture(type, size, formats::ColorSurface(), path);  // nothing opened yet
 }

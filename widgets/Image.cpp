@@ -36,9 +36,9 @@ QImage TBitmap::Opaque(const QRect& area) const {
 }
 
 void TBitmap::OwnPixels() {
-  if (auto* words = std::get_if<formats::RawFileSurface>(&pixels_))
+  if (auto* words = std::get_if<formats::RAWFileSurface>(&pixels_))
     pixels_ = words->OwnedCopy();
-  else if (auto* rows = std::get_if<formats::BmpFileSurface>(&pixels_))
+  else if (auto* rows = std::get_if<formats::BMPFileSurface>(&pixels_))
     pixels_ = rows->OwnedCopy();
 }
 
@@ -46,7 +46,7 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
 TCanvas& TImage::Canvas() {
   if (picture_.Empty())
-    picture_.Assign(std::make_unique<TBitmap>(formats::MemorySurface(width(), height(), 0x00FFFFFF)));
+    picture_.Assign(std::make_unique<TBitmap>(formats::ColorSurface(width(), height(), 0x00FFFFFF)));
   return picture_.Bitmap()->Canvas();
 }
 

@@ -35,7 +35,7 @@ Decoded Decode(PictureType type, PictureSource& in, const DecodeFor& wanted) {
 
 // A picture decoded for a RAW save, whole: its words where the canvas kept
 // them, its colour values otherwise.
-LibraryDecodedForRaw WholeForRaw(Decoded& picture, formats::ColorValue background) {
+LibraryWordsOrColours WordsOrColours(Decoded& picture, formats::ColorValue background) {
   const formats::PictureSize checked = picture.canvas.Size();
   if (picture.canvas.HoldsWords()) return {checked, std::move(picture.canvas).Words()};
   return {checked, std::move(picture.canvas).Flatten(background, picture.alpha)};
@@ -51,14 +51,14 @@ LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t* data, 
   return {checked, std::move(picture.canvas).Flatten(background, picture.alpha)};
 }
 
-LibraryDecodedForRaw DecodeLibraryPictureForRaw(PictureType type, const std::uint8_t* data, std::size_t size,
+LibraryWordsOrColours DecodeLibraryPictureAsWords(PictureType type, const std::uint8_t* data, std::size_t size,
                                                 formats::ColorValue background) {
   PictureSource in(data, size);
   Decoded picture = Decode(type, in, {.rawWords = true, .background = background});
-  return WholeForRaw(picture, background);
+  return WordsOrColours(picture, background);
 }
 
-std::optional<LibraryDecodedForRaw> DecodeLibraryPictureRows(PictureType type, PictureSource& in,
+std::optional<LibraryWordsOrColours> DecodeLibraryPictureRows(PictureType type, PictureSource& in,
                                                              formats::ColorValue background, bool words,
                                                              RgbaRowSink& rows) {
   Decoded picture = Decode(type, in, {.rawWords = words, .background = background, .rows = &rows});
@@ -66,7 +66,7 @@ std::optional<LibraryDecodedForRaw> DecodeLibraryPictureRows(PictureType type, P
     picture.canvas.FinishRows();
     return std::nullopt;
   }
-  return WholeForRaw(picture, background);
+  return WordsOrColours(picture, background);
 }
 
 }  // namespace conversion::codecs

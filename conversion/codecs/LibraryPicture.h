@@ -13,7 +13,7 @@
 #include "conversion/PictureTypes.h"
 #include "conversion/codecs/PictureSource.h"
 #include "formats/ColorValue.h"
-#include "formats/MemorySurface.h"
+#include "formats/ColorSurface.h"
 #include "formats/PictureSize.h"
 #include "formats/RowStages.h"
 #include "formats/Surface565.h"
@@ -27,7 +27,7 @@ namespace conversion::codecs {
 // converter handles (the size its BMP save can hold).
 struct LibraryDecoded {
   formats::PictureSize size;  // checked before the picture's block was made
-  formats::MemorySurface pixels;
+  formats::ColorSurface pixels;
 };
 LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t* data, std::size_t size,
                                     formats::ColorValue background);
@@ -37,11 +37,11 @@ LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t* data, 
 // (every one but WebP's for a transparent picture and TIFF's for one of a
 // single strip, Decoders.h); colour values otherwise. The same words are
 // saved either way.
-struct LibraryDecodedForRaw {
+struct LibraryWordsOrColours {
   formats::PictureSize size;
-  std::variant<formats::MemorySurface, formats::Surface565> pixels;
+  std::variant<formats::ColorSurface, formats::Surface565> pixels;
 };
-LibraryDecodedForRaw DecodeLibraryPictureForRaw(PictureType type, const std::uint8_t* data, std::size_t size,
+LibraryWordsOrColours DecodeLibraryPictureAsWords(PictureType type, const std::uint8_t* data, std::size_t size,
                                                 formats::ColorValue background);
 
 // What a decoder that hands its rows over in order gives them to: the
@@ -62,7 +62,7 @@ class RgbaRowSink {
 // where `words` allows and the decoder keeps them, else as colour values
 // composited over `background`. The file is read from `in` as the library
 // asks for it; a read fault is raised as it is.
-std::optional<LibraryDecodedForRaw> DecodeLibraryPictureRows(PictureType type, PictureSource& in,
+std::optional<LibraryWordsOrColours> DecodeLibraryPictureRows(PictureType type, PictureSource& in,
                                                              formats::ColorValue background, bool words,
                                                              RgbaRowSink& rows);
 

@@ -22,12 +22,12 @@ LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t*, std::
   RefuseType(type);
 }
 
-LibraryDecodedForRaw DecodeLibraryPictureForRaw(PictureType type, const std::uint8_t*, std::size_t,
+LibraryWordsOrColours DecodeLibraryPictureAsWords(PictureType type, const std::uint8_t*, std::size_t,
                                                 formats::ColorValue) {
   RefuseType(type);
 }
 
-std::optional<LibraryDecodedForRaw> DecodeLibraryPictureRows(PictureType type, PictureSource&, formats::ColorValue,
+std::optional<LibraryWordsOrColours> DecodeLibraryPictureRows(PictureType type, PictureSource&, formats::ColorValue,
                                                              bool, RgbaRowSink&) {
   RefuseType(type);
 }

@@ -38,7 +38,7 @@ std::size_t LibraryMemoryLimit() {
 }
 
 RgbaCanvas::RgbaCanvas(std::int64_t width, std::int64_t height, Start start)
-    : size_(CheckDecodedSize(width, height)), surface_(formats::MemorySurface::ForEveryPixelSet(size_)) {
+    : size_(CheckDecodedSize(width, height)), surface_(formats::ColorSurface::ForEveryPixelSet(size_)) {
   if (start == Start::kTransparent) std::fill_n(surface_.Bits(), size_.Pixels(), formats::ColorValue{0});
 }
 
@@ -58,7 +58,7 @@ formats::RowAlpha RowAlphaOf(Alpha alpha) {
 
 RgbaCanvas::RgbaCanvas(formats::PictureSize size, Alpha alpha, formats::ColorValue background, RgbaRowSink* sink)
     : size_(size),
-      surface_(formats::MemorySurface::ForEveryPixelSet(size.Width(), 1)),
+      surface_(formats::ColorSurface::ForEveryPixelSet(size.Width(), 1)),
       words_(sink != nullptr ? formats::Surface565() : formats::Surface565::ForEveryPixelSet(size)),
       sink_(sink),
       alpha_(alpha),
@@ -138,7 +138,7 @@ formats::Surface565 RgbaCanvas::Words() && {
   return std::move(words_);
 }
 
-formats::MemorySurface RgbaCanvas::Flatten(formats::ColorValue background, Alpha alpha) && {
+formats::ColorSurface RgbaCanvas::Flatten(formats::ColorValue background, Alpha alpha) && {
   const std::size_t count = static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height());
   formats::ColorValue* p = surface_.Bits();
   if (alpha == Alpha::kCleared) return std::move(surface_);

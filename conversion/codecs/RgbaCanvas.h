@@ -11,7 +11,7 @@
 
 #include "conversion/codecs/LibraryPicture.h"
 #include "formats/ColorValue.h"
-#include "formats/MemorySurface.h"
+#include "formats/ColorSurface.h"
 #include "formats/Surface565.h"
 
 namespace conversion::codecs {
@@ -109,7 +109,7 @@ class RgbaCanvas {
   void FinishRows();
 
   // Composites every pixel over `background` and hands the picture over.
-  formats::MemorySurface Flatten(formats::ColorValue background, Alpha alpha) &&;
+  formats::ColorSurface Flatten(formats::ColorValue background, Alpha alpha) &&;
   // On a canvas of words: the last row kept, the words handed over.
   formats::Surface565 Words() &&;
 
@@ -120,7 +120,7 @@ class RgbaCanvas {
   bool Staged() const noexcept { return words_.Width() != 0 || sink_ != nullptr; }
 
   formats::PictureSize size_;
-  formats::MemorySurface surface_;  // the picture, or the one staged row of a canvas of words
+  formats::ColorSurface surface_;  // the picture, or the one staged row of a canvas of words
   formats::Surface565 words_;       // the picture's words, or none for a sink
   RgbaRowSink* sink_ = nullptr;
   Alpha alpha_ = Alpha::kStraight;

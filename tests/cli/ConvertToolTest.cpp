@@ -23,9 +23,9 @@
 #include "cli/Wildcards.h"
 #include "conversion/Save.h"
 #include "conversion/codecs/LibraryPicture.h"
-#include "formats/BmpWriter.h"
+#include "formats/BMPWriter.h"
 #include "tests/TempDir.h"
-#include "tests/formats/BmpFixtures.h"
+#include "tests/formats/BMPFixtures.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ void ExpectUsageError(const TempDir& dir, const std::string& args, const std::st
   EXPECT_EQ(Text(dir / "err.txt"), "pixolet-convert: " + line + " (see pixolet-convert --help)\n") << args;
 }
 
-Bytes Raw(std::size_t words) {
+Bytes RAW(std::size_t words) {
   Bytes b(2 * words);
   for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i * 73 + i / 7);
   return b;
@@ -123,10 +123,10 @@ TEST(ConvertTool, CommandLines) {
 // whether all were written.
 TEST(ConvertTool, BatchOfMixedFiles) {
   TempDir dir;
-  const Bytes raw = Raw(6 * 4);
+  const Bytes raw = RAW(6 * 4);
   WriteBytes(dir / "a.raw", raw);
-  WriteBytes(dir / "b.BMP", TwentyFourBitBmp());
-  WriteBytes(dir / "short.raw", Raw(3));
+  WriteBytes(dir / "b.BMP", TwentyFourBitBMP());
+  WriteBytes(dir / "short.raw", RAW(3));
   WriteBytes(dir / "notes.txt", {1, 2});
   for (const char* jobs : {"1", "2"}) {
     SCOPED_TRACE(jobs);
@@ -156,16 +156,16 @@ TEST(ConvertTool, BatchesThatNameTheirOwnFiles) {
   fs::create_directory(dir / "one");
   fs::create_directory(dir / "two");
   fs::create_directory(dir / "out");
-  const Bytes raw = Raw(3 * 2);
+  const Bytes raw = RAW(3 * 2);
   WriteBytes(dir / "one/p.raw", raw);
-  WriteBytes(dir / "two/p.raw", Raw(3 * 2 + 1));
-  WriteBytes(dir / "x.BMP", TwentyFourBitBmp());
+  WriteBytes(dir / "two/p.raw", RAW(3 * 2 + 1));
+  WriteBytes(dir / "x.BMP", TwentyFourBitBMP());
   WriteBytes(dir / "x.RAW", raw);
   ASSERT_EQ(RunTool(dir.Path(), "-q -o want.RAW x.BMP"), 0);
   ASSERT_EQ(RunTool(dir.Path(), "-q -s 3x2 -o want.BMP x.RAW"), 0);
   for (const char* jobs : {"1", "2"}) {
     SCOPED_TRACE(jobs);
-    WriteBytes(dir / "x.BMP", TwentyFourBitBmp());
+    WriteBytes(dir / "x.BMP", TwentyFourBitBMP());
     WriteBytes(dir / "x.RAW", raw);
     EXPECT_EQ(RunTool(dir.Path(), std::string("-q -j ") + jobs + " -s 3x2 x.BMP x.RAW"), 0);
     EXPECT_EQ(ReadBytes(dir / "x.RAW"), ReadBytes(dir / "want.RAW"));
@@ -198,8 +198,8 @@ TEST(ConvertTool, HelpVersionAndUsageErrors) {
 // written, with one line that names the option or the path at fault.
 TEST(ConvertTool, UsageErrorsWriteNothing) {
   TempDir dir;
-  WriteBytes(dir / "a.raw", Raw(4));
-  WriteBytes(dir / "b.bmp", TwentyFourBitBmp());
+  WriteBytes(dir / "a.raw", RAW(4));
+  WriteBytes(dir / "b.bmp", TwentyFourBitBMP());
   fs::create_directory(dir / "somefolder");
   const struct {
     const char* args;
@@ -229,15 +229,15 @@ TEST(ConvertTool, UsageErrorsWriteNothing) {
     after.erase("err.txt");
     EXPECT_EQ(after, before);
   }
-  EXPECT_EQ(ReadBytes(dir / "b.bmp"), TwentyFourBitBmp());
+  EXPECT_EQ(ReadBytes(dir / "b.bmp"), TwentyFourBitBMP());
 }
 
 // An output that is its own input, by any spelling, is refused before
 // anything is written, and the input stays as it was.
 TEST(ConvertTool, NeverWritesOverItsOwnInput) {
   TempDir dir;
-  const Bytes bmp = TwentyFourBitBmp();
-  const Bytes raw = Raw(4);
+  const Bytes bmp = TwentyFourBitBMP();
+  const Bytes raw = RAW(4);
   WriteBytes(dir / "a.bmp", bmp);
   WriteBytes(dir / "p.raw", raw);
   fs::create_symlink("a.bmp", dir / "link.raw");
@@ -269,9 +269,9 @@ TEST(ConvertTool, OutputsAreComparedByTheFileTheyName) {
   fs::create_directory(dir / "x");
   fs::create_directory_symlink("x", dir / "y");
   WriteBytes(dir / "a.txt", {'h', 'i', '\n'});
-  WriteBytes(dir / "a.bmp", TwentyFourBitBmp());
-  WriteBytes(dir / "x/p.raw", Raw(4));
-  WriteBytes(dir / "x/p.RAW", Raw(5));
+  WriteBytes(dir / "a.bmp", TwentyFourBitBMP());
+  WriteBytes(dir / "x/p.raw", RAW(4));
+  WriteBytes(dir / "x/p.RAW", RAW(5));
   EXPECT_EQ(RunTool(dir.Path(), "-q a.txt a.bmp"), 1);
   EXPECT_EQ(Text(dir / "err.txt"),
             "a.txt: The file a.txt is not a picture the converter reads: its name must end in .bmp, .raw, .png, .jpg, "
@@ -288,13 +288,13 @@ TEST(ConvertTool, OutputsAreComparedByTheFileTheyName) {
 // hard link) is read before it is written: it converts as it was.
 TEST(ConvertTool, InputsAreReadBeforeOutputsWriteInPlace) {
   TempDir dir;
-  WriteBytes(dir / "a.raw", Raw(9));
-  WriteBytes(dir / "a.BMP", TwentyFourBitBmp());
+  WriteBytes(dir / "a.raw", RAW(9));
+  WriteBytes(dir / "a.BMP", TwentyFourBitBMP());
   ASSERT_EQ(RunTool(dir.Path(), "-q -o want.RAW a.BMP"), 0);
   fs::create_hard_link(dir / "a.BMP", dir / "other-name.bmp");
   for (const char* jobs : {"1", "2"}) {
     SCOPED_TRACE(jobs);
-    WriteBytes(dir / "a.BMP", TwentyFourBitBmp());  // through both names
+    WriteBytes(dir / "a.BMP", TwentyFourBitBMP());  // through both names
     EXPECT_EQ(RunTool(dir.Path(), std::string("-q -j") + jobs + " -s 3x3 a.raw a.BMP"), 0);
     EXPECT_EQ(ReadBytes(dir / "a.RAW"), ReadBytes(dir / "want.RAW"));
     EXPECT_EQ(ReadBytes(dir / "other-name.bmp").size(), 54u + 36) << "written in place, through both names";
@@ -307,7 +307,7 @@ TEST(ConvertTool, MessagesNameThePathAtFault) {
   TempDir dir;
   fs::create_directory(dir / "photos.bmp");
   fs::create_directory(dir / "c.RAW");
-  WriteBytes(dir / "c.bmp", TwentyFourBitBmp());
+  WriteBytes(dir / "c.bmp", TwentyFourBitBMP());
   WriteBytes(dir / "bad\nname\x1b[31m.txt", {1, 2});
   EXPECT_EQ(RunTool(dir.Path(), "-q photos.bmp c.bmp 'bad\nname\x1b[31m.txt'"), 1);
   EXPECT_EQ(Text(dir / "err.txt"),
@@ -328,8 +328,8 @@ TEST(ConvertTool, MessagesNameThePathAtFault) {
 // Standard input and output, for pipes: the same bytes as files give.
 TEST(ConvertTool, StandardInputAndOutput) {
   TempDir dir;
-  WriteBytes(dir / "a.raw", Raw(6));
-  WriteBytes(dir / "b.bmp", TwentyFourBitBmp());
+  WriteBytes(dir / "a.raw", RAW(6));
+  WriteBytes(dir / "b.bmp", TwentyFourBitBMP());
   ASSERT_EQ(RunTool(dir.Path(), "-q -s 3x2 a.raw b.bmp"), 0);
   EXPECT_EQ(RunTool(dir.Path(), "--from raw -s 3x2 -o - -", "cat a.raw |"), 0);
   EXPECT_EQ(ReadBytes(dir / "out.txt"), ReadBytes(dir / "a.BMP"));
@@ -345,7 +345,7 @@ TEST(ConvertTool, StandardInputAndOutput) {
   for (const char* size : {"128x256", "400x300"}) {
     const std::string sz = size;
     const std::size_t pixels = std::stoul(sz.substr(0, 3)) * std::stoul(sz.substr(4));
-    WriteBytes(dir / "big.raw", Raw(pixels));
+    WriteBytes(dir / "big.raw", RAW(pixels));
     ASSERT_EQ(RunTool(dir.Path(), "-q -s " + sz + " big.raw"), 0) << size;
     EXPECT_EQ(RunTool(dir.Path(), "--from raw -s " + sz + " -o - -", "cat big.raw |"), 0) << size;
     EXPECT_EQ(ReadBytes(dir / "out.txt"), ReadBytes(dir / "big.BMP")) << size;
@@ -354,9 +354,9 @@ TEST(ConvertTool, StandardInputAndOutput) {
 
 // A C header holds exactly the RAW file's bytes in the chosen layout, with
 // its size and layout beside them, and compiles cleanly as C99 and C++.
-TEST(ConvertTool, CHeadersHoldTheRawBytes) {
+TEST(ConvertTool, CHeadersHoldTheRAWBytes) {
   TempDir dir;
-  WriteBytes(dir / "splash screen.bmp", TwentyFourBitBmp());
+  WriteBytes(dir / "splash screen.bmp", TwentyFourBitBMP());
   ASSERT_EQ(RunTool(dir.Path(), "-q --layout bgr565le -o want.raw 'splash screen.bmp'"), 0);
   ASSERT_EQ(RunTool(dir.Path(), "-q --layout bgr565le --c-array 'splash screen.bmp'"), 0);
   ASSERT_EQ(RunTool(dir.Path(), "-q --name logo -o logo.h 'splash screen.bmp'"), 0);
@@ -393,7 +393,7 @@ TEST(ConvertTool, HeadersOfABatchCompileTogether) {
   const char* stems[] = {"a-b", "a_b", "A_B", "UINT8", "size", "int16_t", "SIZE_MAX", "typeof"};
   std::string inputs, includes;
   for (const char* stem : stems) {
-    WriteBytes(dir / (std::string(stem) + ".bmp"), TwentyFourBitBmp());
+    WriteBytes(dir / (std::string(stem) + ".bmp"), TwentyFourBitBMP());
     inputs += std::string(" ") + stem + ".bmp";
     includes += std::string("#include \"") + stem + ".h\"\n";
   }
@@ -415,9 +415,9 @@ TEST(ConvertTool, HeadersOfABatchCompileTogether) {
 
 // The layout names how RAW inputs are read as well as written: a
 // little-endian file converts as its byte-swapped twin does by default.
-TEST(ConvertTool, RawInputsInEveryLayout) {
+TEST(ConvertTool, RAWInputsInEveryLayout) {
   TempDir dir;
-  const Bytes raw = Raw(6);
+  const Bytes raw = RAW(6);
   Bytes swapped = raw;
   for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
   WriteBytes(dir / "be.raw", raw);
@@ -454,7 +454,7 @@ TEST(ConvertTool, ProgressNeverGoesBackwards) {
   options.folder = dir.Path().string();
   for (int i = 0; i < 300; ++i) {
     const std::string name = dir / ("p" + std::to_string(i) + ".raw");
-    WriteBytes(name, Raw(256));
+    WriteBytes(name, RAW(256));
     options.files.push_back(name);
   }
   progressSeen.clear();
@@ -471,7 +471,7 @@ TEST(ConvertTool, RunsOnTheThreadsItCanStart) {
   TempDir dir;
   std::string files;
   for (int i = 0; i < 200; ++i) {
-    WriteBytes(dir / ("p" + std::to_string(i) + ".bmp"), TwentyFourBitBmp());
+    WriteBytes(dir / ("p" + std::to_string(i) + ".bmp"), TwentyFourBitBMP());
     files += " p" + std::to_string(i) + ".bmp";
   }
   // Each thread's stack takes 8 MiB of address space: 256 MiB has room for
@@ -494,7 +494,7 @@ void CopyFixture(const std::string& name, const std::string& to) {
 
 // The big-endian 5-6-5 words of the 4 x 2 test picture, its last pixel (red
 // at alpha 128) laid over `last`.
-Bytes SmallPictureRaw(std::uint16_t last) {
+Bytes SmallPictureRAW(std::uint16_t last) {
   const std::uint16_t words[] = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000, 0x8204, 0xCE59, last};
   Bytes b;
   for (const std::uint16_t w : words) {
@@ -506,21 +506,21 @@ Bytes SmallPictureRaw(std::uint16_t last) {
 
 }  // namespace
 
-TEST(ConvertTool, PicturesOfOtherFormatsBecomeRaw) {
+TEST(ConvertTool, PicturesOfOtherFormatsBecomeRAW) {
   TempDir dir;
   CopyFixture("small.png", dir / "logo.PNG");
   CopyFixture("small.tif", dir / "logo.tiff");
   CopyFixture("quads.jpg", dir / "photo.jpeg");
   ASSERT_EQ(RunTool(dir.Path(), "-q -d . logo.PNG photo.jpeg"), 0) << Text(dir / "err.txt");
   // (255 * 128 + 127) / 255 = 128 red over black: 5 bits 10000.
-  EXPECT_EQ(ReadBytes(dir / "logo.RAW"), SmallPictureRaw(0x8000));
+  EXPECT_EQ(ReadBytes(dir / "logo.RAW"), SmallPictureRAW(0x8000));
   EXPECT_EQ(ReadBytes(dir / "photo.RAW").size(), 16u * 16u * 2u);
   // Over white: (255, 127, 127), 11111 011111 01111.
   ASSERT_EQ(RunTool(dir.Path(), "-q --background FFFFFF -o white.raw logo.tiff"), 0) << Text(dir / "err.txt");
-  EXPECT_EQ(ReadBytes(dir / "white.raw"), SmallPictureRaw(0xFBEF));
+  EXPECT_EQ(ReadBytes(dir / "white.raw"), SmallPictureRAW(0xFBEF));
   // From a pipe, and in another layout.
   ASSERT_EQ(RunTool(dir.Path(), "-q --from png --layout rgb565le -o le.raw - < logo.PNG"), 0) << Text(dir / "err.txt");
-  Bytes le = SmallPictureRaw(0x8000);
+  Bytes le = SmallPictureRAW(0x8000);
   for (std::size_t i = 0; i < le.size(); i += 2) std::swap(le[i], le[i + 1]);
   EXPECT_EQ(ReadBytes(dir / "le.raw"), le);
   // A picture is written as RAW, never over a picture file.
@@ -587,10 +587,10 @@ TEST(ConvertTool, MessagesSayWhatHappened) {
 // A RAW file longer than the size it is read as converts as before, and
 // the command line says how much of it was used and which sizes fill it
 // (not with -q, which prints errors alone: the file converted as asked).
-TEST(ConvertTool, RawInputsLongerThanTheirSizeAreSaidSo) {
+TEST(ConvertTool, RAWInputsLongerThanTheirSizeAreSaidSo) {
   TempDir dir;
-  WriteBytes(dir / "screen.raw", Raw(64 * 48));
-  WriteBytes(dir / "odd.raw", Raw(3));
+  WriteBytes(dir / "screen.raw", RAW(64 * 48));
+  WriteBytes(dir / "odd.raw", RAW(3));
   EXPECT_EQ(RunTool(dir.Path(), "-s 32x48 screen.raw"), 0);
   EXPECT_EQ(Text(dir / "err.txt"), "screen.raw: uses 3,072 of its 6,144 bytes; it could be 64 x 48, 48 x 64, 96 x 32 or "
                                    "32 x 96.\n");
@@ -608,8 +608,8 @@ TEST(ConvertTool, RawInputsLongerThanTheirSizeAreSaidSo) {
 TEST(ConvertTool, MaxPixelsRefusesLargerPictures) {
   TempDir dir;
   CopyFixture("small.png", dir / "s.png");  // 4 x 2
-  WriteBytes(dir / "b.bmp", TwentyFourBitBmp());  // 3 x 2
-  WriteBytes(dir / "r.raw", Raw(12));
+  WriteBytes(dir / "b.bmp", TwentyFourBitBMP());  // 3 x 2
+  WriteBytes(dir / "r.raw", RAW(12));
   EXPECT_EQ(RunTool(dir.Path(), "-q --max-pixels 8 s.png"), 0);
   EXPECT_EQ(RunTool(dir.Path(), "-q --max-pixels=5 -s 4x3 s.png b.bmp r.raw"), 1);
   EXPECT_EQ(Text(dir / "err.txt"),
@@ -668,15 +668,15 @@ TEST(Printable, EscapesEveryControl) {
 }
 
 // A RAW file written as PNG holds the pixels that its BMP holds.
-TEST(ConvertTool, RawInputsBecomePngs) {
+TEST(ConvertTool, RAWInputsBecomePngs) {
   TempDir dir;
-  WriteBytes(dir / "screen.raw", Raw(5 * 3));
+  WriteBytes(dir / "screen.raw", RAW(5 * 3));
   ASSERT_EQ(RunTool(dir.Path(), "-q -s 5x3 --to png screen.raw"), 0) << Text(dir / "err.txt");
   ASSERT_EQ(RunTool(dir.Path(), "-q -s 5x3 -o same.png screen.raw"), 0) << Text(dir / "err.txt");
   ASSERT_EQ(RunTool(dir.Path(), "-q -s 5x3 screen.raw"), 0) << Text(dir / "err.txt");
   EXPECT_EQ(ReadBytes(dir / "screen.PNG"), ReadBytes(dir / "same.png"));
   const Bytes png = ReadBytes(dir / "screen.PNG");
-  const formats::MemorySurface fromPng =
+  const formats::ColorSurface fromPng =
       conversion::codecs::DecodeLibraryPicture(conversion::PictureType::kPNG, png.data(), png.size(), 0).pixels;
   const Bytes bmp = ReadBytes(dir / "screen.BMP");
   ASSERT_EQ(fromPng.Width(), 5);
@@ -694,7 +694,7 @@ TEST(ConvertTool, RawInputsBecomePngs) {
 // from plain truncation only where a colour lies between two levels.
 TEST(ConvertTool, DitheringIsTheSameOnAnyThreads) {
   TempDir dir;
-  formats::MemorySurface ramp(64, 8);
+  formats::ColorSurface ramp(64, 8);
   for (std::int32_t y = 0; y < 8; ++y)
     for (std::int32_t x = 0; x < 64; ++x) ramp.SetPixel(x, y, formats::MakeColor(4 * x, 4 * x, 4 * x));
   conversion::WritePicture(conversion::PictureType::kBMP, formats::PictureSize::Checked(64, 8), ramp, dir / "ramp.bmp");
@@ -779,7 +779,7 @@ TEST(ConvertTool, StreamedOutputsAreTheWholeStepsBytes) {
     int w, h;
   } sizes[] = {{3, 400000}, {1000, 1500}, {1, 1}, {2049, 257}};
   for (const auto& s : sizes) {
-    WriteBytes(dir / "in.raw", Raw(static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h)));
+    WriteBytes(dir / "in.raw", RAW(static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h)));
     const std::string size = "-s " + std::to_string(s.w) + "x" + std::to_string(s.h);
     same(dir / "in.raw", size, "s.bmp", "raw");
     same(dir / "in.raw", size + " --layout rgb565le --to png", "s.png", "raw");
@@ -838,7 +838,7 @@ TEST(ConvertTool, StreamedDecodingFaultsNameTheInput) {
 
   // A PNG cut short after many bands of rows have gone out: the target
   // keeps what it held.
-  WriteBytes(dir / "in.raw", Raw(600 * 600));
+  WriteBytes(dir / "in.raw", RAW(600 * 600));
   ASSERT_EQ(RunTool(dir.Path(), "-q -s 600x600 --to png -o whole.png in.raw"), 0);
   const Bytes png = ReadBytes(dir / "whole.png");
   WriteBytes(dir / "cut.png", Bytes(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() * 3 / 4)));

@@ -39,7 +39,7 @@ std::vector<unsigned char> Fixture(const std::string& name) {
   return bytes;
 }
 
-std::vector<ColorValue> Pixels(const formats::MemorySurface& s) {
+std::vector<ColorValue> Pixels(const formats::ColorSurface& s) {
   std::vector<ColorValue> all;
   for (std::int32_t y = 0; y < s.Height(); ++y)
     for (std::int32_t x = 0; x < s.Width(); ++x) all.push_back(s.Pixel(x, y));
@@ -49,7 +49,7 @@ std::vector<ColorValue> Pixels(const formats::MemorySurface& s) {
 // The picture as colour values; on the way, the same file decoded for a
 // RAW save, whole and row by row, must give each pixel's RAW word, or be
 // refused with the same message.
-formats::MemorySurface Decode(PictureType type, const std::vector<unsigned char>& file, ColorValue background = 0) {
+formats::ColorSurface Decode(PictureType type, const std::vector<unsigned char>& file, ColorValue background = 0) {
   Decodings d = DecodeEveryWay(type, file, background);
   if (d.refused) std::rethrow_exception(d.refused);
   return std::move(*d.colours);
@@ -119,7 +119,7 @@ TEST(Decoders, GiveEachFormatsPixels) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    const formats::MemorySurface s = Decode(c.type, Fixture(c.file));
+    const formats::ColorSurface s = Decode(c.type, Fixture(c.file));
     const std::vector<ColorValue> got = Pixels(s);
     ASSERT_EQ(got.size(), c.pixels.size());
     for (std::size_t i = 0; i < got.size(); ++i)
@@ -292,7 +292,7 @@ std::vector<unsigned char> WithTiffOrientation(std::vector<unsigned char> tiff, 
 TEST(Decoders, TurnTiffsAsTheirTagSays) {
   for (int orientation = 1; orientation <= 8; ++orientation) {
     SCOPED_TRACE(orientation);
-    const formats::MemorySurface shown =
+    const formats::ColorSurface shown =
         Decode(PictureType::kTIFF, WithTiffOrientation(Fixture("quads-tiled.tif"), orientation));
     EXPECT_EQ(shown.Width(), orientation >= 5 ? 48 : 64);
     EXPECT_EQ(Pixels(shown), TurnedQuarters(orientation, 64, 48));
@@ -302,10 +302,10 @@ TEST(Decoders, TurnTiffsAsTheirTagSays) {
 // A sideways turn swaps the width and the height.
 TEST(Decoders, TurnSwapsTheSidesOfAWidePicture) {
   const std::vector<unsigned char> wide = Fixture("wide.jpg");  // 16 x 8: red | blue
-  const formats::MemorySurface upright = Decode(PictureType::kJPEG, wide);
+  const formats::ColorSurface upright = Decode(PictureType::kJPEG, wide);
   EXPECT_EQ(upright.Width(), 16);
   EXPECT_EQ(upright.Height(), 8);
-  const formats::MemorySurface turned = Decode(PictureType::kJPEG, WithOrientation(wide, 6));
+  const formats::ColorSurface turned = Decode(PictureType::kJPEG, WithOrientation(wide, 6));
   EXPECT_EQ(turned.Width(), 8);
   EXPECT_EQ(turned.Height(), 16);
   EXPECT_LE(Distance(turned.Pixel(0, 0), kRed), 3);     // the left half is now on top
@@ -433,7 +433,7 @@ TEST(Decoders, RefuseMissingDataAndIgnoreEmptyFrames) {
       0, 0, 0, 255, 255, 255,                                   // the table
       0x2C, 0x20, 0x4E, 0x20, 0x4E, 16, 0, 0, 0, 0,             // the frame at (20000, 20000), 16 x 0
       2, 0, 0x3B};
-  const formats::MemorySurface screen = Decode(PictureType::kGIF, gif);
+  const formats::ColorSurface screen = Decode(PictureType::kGIF, gif);
   EXPECT_EQ(screen.Width(), 16);
   EXPECT_EQ(screen.Height(), 16);
 }

@@ -80,7 +80,7 @@ TEST(PngSuite, DecodesEveryValidFileAsTheSuiteDoes) {
 
 // Decoded for a RAW save, whole and row by row, every file of the suite
 // gives each pixel's RAW word, or is refused with the same message.
-TEST(PngSuite, DecodesForRawTheWordsOfThePixels) {
+TEST(PngSuite, DecodesForRAWTheWordsOfThePixels) {
   if (!HaveSuite()) GTEST_SKIP() << "no PNG test suite at " << kSuite;
   int words = 0;
   for (const auto& entry : fs::directory_iterator(kSuite / "png")) {

@@ -52,7 +52,7 @@ struct Noise {
   }
 };
 
-std::vector<std::uint16_t> WordsOf(const formats::MemorySurface& s) {
+std::vector<std::uint16_t> WordsOf(const formats::ColorSurface& s) {
   std::vector<std::uint16_t> w;
   for (std::int32_t y = 0; y < s.Height(); ++y)
     for (std::int32_t x = 0; x < s.Width(); ++x) w.push_back(formats::EncodeRAW(s.Pixel(x, y)));

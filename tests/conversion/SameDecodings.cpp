@@ -16,7 +16,7 @@
 
 namespace {
 
-std::vector<formats::ColorValue> ValuesOf(const formats::MemorySurface& s) {
+std::vector<formats::ColorValue> ValuesOf(const formats::ColorSurface& s) {
   std::vector<formats::ColorValue> all;
   all.reserve(static_cast<std::size_t>(s.Width()) * static_cast<std::size_t>(s.Height()));
   for (std::int32_t y = 0; y < s.Height(); ++y)
@@ -25,7 +25,7 @@ std::vector<formats::ColorValue> ValuesOf(const formats::MemorySurface& s) {
 }
 
 // Row y of the colour values as RAW words.
-std::vector<std::uint16_t> WordsOfRow(const formats::MemorySurface& s, std::int32_t y) {
+std::vector<std::uint16_t> WordsOfRow(const formats::ColorSurface& s, std::int32_t y) {
   std::vector<std::uint16_t> w;
   w.reserve(static_cast<std::size_t>(s.Width()));
   for (std::int32_t x = 0; x < s.Width(); ++x) w.push_back(formats::EncodeRAW(s.Pixel(x, y)));
@@ -34,9 +34,9 @@ std::vector<std::uint16_t> WordsOfRow(const formats::MemorySurface& s, std::int3
 
 // A whole picture decoded for a RAW save against the colour values: words
 // must be the values' words, colour values the very values.
-void ExpectSamePicture(const std::variant<formats::MemorySurface, formats::Surface565>& got,
-                       const formats::MemorySurface& colours) {
-  if (const auto* values = std::get_if<formats::MemorySurface>(&got)) {
+void ExpectSamePicture(const std::variant<formats::ColorSurface, formats::Surface565>& got,
+                       const formats::ColorSurface& colours) {
+  if (const auto* values = std::get_if<formats::ColorSurface>(&got)) {
     EXPECT_EQ(ValuesOf(*values), ValuesOf(colours));
     return;
   }
@@ -63,10 +63,10 @@ Decodings DecodeEveryWay(conversion::PictureType type, const std::vector<unsigne
     d.refused = std::current_exception();
   }
   try {
-    const auto forRaw = conversion::codecs::DecodeLibraryPictureForRaw(type, file.data(), file.size(), background);
-    d.keptAsWords = std::holds_alternative<formats::Surface565>(forRaw.pixels);
+    const auto forRAW = conversion::codecs::DecodeLibraryPictureAsWords(type, file.data(), file.size(), background);
+    d.keptAsWords = std::holds_alternative<formats::Surface565>(forRAW.pixels);
     EXPECT_TRUE(d.colours.has_value()) << "read for RAW, but refused as colour values: " << d.refusal;
-    if (d.colours) ExpectSamePicture(forRaw.pixels, *d.colours);
+    if (d.colours) ExpectSamePicture(forRAW.pixels, *d.colours);
   } catch (const rtl::Error& e) {
     EXPECT_EQ(e.Message(), d.refusal) << "refused for RAW only";
   }

@@ -14,10 +14,10 @@
 
 #include "conversion/PictureTypes.h"
 #include "formats/ColorValue.h"
-#include "formats/MemorySurface.h"
+#include "formats/ColorSurface.h"
 
 struct Decodings {
-  std::optional<formats::MemorySurface> colours;  // nullopt when refused
+  std::optional<formats::ColorSurface> colours;  // nullopt when refused
   std::string refusal;                            // the refusal's message
   std::exception_ptr refused;                     // and the refusal itself
   std::optional<bool> keptAsWords;  // decoded whole for a RAW save: as words (not colour values)

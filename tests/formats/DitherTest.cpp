@@ -9,15 +9,15 @@
 #include <cstring>
 
 #include "formats/Dither.h"
-#include "formats/Raw.h"
+#include "formats/RAW.h"
 
 namespace {
 
 using formats::Dither;
 
 // A ramp from black to white over 1024 columns, each value 4 columns wide.
-formats::MemorySurface Ramp() {
-  formats::MemorySurface s(1024, 64);
+formats::ColorSurface Ramp() {
+  formats::ColorSurface s(1024, 64);
   for (std::int32_t y = 0; y < s.Height(); ++y)
     for (std::int32_t x = 0; x < s.Width(); ++x) s.SetPixel(x, y, formats::MakeColor(x / 4, x / 4, x / 4));
   return s;
@@ -26,8 +26,8 @@ formats::MemorySurface Ramp() {
 // The largest difference, over every 8 x 8 block and channel, between the
 // source's mean and the mean of the 5-6-5 levels read back as 8 bits.
 double WorstBlockError(Dither method) {
-  const formats::MemorySurface source = Ramp();
-  formats::MemorySurface dithered = Ramp();
+  const formats::ColorSurface source = Ramp();
+  formats::ColorSurface dithered = Ramp();
   formats::DitherFor565(dithered, method);
   double worst = 0;
   for (std::int32_t by = 0; by < 64; by += 8)
@@ -55,20 +55,20 @@ TEST(Dither, KeepsEveryBlocksMeanWithinOneLevel) {
 
 TEST(Dither, LeavesExactLevelsAndTheExtremesAlone) {
   for (const Dither method : {Dither::kOrdered, Dither::kDiffusion}) {
-    formats::MemorySurface s(16, 16);
+    formats::ColorSurface s(16, 16);
     for (std::int32_t y = 0; y < 16; ++y)
       for (std::int32_t x = 0; x < 16; ++x)
         s.SetPixel(x, y, (x + y) % 3 == 0 ? formats::MakeColor(255, 255, 255)
                          : (x + y) % 3 == 1 ? 0
                                             : formats::MakeColor(formats::LevelValue(9, 5), formats::LevelValue(40, 6),
                                                                  formats::LevelValue(30, 5)));
-    formats::MemorySurface d(16, 16);
+    formats::ColorSurface d(16, 16);
     for (std::int32_t y = 0; y < 16; ++y)
       for (std::int32_t x = 0; x < 16; ++x) d.SetPixel(x, y, s.Pixel(x, y));
     formats::DitherFor565(d, method);
-    EXPECT_EQ(formats::EncodeRAWBlock(16, 16, d, formats::RawLayout::kRGB565BE).Size(), 512u);
-    const rtl::HeapBlock a = formats::EncodeRAWBlock(16, 16, s, formats::RawLayout::kRGB565BE);
-    const rtl::HeapBlock b = formats::EncodeRAWBlock(16, 16, d, formats::RawLayout::kRGB565BE);
+    EXPECT_EQ(formats::EncodeRAWBlock(16, 16, d, formats::RAWLayout::kRGB565BE).Size(), 512u);
+    const rtl::HeapBlock a = formats::EncodeRAWBlock(16, 16, s, formats::RAWLayout::kRGB565BE);
+    const rtl::HeapBlock b = formats::EncodeRAWBlock(16, 16, d, formats::RAWLayout::kRGB565BE);
     EXPECT_EQ(std::memcmp(a.Data(), b.Data(), a.Size()), 0);
   }
 }

@@ -5,32 +5,32 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/BmpReader.h"
-#include "formats/BmpWriter.h"
+#include "formats/BMPReader.h"
+#include "formats/BMPWriter.h"
 #include "formats/CArray.h"
 #include "formats/PictureErrors.h"
 #include "formats/PixelSpans.h"
-#include "formats/Raw.h"
-#include "tests/formats/BmpFixtures.h"
+#include "formats/RAW.h"
+#include "tests/formats/BMPFixtures.h"
 #include "tests/formats/Fixtures.h"
 
 namespace {
 
-using formats::MemorySurface;
+using formats::ColorSurface;
 using formats::PictureSize;
-using formats::RawLayout;
+using formats::RAWLayout;
 
-constexpr RawLayout kLayouts[] = {RawLayout::kRGB565BE, RawLayout::kRGB565LE, RawLayout::kBGR565BE,
-                                  RawLayout::kBGR565LE};
+constexpr RAWLayout kLayouts[] = {RAWLayout::kRGB565BE, RAWLayout::kRGB565LE, RAWLayout::kBGR565BE,
+                                  RAWLayout::kBGR565LE};
 
 // Every output the writers make of a picture, from `s`.
 template <class S>
 std::vector<std::vector<unsigned char>> Outputs(PictureSize size, const S& s) {
   std::vector<std::vector<unsigned char>> out;
-  for (const RawLayout layout : kLayouts)
+  for (const RAWLayout layout : kLayouts)
     out.push_back(Written([&](rtl::ByteSink& f) { formats::SaveAsRAW(size, s, f, layout); }));
   out.push_back(Written([&](rtl::ByteSink& f) { formats::SaveAsBMP(size, s, f); }));
-  out.push_back(Written([&](rtl::ByteSink& f) { formats::SaveAsCArray(size, s, RawLayout::kRGB565LE, "a", f); }));
+  out.push_back(Written([&](rtl::ByteSink& f) { formats::SaveAsCArray(size, s, RAWLayout::kRGB565LE, "a", f); }));
   return out;
 }
 
@@ -46,23 +46,23 @@ void ExpectSamePixels(const A& a, const B& b) {
 
 // Every word in every layout, a picture wider than a band's buffer rows;
 // outside the picture a read gives white; a copy of its own holds the same.
-TEST(FileSurfaces, RawWordsShowAndSaveAsDecodedOnes) {
+TEST(FileSurfaces, RAWWordsShowAndSaveAsDecodedOnes) {
   constexpr std::int32_t kWidth = 256, kHeight = 257;
   const PictureSize size = PictureSize::Checked(kWidth, kHeight);
   std::vector<std::uint8_t> file(2 * kWidth * kHeight + 3);  // bytes past the picture are ignored
   for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>((i * 40503u) >> 3);
-  for (const RawLayout layout : kLayouts) {
+  for (const RAWLayout layout : kLayouts) {
     SCOPED_TRACE(static_cast<int>(layout));
-    MemorySurface colours(kWidth, kHeight);
+    ColorSurface colours(kWidth, kHeight);
     formats::DrawRAW(file.data(), file.size(), size, colours, layout);
-    const formats::RawFileSurface words(file.data(), file.size(), size, layout);
+    const formats::RAWFileSurface words(file.data(), file.size(), size, layout);
     ExpectSamePixels(words, colours);
     ExpectSamePixels(words.OwnedCopy(), colours);
     EXPECT_EQ(Outputs(size, words), Outputs(size, colours));
     EXPECT_EQ(words.Pixel(kWidth, 0), 0xFFFFFFFFu);
     EXPECT_EQ(words.Pixel(0, -1), 0xFFFFFFFFu);
   }
-  EXPECT_THROW(formats::RawFileSurface(file.data(), 2 * kWidth * kHeight - 1, size, RawLayout::kRGB565BE),
+  EXPECT_THROW(formats::RAWFileSurface(file.data(), 2 * kWidth * kHeight - 1, size, RAWLayout::kRGB565BE),
                formats::PictureSizeError);
 }
 
@@ -70,7 +70,7 @@ TEST(FileSurfaces, RawWordsShowAndSaveAsDecodedOnes) {
 // usual and with other masks, 16-bit), read and saved as the reader's
 // picture; palette and RLE files are left to the decoder, and a file cut
 // short is refused as the reader refuses it.
-TEST(FileSurfaces, BmpRowsShowAndSaveAsDecodedOnes) {
+TEST(FileSurfaces, BMPRowsShowAndSaveAsDecodedOnes) {
   const auto bitFields = [](std::uint16_t bpp, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     constexpr std::int32_t kW = 5, kH = 3;
     const std::size_t stride = (kW * bpp / 8 + 3) / 4 * 4;
@@ -82,13 +82,13 @@ TEST(FileSurfaces, BmpRowsShowAndSaveAsDecodedOnes) {
     for (std::size_t i = 0; i < stride * kH; ++i) f.push_back(static_cast<std::uint8_t>(i * 151 + 7));
     return f;
   };
-  const Bytes files[] = {TwentyFourBitBmp(), TwentyFourBitBmp(true), bitFields(32, 0xFF0000, 0xFF00, 0xFF),
+  const Bytes files[] = {TwentyFourBitBMP(), TwentyFourBitBMP(true), bitFields(32, 0xFF0000, 0xFF00, 0xFF),
                          bitFields(32, 0x3FF00000, 0xFFC00, 0x3FF), bitFields(16, 0xF800, 0x7E0, 0x1F),
                          bitFields(16, 0x7C00, 0x3E0, 0x1F)};
   for (const Bytes& f : files) {
     SCOPED_TRACE(&f - files);
-    const MemorySurface decoded = formats::ReadBMP(f.data(), f.size());
-    const auto rows = formats::BmpFileSurface::Over(f.data(), f.size());
+    const ColorSurface decoded = formats::ReadBMP(f.data(), f.size());
+    const auto rows = formats::BMPFileSurface::Over(f.data(), f.size());
     ASSERT_TRUE(rows.has_value());
     ExpectSamePixels(*rows, decoded);
     ExpectSamePixels(rows->OwnedCopy(), decoded);
@@ -96,11 +96,11 @@ TEST(FileSurfaces, BmpRowsShowAndSaveAsDecodedOnes) {
     EXPECT_EQ(Outputs(size, *rows), Outputs(size, decoded));
     EXPECT_EQ(rows->Pixel(-1, 0), 0xFFFFFFFFu);
     const Bytes cut(f.begin(), f.end() - 4);
-    EXPECT_THROW(formats::BmpFileSurface::Over(cut.data(), cut.size()), formats::StreamReadError);
+    EXPECT_THROW(formats::BMPFileSurface::Over(cut.data(), cut.size()), formats::StreamReadError);
   }
   Bytes withPixel = Headers(1, 1, 8, 0, 1, 4);
   Append(withPixel, {0, 0, 0, 0});
-  EXPECT_FALSE(formats::BmpFileSurface::Over(withPixel.data(), withPixel.size()).has_value());
+  EXPECT_FALSE(formats::BMPFileSurface::Over(withPixel.data(), withPixel.size()).has_value());
 }
 
 // The span loops give each pixel's colour as the byte-by-byte reading
@@ -125,7 +125,7 @@ TEST(PixelSpans, GiveWhatTheBytesSay) {
     std::vector<formats::ColorValue> got(static_cast<std::size_t>(count));
     std::vector<std::uint16_t> words(static_cast<std::size_t>(count));
     const auto word = [](formats::ColorValue c) {
-      return formats::AsLayoutWord<RawLayout::kBGR565LE>(formats::detail::EncodeWord<RawLayout::kBGR565LE>(c));
+      return formats::AsLayoutWord<RAWLayout::kBGR565LE>(formats::detail::EncodeWord<RAWLayout::kBGR565LE>(c));
     };
     // Each of the 24-bit loops this processor can run, as values and as words.
     std::vector<void (*)(const std::uint8_t*, std::int32_t, formats::ColorValue*, decltype(same))> values = {
@@ -154,9 +154,9 @@ TEST(PixelSpans, GiveWhatTheBytesSay) {
       const std::uint8_t* p = &bgrx[4 * static_cast<std::size_t>(x)];
       ASSERT_EQ(got[static_cast<std::size_t>(x)], formats::MakeColor(p[2], p[1], p[0])) << "32-bit " << x;
     }
-    for (const RawLayout layout : kLayouts) {
-      formats::WithLayout(layout, [&]<RawLayout L>() {
-        formats::ConvertRawSpan<L>(raw.data(), count, got.data(), same);
+    for (const RAWLayout layout : kLayouts) {
+      formats::WithLayout(layout, [&]<RAWLayout L>() {
+        formats::ConvertRAWSpan<L>(raw.data(), count, got.data(), same);
         for (std::int32_t x = 0; x < count; ++x)
           ASSERT_EQ(got[static_cast<std::size_t>(x)],
                     formats::detail::DecodeWord<L>(formats::LoadWord<L>(&raw[2 * static_cast<std::size_t>(x)])))

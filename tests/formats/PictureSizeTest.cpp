@@ -58,15 +58,15 @@ TEST(PictureSize, MessagesNameTheSize) {
 // A checked size is made only by its check (or is 0 x 0), and its counts
 // are those of the files it is written as, up to the largest BMP.
 static_assert(!std::is_constructible_v<formats::PictureSize, std::int32_t, std::int32_t>);
-static_assert(formats::PictureSize().Width() == 0 && formats::PictureSize().BmpFileBytes() == 54);
+static_assert(formats::PictureSize().Width() == 0 && formats::PictureSize().BMPFileBytes() == 54);
 
 TEST(PictureSize, CheckedSizesCountTheirFiles) {
   const formats::PictureSize logo = formats::PictureSize::Checked(176, 220);
-  EXPECT_EQ(logo.RawBytes(), 2 * 176 * 220);
-  EXPECT_EQ(logo.BmpFileBytes(), 54 + 4 * 176 * 220);
+  EXPECT_EQ(logo.RAWBytes(), 2 * 176 * 220);
+  EXPECT_EQ(logo.BMPFileBytes(), 54 + 4 * 176 * 220);
   const formats::PictureSize largest = formats::PictureSize::Checked(536870898, 1);
-  EXPECT_EQ(largest.BmpFileBytes(), 2147483646);
-  EXPECT_EQ(largest.RawBytes(), 1073741796);
+  EXPECT_EQ(largest.BMPFileBytes(), 2147483646);
+  EXPECT_EQ(largest.RAWBytes(), 1073741796);
   for (const auto& [w, h] : {std::pair{536870899, 1}, {1, 536870899}, {-1, 0}, {0, -1}, {kMax, kMax}, {46341, 46341}})
     EXPECT_THROW(formats::PictureSize::Checked(w, h), formats::PictureSizeError) << w << " x " << h;
 }

@@ -21,13 +21,13 @@
 #include <memory>
 
 #include "cli/Batch.h"
-#include "formats/BmpHeader.h"
-#include "formats/BmpWriter.h"
+#include "formats/BMPHeader.h"
+#include "formats/BMPWriter.h"
 #include "formats/ByteOrder.h"
-#include "formats/Raw.h"
+#include "formats/RAW.h"
 #include "widgets/FileDialogParts.h"
 #include "tests/TempDir.h"
-#include "tests/formats/BmpFixtures.h"
+#include "tests/formats/BMPFixtures.h"
 #include "tests/forms/Harness.h"
 
 namespace {
@@ -36,7 +36,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // A RAW picture whose words all differ (up to 65,536 pixels), so a moved
 // pixel shows: an odd multiplier permutes the 16-bit words.
-std::string RawPicture(int w, int h) {
+std::string RAWPicture(int w, int h) {
   std::string bytes(static_cast<std::size_t>(2 * w * h), '\0');
   for (std::size_t i = 0; i < bytes.size() / 2; ++i)
     formats::StoreBE16(reinterpret_cast<std::uint8_t*>(&bytes[2 * i]), static_cast<std::uint16_t>(i * 40503u));
@@ -44,8 +44,8 @@ std::string RawPicture(int w, int h) {
 }
 
 // The reader tests' 3 x 2 bottom-up 24-bit BMP with padded rows.
-std::string SmallBmp() {
-  const Bytes b = TwentyFourBitBmp();
+std::string SmallBMP() {
+  const Bytes b = TwentyFourBitBMP();
   return {b.begin(), b.end()};
 }
 
@@ -78,8 +78,8 @@ class ConvertTest : public QObject {
   }
   void cleanup() { dir_.reset(); }
 
-  void rawToBmpAndBackAsInTheRoadOfOneConversion();
-  void twentyFourBitBmpToRaw();
+  void rawToBMPAndBackAsInTheRoadOfOneConversion();
+  void twentyFourBitBMPToRAW();
   void targetFollowsTheOpenedTypeAlone();
   void saveReplacesWithoutQuestionAndCancelCreatesNothing();
   void readOnlyInputConverts();
@@ -97,7 +97,7 @@ class ConvertTest : public QObject {
   void droppedFileOpens();
   void onePixelPictureIsPainted();
   void drawingLeavesTheFileBufferAsTheFile();
-  void picturesOfOtherFormatsOpenToBeSavedAsRaw();
+  void picturesOfOtherFormatsOpenToBeSavedAsRAW();
 
  private:
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
@@ -120,9 +120,9 @@ class ConvertTest : public QObject {
   std::string folder_;
 };
 
-void ConvertTest::rawToBmpAndBackAsInTheRoadOfOneConversion() {
+void ConvertTest::rawToBMPAndBackAsInTheRoadOfOneConversion() {
   Program p;
-  const std::string raw = RawPicture(176, 220);
+  const std::string raw = RAWPicture(176, 220);
   WriteFile(Path("logo.raw"), raw);
   QVERIFY(Open(Path("logo.raw"), "176", "220"));
   QCOMPARE(fmMain->ClientHeight(), 220 + 138);
@@ -147,9 +147,9 @@ void ConvertTest::rawToBmpAndBackAsInTheRoadOfOneConversion() {
   QVERIFY(ReadFile(Path("back.raw")) == raw);
 }
 
-void ConvertTest::twentyFourBitBmpToRaw() {
+void ConvertTest::twentyFourBitBMPToRAW() {
   Program p;
-  WriteFile(Path("small.BMP"), SmallBmp());
+  WriteFile(Path("small.BMP"), SmallBMP());
   QVERIFY(Open(Path("small.BMP")));
   QCOMPARE(ImgWidth, 3);
   QCOMPARE(ImgHeight, 2);
@@ -163,7 +163,7 @@ void ConvertTest::twentyFourBitBmpToRaw() {
 
 void ConvertTest::targetFollowsTheOpenedTypeAlone() {
   Program p;
-  WriteFile(Path("small.bmp"), SmallBmp());
+  WriteFile(Path("small.bmp"), SmallBMP());
   QVERIFY(Open(Path("small.bmp")));
   // A name typed with .bmp still gets RAW data.
   QVERIFY(Save(Path("typed.bmp")));
@@ -172,7 +172,7 @@ void ConvertTest::targetFollowsTheOpenedTypeAlone() {
 
 void ConvertTest::saveReplacesWithoutQuestionAndCancelCreatesNothing() {
   Program p;
-  WriteFile(Path("in.raw"), RawPicture(4, 3));
+  WriteFile(Path("in.raw"), RAWPicture(4, 3));
   QVERIFY(Open(Path("in.raw"), "4", "3"));
   WriteFile(Path("old.bmp"), std::string(1000, 'x'));
   QVERIFY(Save(Path("old.bmp")));  // the script would fail on a question box
@@ -187,7 +187,7 @@ void ConvertTest::saveReplacesWithoutQuestionAndCancelCreatesNothing() {
 
 void ConvertTest::readOnlyInputConverts() {
   Program p;
-  WriteFile(Path("ro.raw"), RawPicture(2, 2));
+  WriteFile(Path("ro.raw"), RAWPicture(2, 2));
   ::chmod(Path("ro.raw").c_str(), 0444);
   QVERIFY(Open(Path("ro.raw"), "2", "2"));
   QVERIFY(Save(Path("ro.bmp")));
@@ -196,8 +196,8 @@ void ConvertTest::readOnlyInputConverts() {
 
 void ConvertTest::bufferReplacedOnlyAfterTheNewFileIsRead() {
   Program p;
-  WriteFile(Path("a.raw"), RawPicture(2, 2));
-  WriteFile(Path("b.raw"), RawPicture(3, 3));
+  WriteFile(Path("a.raw"), RAWPicture(2, 2));
+  WriteFile(Path("b.raw"), RAWPicture(3, 3));
   QVERIFY(Open(Path("a.raw"), "2", "2"));
   const std::uint8_t* first = FileBuf.Data();
   QVERIFY(fmMain->BufferHeld());
@@ -212,7 +212,7 @@ void ConvertTest::bufferReplacedOnlyAfterTheNewFileIsRead() {
 
   QVERIFY(Open(Path("b.raw"), "3", "3"));
   QCOMPARE(FileBufSize, 18);
-  QVERIFY(std::memcmp(FileBuf.Data(), RawPicture(3, 3).data(), 18) == 0);
+  QVERIFY(std::memcmp(FileBuf.Data(), RAWPicture(3, 3).data(), 18) == 0);
 }
 
 void ConvertTest::refusalsKeepTheState_data() {
@@ -245,10 +245,10 @@ void ConvertTest::refusalsKeepTheState_data() {
       << "t.raw" << small << "40000"
       << "40000"
       << "A 40000 x 40000 picture is too large: it needs 3200000000 bytes, more than 2147483647.";
-  QByteArray notBmp(64, '\0');
-  notBmp[formats::bmp::kWidth] = 4;
-  notBmp[formats::bmp::kHeight] = 4;
-  QTest::newRow("not a BMP") << "x.bmp" << notBmp << "" << "" << "Bitmap image is not valid.";
+  QByteArray notBMP(64, '\0');
+  notBMP[formats::bmp::kWidth] = 4;
+  notBMP[formats::bmp::kHeight] = 4;
+  QTest::newRow("not a BMP") << "x.bmp" << notBMP << "" << "" << "Bitmap image is not valid.";
   // A headerless information block named .bmp: no size is read from it.
   QByteArray dib(64, '\0');
   formats::StoreLE32(reinterpret_cast<std::uint8_t*>(dib.data()), 40);
@@ -257,7 +257,7 @@ void ConvertTest::refusalsKeepTheState_data() {
   QTest::newRow("headerless DIB") << "dib.bmp" << dib << "" << "" << "Bitmap image is not valid.";
   QTest::newRow("short, not a BMP") << "s2.bmp" << small << "" << "" << "Bitmap image is not valid.";
   // Sizes whose byte count overflows 64 bits once multiplied out.
-  QByteArray huge = QByteArray::fromStdString(SmallBmp());
+  QByteArray huge = QByteArray::fromStdString(SmallBMP());
   formats::StoreLE32(reinterpret_cast<std::uint8_t*>(huge.data()) + formats::bmp::kWidth, 2147483647);
   formats::StoreLE32(reinterpret_cast<std::uint8_t*>(huge.data()) + formats::bmp::kHeight, 2147483647);
   QTest::newRow("huge BMP") << "huge.bmp" << huge << "" << ""
@@ -266,7 +266,7 @@ void ConvertTest::refusalsKeepTheState_data() {
   QTest::newRow("huge RAW") << "huge.raw" << small << "2147483647" << "2147483647"
                             << "A 2147483647 x 2147483647 picture is too large: it needs 9223372028264841218 bytes, "
                                "more than 2147483647.";
-  QByteArray cut = QByteArray::fromStdString(SmallBmp()).left(60);
+  QByteArray cut = QByteArray::fromStdString(SmallBMP()).left(60);
   QTest::newRow("pixels cut short") << "c.bmp" << cut << "" << "" << "Stream read error.";
 }
 
@@ -277,7 +277,7 @@ void ConvertTest::refusalsKeepTheState() {
   QFETCH(QString, height);
   QFETCH(QString, message);
   Program p;
-  WriteFile(Path("good.raw"), RawPicture(5, 4));
+  WriteFile(Path("good.raw"), RAWPicture(5, 4));
   QVERIFY(Open(Path("good.raw"), "5", "4"));
   const Shown before = Shown::Now();
 
@@ -301,7 +301,7 @@ void ConvertTest::refusalsKeepTheState() {
 
 void ConvertTest::failedSavesLeaveNoHalfFile() {
   Program p;
-  WriteFile(Path("in.raw"), RawPicture(64, 64));
+  WriteFile(Path("in.raw"), RAWPicture(64, 64));
   QVERIFY(Open(Path("in.raw"), "64", "64"));
   const std::string old = "old content";
   WriteFile(Path("keep.bmp"), old);
@@ -332,7 +332,7 @@ void ConvertTest::failedSavesLeaveNoHalfFile() {
 // not while the size dialog asks, nor once the open has ended or failed.
 void ConvertTest::busyCursorWhileAFileIsOpened() {
   Program p;
-  WriteFile(Path("a.raw"), RawPicture(5, 4));
+  WriteFile(Path("a.raw"), RAWPicture(5, 4));
   Qt::CursorShape asking = Qt::BlankCursor, beneath = Qt::BlankCursor;
   ModalScript script;
   script.ChooseFile(Q(Path("a.raw"))).Then([&](QWidget*) {
@@ -370,7 +370,7 @@ void ConvertTest::busyCursorWhileAFileIsOpened() {
 // show kept.
 void ConvertTest::typedFolderIsRefusedAsAFolder() {
   Program p;
-  WriteFile(Path("good.raw"), RawPicture(5, 4));
+  WriteFile(Path("good.raw"), RAWPicture(5, 4));
   QVERIFY(Open(Path("good.raw"), "5", "4"));
   const Shown before = Shown::Now();
   std::filesystem::create_directory(Path("gui"));
@@ -387,7 +387,7 @@ void ConvertTest::typedFolderIsRefusedAsAFolder() {
 
 void ConvertTest::namedPipesAreRefusedWithoutWaiting() {
   Program p;
-  WriteFile(Path("good.raw"), RawPicture(5, 4));
+  WriteFile(Path("good.raw"), RAWPicture(5, 4));
   QVERIFY(Open(Path("good.raw"), "5", "4"));
   const Shown before = Shown::Now();
   QCOMPARE(::mkfifo(Path("pipe.raw").c_str(), 0644), 0);
@@ -426,7 +426,7 @@ void ConvertTest::pictureTallerThanTheScreen() {
   Program p;
   const int screen = fmMain->screen()->availableVirtualGeometry().height();
   const int tall = screen + 500;
-  const std::string raw = RawPicture(8, tall);
+  const std::string raw = RAWPicture(8, tall);
   WriteFile(Path("tall.raw"), raw);
   QVERIFY(Open(Path("tall.raw"), "8", QByteArray::number(tall).constData()));
   QCOMPARE(ImgHeight, tall);
@@ -480,8 +480,8 @@ void ConvertTest::fileTypesFilterTheListing() {
 // the window's, byte for byte, both ways.
 void ConvertTest::commandLineWritesWhatTheWindowWrites() {
   Program p;
-  WriteFile(Path("logo.raw"), RawPicture(31, 17));
-  WriteFile(Path("small.bmp"), SmallBmp());
+  WriteFile(Path("logo.raw"), RAWPicture(31, 17));
+  WriteFile(Path("small.bmp"), SmallBMP());
   QVERIFY(Open(Path("logo.raw"), "31", "17"));
   QVERIFY(Save(Path("window.bmp")));
   QVERIFY(Open(Path("small.bmp")));
@@ -515,7 +515,7 @@ bool TakesDrag(const QList<QUrl>& urls, QMimeData& data, QWidget* target = fmMai
 
 void ConvertTest::droppedFileOpens() {
   Program p;
-  const std::string raw = RawPicture(3, 2);
+  const std::string raw = RAWPicture(3, 2);
   WriteFile(Path("drop.raw"), raw);
   WriteFile(Path("other.raw"), raw);
   const QUrl file = QUrl::fromLocalFile(Q(Path("drop.raw")));
@@ -578,7 +578,7 @@ void ConvertTest::onePixelPictureIsPainted() {
 // the file.
 void ConvertTest::drawingLeavesTheFileBufferAsTheFile() {
   Program p;
-  const std::string raw = RawPicture(4, 3);
+  const std::string raw = RAWPicture(4, 3);
   WriteFile(Path("a.raw"), raw);
   QVERIFY(Open(Path("a.raw"), "4", "3"));
   widgets::TCanvas& canvas = fmMain->Image->Canvas();
@@ -601,7 +601,7 @@ QTEST_MAIN(ConvertTest)
 // A PNG opens as a picture to save as RAW, its transparent pixel over
 // black; the type box is blank, as the picture is neither BMP nor RAW, and
 // the next open starts on "All files".
-void ConvertTest::picturesOfOtherFormatsOpenToBeSavedAsRaw() {
+void ConvertTest::picturesOfOtherFormatsOpenToBeSavedAsRAW() {
   Program p;
   std::filesystem::copy_file(std::string(PIX_CODEC_FIXTURES_DIR) + "/small.png", Path("logo.png"));
   QVERIFY(Open(Path("logo.png")));
@@ -626,7 +626,7 @@ void ConvertTest::picturesOfOtherFormatsOpenToBeSavedAsRaw() {
   QCOMPARE(seen.filters[3], QString("All files (*.*)"));
   QVERIFY(seen.filters[4].startsWith("Other pictures (*.png;*.jpg;"));
   // A BMP after it shows its type again.
-  WriteFile(Path("small.bmp"), SmallBmp());
+  WriteFile(Path("small.bmp"), SmallBMP());
   QVERIFY(Open(Path("small.bmp")));
   QCOMPARE(fmMain->CB1->currentIndex(), 0);
 }

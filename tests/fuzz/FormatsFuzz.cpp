@@ -15,14 +15,14 @@
 #include <variant>
 #include <vector>
 
-#include "formats/BmpDecode.h"
-#include "formats/BmpInfo.h"
-#include "formats/BmpProbe.h"
-#include "formats/BmpReader.h"
+#include "formats/BMPDecode.h"
+#include "formats/BMPInfo.h"
+#include "formats/BMPProbe.h"
+#include "formats/BMPReader.h"
 #include "formats/ByteOrder.h"
 #include "formats/FileSurfaces.h"
-#include "formats/MemorySurface.h"
-#include "formats/Raw.h"
+#include "formats/ColorSurface.h"
+#include "formats/RAW.h"
 #include "formats/PictureSize.h"
 #include "formats/PixelFormats.h"
 #include "formats/Rgb565.h"
@@ -47,7 +47,7 @@ class BoundsSurface {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::optional<formats::MemorySurface> whole;
+  std::optional<formats::ColorSurface> whole;
   bool wholeTooLarge = false;  // refused for the fuzz build's heap limit alone
   try {
     whole = formats::ReadBMP(data, size);
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // pixels (it may refuse more: sizes a save cannot hold, memory; and it
   // may fit the heap limit where the reader's colour values do not).
   try {
-    const auto compact = formats::ReadBMPCompact(data, size);
+    const auto compact = formats::ReadBMPAsRgbOrColours(data, size);
     if (!whole && !wholeTooLarge) __builtin_trap();
     if (whole) std::visit(
         [&whole](const auto& c) {
@@ -77,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The reading for a RAW save accepts only what the reader does and holds
   // each pixel's RAW word.
   try {
-    const auto forRaw = formats::ReadBMPForRaw(data, size);
+    const auto forRAW = formats::ReadBMPAsRgbOrWords(data, size);
     if (!whole && !wholeTooLarge) __builtin_trap();
-    const auto* words = std::get_if<formats::Surface565>(&forRaw);
+    const auto* words = std::get_if<formats::Surface565>(&forRAW);
     if (words != nullptr && whole) {
       if (words->Width() != whole->Width() || words->Height() != whole->Height()) __builtin_trap();
       for (std::int32_t y = 0; y < words->Height(); ++y)
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // An RLE picture a band of rows at a time, as the command line streams
   // it: taken exactly when the reader takes it, with the same rows.
   try {
-    const formats::BmpInfo info = formats::ReadBmpInfo(data, size);
+    const formats::BMPInfo info = formats::ReadBMPInfo(data, size);
     if (formats::IsRLE(info.encoding)) {
       const formats::PictureSize checked = formats::PictureSize::Checked(info.width, info.height);
       const std::int32_t band = std::clamp<std::int32_t>(
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const formats::RleRows bands(info, data, size, info.palette.empty() ? 0 : info.palette[0], band);
       if (!whole && !wholeTooLarge) __builtin_trap();
       if (whole) {
-        formats::MemorySurface rows = formats::MemorySurface::ForEveryPixelSet(info.width, band);
+        formats::ColorSurface rows = formats::ColorSurface::ForEveryPixelSet(info.width, band);
         for (std::int32_t top = 0; top < info.height; top += band) {
           bands.Band(static_cast<std::size_t>(top / band), rows);
           for (std::int32_t r = 0; r < std::min(band, info.height - top); ++r)
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A BMP read where its rows lie in the file: taken only when the reader
   // takes it, with the same pixels, row by row as the writers read them.
   try {
-    if (const auto rows = formats::BmpFileSurface::Over(data, size)) {
+    if (const auto rows = formats::BMPFileSurface::Over(data, size)) {
       if (!whole && !wholeTooLarge) __builtin_trap();
       if (whole && (rows->Width() != whole->Width() || rows->Height() != whole->Height())) __builtin_trap();
       if (whole && rows->Width() > 0) {
@@ -136,15 +136,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t held = data[size - 1] == 0 ? size : std::min<std::size_t>(size, data[size - 1] * 8u);
     const std::unique_ptr<std::uint8_t[]> prefix(new std::uint8_t[held]);
     std::memcpy(prefix.get(), data, held);
-    std::optional<formats::BmpInfo> part;
+    std::optional<formats::BMPInfo> part;
     try {
-      part = formats::ReadBmpInfo(prefix.get(), held, size);
+      part = formats::ReadBMPInfo(prefix.get(), held, size);
     } catch (const rtl::Error&) {
     }
     if (part) {
       // A header accepted from part of the file is the whole file's.
       try {
-        const formats::BmpInfo whole = formats::ReadBmpInfo(data, size);
+        const formats::BMPInfo whole = formats::ReadBMPInfo(data, size);
         if (part->width != whole.width || part->height != whole.height || part->palette != whole.palette ||
             part->dataOffset != whole.dataOffset || part->topDown != whole.topDown)
           __builtin_trap();
@@ -157,14 +157,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // in the layout the input's length picks, and back.
   if (size >= 8) {
     const std::int32_t w = formats::LoadLE32s(data), h = formats::LoadLE32s(data + 4);
-    const formats::RawLayout layout = formats::kPixelFormats[size % formats::kPixelFormats.size()].layout;
+    const formats::RAWLayout layout = formats::kPixelFormats[size % formats::kPixelFormats.size()].layout;
     BoundsSurface s(w, h);
     try {
       formats::DrawRAW(data + 8, size - 8, w, h, s, layout);
       const rtl::HeapBlock back = formats::EncodeRAWBlock(w, h, s, layout);
       if (back.Size() > size - 8) __builtin_trap();
       // The same words read where they lie, and written back as RAW.
-      const formats::RawFileSurface words(data + 8, size - 8, formats::PictureSize::Checked(w, h), layout);
+      const formats::RAWFileSurface words(data + 8, size - 8, formats::PictureSize::Checked(w, h), layout);
       const rtl::HeapBlock again = formats::EncodeRAWBlock(w, h, words, layout);
       if (again.Size() > 0 && std::memcmp(again.Data(), data + 8, again.Size()) != 0) __builtin_trap();
     } catch (const rtl::Error&) {
@@ -183,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto width = static_cast<std::int32_t>(std::min<std::size_t>((size - 1) / 4, 64));
     const int near = dither == formats::Dither::kDiffusion ? 24 : 16;
     for (const formats::PixelFormat& f : formats::kPixelFormats) {
-      formats::RowStages stages(width, alpha, background, dither, {formats::RowPacking::Kind::kRaw, f.layout});
+      formats::RowStages stages(width, alpha, background, dither, {formats::RowPacking::Kind::kRAW, f.layout});
       std::vector<formats::RgbaPixel> row(static_cast<std::size_t>(width)), laid(row.size());
       std::vector<std::uint16_t> packed(row.size());
       for (std::int32_t y = 0; y < 3; ++y) {
@@ -191,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         laid = row;
         formats::CompositeRow(laid.data(), width, alpha, background);
         stages.Run(y, row.data(), reinterpret_cast<std::uint8_t*>(packed.data()));
-        formats::MemorySurface back(width, 1);
+        formats::ColorSurface back(width, 1);
         formats::DrawRAW(reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size() * 2, width, 1, back,
                          f.layout);
         for (std::int32_t x = 0; x < width; ++x) {

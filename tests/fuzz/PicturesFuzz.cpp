@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++data;
     --size;
   }
-  std::optional<formats::MemorySurface> colours;
+  std::optional<formats::ColorSurface> colours;
   try {
     colours = conversion::codecs::DecodeLibraryPicture(*type, data, size, 0x00808080u).pixels;
     // Every pixel of a decoded picture is flattened: the top byte is clear.
@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // words may hold a picture the colour values could not, within the heap
   // limit, so only a picture both hold is compared).
   try {
-    const auto forRaw = conversion::codecs::DecodeLibraryPictureForRaw(*type, data, size, 0x00808080u);
-    if (const auto* words = std::get_if<formats::Surface565>(&forRaw.pixels); words != nullptr && colours) {
+    const auto forRAW = conversion::codecs::DecodeLibraryPictureAsWords(*type, data, size, 0x00808080u);
+    if (const auto* words = std::get_if<formats::Surface565>(&forRAW.pixels); words != nullptr && colours) {
       if (words->Width() != colours->Width() || words->Height() != colours->Height()) __builtin_trap();
       for (std::int32_t y = 0; y < words->Height(); ++y)
         for (std::int32_t x = 0; x < words->Width(); ++x)

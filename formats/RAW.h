@@ -2,7 +2,7 @@
 #pragma once
 // RAW pictures: no header, one 5-6-5 word per pixel, rows top to bottom,
 // 2 * W bytes per row. The window's RAW files are big-endian RGB 5-6-5; the
-// command line reads and writes the other layouts too (RawLayout.h).
+// command line reads and writes the other layouts too (RAWLayout.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include "formats/ByteOrder.h"
 #include "formats/ColorValue.h"
 #include "formats/PictureSize.h"
-#include "formats/RawLayout.h"
+#include "formats/RAWLayout.h"
 #include "formats/Rgb565.h"
 #include "formats/RowBands.h"
 #include "formats/Surface.h"
@@ -31,23 +31,23 @@ void CheckRAWBlock(std::size_t size, std::int32_t width, std::int32_t height, st
 
 namespace detail {
 
-template <RawLayout L>
+template <RAWLayout L>
 constexpr ColorValue DecodeWord(std::uint16_t w) {
   return IsBlueHigh(L) ? SwapRedBlue(DecodeRAW(w)) : DecodeRAW(w);
 }
-template <RawLayout L>
+template <RAWLayout L>
 constexpr std::uint16_t EncodeWord(ColorValue c) {
   return EncodeRAW(IsBlueHigh(L) ? SwapRedBlue(c) : c);
 }
 
 // `count` of the window's RAW words (as a Surface565 holds them) stored at
 // `to` as layout L's file holds them.
-template <RawLayout L>
+template <RAWLayout L>
 inline void StoreWordsInLayout(const std::uint16_t* from, std::int32_t count, std::uint16_t* to) {
   for (std::int32_t x = 0; x < count; ++x) StoreWord<L>(to + x, EncodeWord<L>(DecodeRAW(from[x])));
 }
 
-template <RawLayout L, PixelSurface S>
+template <RAWLayout L, PixelSurface S>
 void DrawRAWIn(const std::uint8_t* p, std::int32_t width, std::int32_t height, S& surface) {
   // A picture without columns has no pixels: its rows, of which there may
   // be two thousand million, are not walked.
@@ -75,7 +75,7 @@ void DrawRAWIn(const std::uint8_t* p, std::int32_t width, std::int32_t height, S
 }
 
 // Rows first .. first + count - 1 of `surface` as RAW words at `block`.
-template <RawLayout L, ReadSurface S>
+template <RAWLayout L, ReadSurface S>
 void EncodeRAWIn(std::uint8_t* block, std::int32_t width, std::int32_t first, std::int32_t count, const S& surface) {
   if (width <= 0) return;  // no pixels, as in DrawRAWIn
   auto* p = reinterpret_cast<std::uint16_t*>(block);  // heap blocks are aligned for any word
@@ -123,31 +123,31 @@ void EncodeRAWIn(std::uint8_t* block, std::int32_t width, std::int32_t first, st
 // pixel is set; bytes past the picture are ignored.
 template <PixelSurface S>
 void DrawRAW(const std::uint8_t* data, std::size_t size, std::int32_t width, std::int32_t height, S& surface,
-             RawLayout layout = kDefaultRawLayout) {
+             RAWLayout layout = kDefaultRAWLayout) {
   const std::int32_t needed = RAWByteCount(width, height);
   CheckRAWBlock(size, width, height, needed);
-  WithLayout(layout, [&]<RawLayout L>() { detail::DrawRAWIn<L>(data, width, height, surface); });
+  WithLayout(layout, [&]<RAWLayout L>() { detail::DrawRAWIn<L>(data, width, height, surface); });
 }
 
 // The same for a checked size: only the block is checked.
 template <PixelSurface S>
 void DrawRAW(const std::uint8_t* data, std::size_t size, PictureSize picture, S& surface,
-             RawLayout layout = kDefaultRawLayout) {
-  CheckRAWBlock(size, picture.Width(), picture.Height(), picture.RawBytes());
-  WithLayout(layout, [&]<RawLayout L>() { detail::DrawRAWIn<L>(data, picture.Width(), picture.Height(), surface); });
+             RAWLayout layout = kDefaultRAWLayout) {
+  CheckRAWBlock(size, picture.Width(), picture.Height(), picture.RAWBytes());
+  WithLayout(layout, [&]<RAWLayout L>() { detail::DrawRAWIn<L>(data, picture.Width(), picture.Height(), surface); });
 }
 
 // Rows first .. first + count - 1 of `surface` as RAW words in `layout` at
 // `dst`, which holds 2 x W x count bytes and is aligned for 16-bit words.
 template <ReadSurface S>
 void EncodeRAWBand(std::uint8_t* dst, std::int32_t width, std::int32_t first, std::int32_t count, const S& surface,
-                   RawLayout layout) {
-  WithLayout(layout, [&]<RawLayout L>() { detail::EncodeRAWIn<L>(dst, width, first, count, surface); });
+                   RAWLayout layout) {
+  WithLayout(layout, [&]<RAWLayout L>() { detail::EncodeRAWIn<L>(dst, width, first, count, surface); });
 }
 
 // The whole W x H picture, as EncodeRAWBand writes a band.
 template <ReadSurface S>
-void EncodeRAWRows(std::uint8_t* dst, std::int32_t width, std::int32_t height, const S& surface, RawLayout layout) {
+void EncodeRAWRows(std::uint8_t* dst, std::int32_t width, std::int32_t height, const S& surface, RAWLayout layout) {
   EncodeRAWBand(dst, width, 0, height, surface, layout);
 }
 
@@ -155,7 +155,7 @@ void EncodeRAWRows(std::uint8_t* dst, std::int32_t width, std::int32_t height, c
 // The size is checked before the block is taken.
 template <ReadSurface S>
 rtl::HeapBlock EncodeRAWBlock(std::int32_t width, std::int32_t height, const S& surface,
-                              RawLayout layout = kDefaultRawLayout) {
+                              RAWLayout layout = kDefaultRAWLayout) {
   const std::int32_t bytes = RAWByteCount(width, height);
   rtl::HeapBlock block(static_cast<std::size_t>(bytes));
   EncodeRAWRows(block.Data(), width, height, surface, layout);
@@ -168,7 +168,7 @@ namespace detail {
 
 // The rows of a W x H picture whose size is known to be counted.
 template <ReadSurface S>
-void WriteRAWBands(std::int32_t width, std::int32_t height, const S& surface, rtl::ByteSink& out, RawLayout layout) {
+void WriteRAWBands(std::int32_t width, std::int32_t height, const S& surface, rtl::ByteSink& out, RAWLayout layout) {
   WriteRowBands(out, 2 * static_cast<std::size_t>(width), height,
                 [&](std::int32_t first, std::int32_t count, std::uint8_t* dst) {
                   EncodeRAWBand(dst, width, first, count, surface, layout);
@@ -179,14 +179,14 @@ void WriteRAWBands(std::int32_t width, std::int32_t height, const S& surface, rt
 
 template <ReadSurface S>
 void SaveAsRAW(std::int32_t width, std::int32_t height, const S& surface, rtl::ByteSink& out,
-               RawLayout layout = kDefaultRawLayout) {
+               RAWLayout layout = kDefaultRAWLayout) {
   RAWByteCount(width, height);
   detail::WriteRAWBands(width, height, surface, out, layout);
 }
 
 // The same for a checked size, which needs no check.
 template <ReadSurface S>
-void SaveAsRAW(PictureSize size, const S& surface, rtl::ByteSink& out, RawLayout layout = kDefaultRawLayout) {
+void SaveAsRAW(PictureSize size, const S& surface, rtl::ByteSink& out, RAWLayout layout = kDefaultRAWLayout) {
   detail::WriteRAWBands(size.Width(), size.Height(), surface, out, layout);
 }
 

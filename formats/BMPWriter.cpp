@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "formats/BmpWriter.h"
+#include "formats/BMPWriter.h"
 
-#include "formats/BmpHeader.h"
+#include "formats/BMPHeader.h"
 
 namespace formats {
 

@@ -15,12 +15,12 @@
 #include <variant>
 #include <vector>
 
-#include "formats/BmpProbe.h"
-#include "formats/BmpReader.h"
+#include "formats/BMPProbe.h"
+#include "formats/BMPReader.h"
 #include "formats/FileSurfaces.h"
 #include "formats/PictureErrors.h"
 #include "formats/Rgb565.h"
-#include "tests/formats/BmpFaultPrinter.h"
+#include "tests/formats/BMPFaultPrinter.h"
 #include "tests/TempDir.h"
 
 namespace {
@@ -41,7 +41,7 @@ struct Case {
 
 // The largest channel difference from the reference, or nullopt when the
 // sizes differ.
-std::optional<int> Difference(const formats::MemorySurface& s, const QImage& ref) {
+std::optional<int> Difference(const formats::ColorSurface& s, const QImage& ref) {
   if (ref.width() != s.Width() || ref.height() != s.Height()) return std::nullopt;
   int worst = 0;
   for (int y = 0; y < ref.height(); ++y)
@@ -59,14 +59,14 @@ std::optional<int> Difference(const formats::MemorySurface& s, const QImage& ref
 // A refusal must come from the check the table names, not from any later
 // one that happens to refuse the same file.
 void ExpectReason(const Case& c, F reason) {
-  ASSERT_TRUE(c.reason.has_value()) << c.file << " refused by \"" << formats::BmpFaultText(reason)
+  ASSERT_TRUE(c.reason.has_value()) << c.file << " refused by \"" << formats::BMPFaultText(reason)
                                     << "\", which the table does not name";
   EXPECT_EQ(reason, *c.reason) << c.file;
 }
 
 // The compact reading of a file that decodes holds the same pixels.
 template <class S>
-bool SamePixels(const formats::MemorySurface& s, const S& compact) {
+bool SamePixels(const formats::ColorSurface& s, const S& compact) {
   if (compact.Width() != s.Width() || compact.Height() != s.Height()) return false;
   for (std::int32_t y = 0; y < s.Height(); ++y)
     for (std::int32_t x = 0; x < s.Width(); ++x)
@@ -76,8 +76,8 @@ bool SamePixels(const formats::MemorySurface& s, const S& compact) {
 
 // A reading for a RAW save holds what the save writes: the RAW word of
 // each pixel.
-bool SameWords(const formats::MemorySurface& s, const formats::SurfaceRgb& bytes) { return SamePixels(s, bytes); }
-bool SameWords(const formats::MemorySurface& s, const formats::Surface565& words) {
+bool SameWords(const formats::ColorSurface& s, const formats::SurfaceRgb& bytes) { return SamePixels(s, bytes); }
+bool SameWords(const formats::ColorSurface& s, const formats::Surface565& words) {
   if (words.Width() != s.Width() || words.Height() != s.Height()) return false;
   for (std::int32_t y = 0; y < s.Height(); ++y)
     for (std::int32_t x = 0; x < s.Width(); ++x)
@@ -87,7 +87,7 @@ bool SameWords(const formats::MemorySurface& s, const formats::Surface565& words
 
 // A file read where its rows lie gives the same rows, decoded as the
 // writers read them.
-bool SameRows(const formats::MemorySurface& s, const formats::BmpFileSurface& rows) {
+bool SameRows(const formats::ColorSurface& s, const formats::BMPFileSurface& rows) {
   if (rows.Width() != s.Width() || rows.Height() != s.Height() || !SamePixels(s, rows)) return false;
   std::vector<formats::ColorValue> row(static_cast<std::size_t>(s.Width()));
   for (std::int32_t y = 0; y < s.Height(); ++y) {
@@ -102,7 +102,7 @@ bool SameRows(const formats::MemorySurface& s, const formats::BmpFileSurface& ro
 template <class Refusal>
 void ExpectNotInFile(const Case& c, const std::vector<std::uint8_t>& bytes) {
   try {
-    if (formats::BmpFileSurface::Over(bytes.data(), bytes.size())) ADD_FAILURE() << c.file << ": taken in the file";
+    if (formats::BMPFileSurface::Over(bytes.data(), bytes.size())) ADD_FAILURE() << c.file << ": taken in the file";
   } catch (const Refusal&) {
   }
 }
@@ -118,15 +118,15 @@ void Check(const Case& c) {
   }
   const std::vector<std::uint8_t> bytes = ReadBytes(file.string());
   try {
-    const formats::MemorySurface s = formats::ReadBMP(bytes.data(), bytes.size());
+    const formats::ColorSurface s = formats::ReadBMP(bytes.data(), bytes.size());
     ASSERT_EQ(c.outcome, Outcome::kDecodes) << c.file << " decoded but should be refused";
     const formats::PictureDims dims = formats::ProbeBMPSize(bytes.data(), bytes.size());
     EXPECT_EQ(dims, (formats::PictureDims{s.Width(), s.Height()})) << c.file << ": the probe disagrees";
     std::visit([&](const auto& compact) { EXPECT_TRUE(SamePixels(s, compact)) << c.file << ": compact differs"; },
-               formats::ReadBMPCompact(bytes.data(), bytes.size()));
-    std::visit([&](const auto& forRaw) { EXPECT_TRUE(SameWords(s, forRaw)) << c.file << ": read for RAW, differs"; },
-               formats::ReadBMPForRaw(bytes.data(), bytes.size()));
-    if (const auto rows = formats::BmpFileSurface::Over(bytes.data(), bytes.size())) {
+               formats::ReadBMPAsRgbOrColours(bytes.data(), bytes.size()));
+    std::visit([&](const auto& forRAW) { EXPECT_TRUE(SameWords(s, forRAW)) << c.file << ": read for RAW, differs"; },
+               formats::ReadBMPAsRgbOrWords(bytes.data(), bytes.size()));
+    if (const auto rows = formats::BMPFileSurface::Over(bytes.data(), bytes.size())) {
       EXPECT_TRUE(SameRows(s, *rows)) << c.file << ": read in the file, differs";
     }
     if (c.reference == nullptr) return;
@@ -136,24 +136,24 @@ void Check(const Case& c) {
     ASSERT_TRUE(diff.has_value()) << c.file << ": size differs from " << c.reference;
     EXPECT_LE(*diff, c.tolerance) << c.file << " against " << c.reference;
   } catch (const formats::InvalidGraphic& e) {
-    EXPECT_THROW(formats::ReadBMPCompact(bytes.data(), bytes.size()), formats::InvalidGraphic) << c.file;
-    EXPECT_THROW(formats::ReadBMPForRaw(bytes.data(), bytes.size()), formats::InvalidGraphic) << c.file;
+    EXPECT_THROW(formats::ReadBMPAsRgbOrColours(bytes.data(), bytes.size()), formats::InvalidGraphic) << c.file;
+    EXPECT_THROW(formats::ReadBMPAsRgbOrWords(bytes.data(), bytes.size()), formats::InvalidGraphic) << c.file;
     ExpectNotInFile<formats::InvalidGraphic>(c, bytes);
-    EXPECT_EQ(c.outcome, Outcome::kInvalid) << c.file << " refused as not valid: " << formats::BmpFaultText(e.Reason());
+    EXPECT_EQ(c.outcome, Outcome::kInvalid) << c.file << " refused as not valid: " << formats::BMPFaultText(e.Reason());
     ExpectReason(c, e.Reason());
   } catch (const formats::StreamReadError& e) {
-    EXPECT_THROW(formats::ReadBMPCompact(bytes.data(), bytes.size()), formats::StreamReadError) << c.file;
-    EXPECT_THROW(formats::ReadBMPForRaw(bytes.data(), bytes.size()), formats::StreamReadError) << c.file;
+    EXPECT_THROW(formats::ReadBMPAsRgbOrColours(bytes.data(), bytes.size()), formats::StreamReadError) << c.file;
+    EXPECT_THROW(formats::ReadBMPAsRgbOrWords(bytes.data(), bytes.size()), formats::StreamReadError) << c.file;
     ExpectNotInFile<formats::StreamReadError>(c, bytes);
-    EXPECT_EQ(c.outcome, Outcome::kShort) << c.file << " refused as cut short: " << formats::BmpFaultText(e.Reason());
+    EXPECT_EQ(c.outcome, Outcome::kShort) << c.file << " refused as cut short: " << formats::BMPFaultText(e.Reason());
     ExpectReason(c, e.Reason());
   }
 }
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.file; }
 
-class BmpSuite : public ::testing::TestWithParam<Case> {};
-TEST_P(BmpSuite, File) { Check(GetParam()); }
+class BMPSuite : public ::testing::TestWithParam<Case> {};
+TEST_P(BMPSuite, File) { Check(GetParam()); }
 
 constexpr Outcome D = Outcome::kDecodes, I = Outcome::kInvalid, S = Outcome::kShort;
 
@@ -252,8 +252,8 @@ std::string Name(const ::testing::TestParamInfo<Case>& info) {
   return n;
 }
 
-INSTANTIATE_TEST_SUITE_P(Good, BmpSuite, ::testing::ValuesIn(kGood), Name);
-INSTANTIATE_TEST_SUITE_P(Questionable, BmpSuite, ::testing::ValuesIn(kQuestionable), Name);
-INSTANTIATE_TEST_SUITE_P(Bad, BmpSuite, ::testing::ValuesIn(kBad), Name);
+INSTANTIATE_TEST_SUITE_P(Good, BMPSuite, ::testing::ValuesIn(kGood), Name);
+INSTANTIATE_TEST_SUITE_P(Questionable, BMPSuite, ::testing::ValuesIn(kQuestionable), Name);
+INSTANTIATE_TEST_SUITE_P(Bad, BMPSuite, ::testing::ValuesIn(kBad), Name);
 
 }  // namespace

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Uncompressed and bit-field BMP rows.
 
-#include "formats/BmpChannel.h"
-#include "formats/BmpDecode.h"
+#include "formats/BMPChannel.h"
+#include "formats/BMPDecode.h"
 #include "formats/ByteOrder.h"
 #include "formats/PictureErrors.h"
 #include "rtl/HeapBlock.h"
@@ -10,21 +10,21 @@
 namespace formats {
 namespace {
 
-std::size_t RowBytes(const BmpInfo& info) {
+std::size_t RowBytes(const BMPInfo& info) {
   return static_cast<std::size_t>((std::uint64_t{static_cast<std::uint32_t>(info.width)} * info.bitCount + 31) / 32 *
                                   4);
 }
 
 // Bytes of a row that hold pixels, without the padding.
-std::size_t UsedRowBytes(const BmpInfo& info) {
+std::size_t UsedRowBytes(const BMPInfo& info) {
   return static_cast<std::size_t>((std::uint64_t{static_cast<std::uint32_t>(info.width)} * info.bitCount + 7) / 8);
 }
 
-ColorValue* SurfaceRow(const BmpInfo& info, MemorySurface& out, std::int32_t fileRow) {
+ColorValue* SurfaceRow(const BMPInfo& info, ColorSurface& out, std::int32_t fileRow) {
   return out.Row(info.topDown ? fileRow : info.height - 1 - fileRow);
 }
 
-void DecodeIndexed(const BmpInfo& info, const std::uint8_t* src, ColorValue* dst) {
+void DecodeIndexed(const BMPInfo& info, const std::uint8_t* src, ColorValue* dst) {
   const std::uint32_t bpp = info.bitCount;
   const std::uint32_t perByte = 8 / bpp;
   const std::uint32_t valueMask = (1u << bpp) - 1;
@@ -33,25 +33,25 @@ void DecodeIndexed(const BmpInfo& info, const std::uint8_t* src, ColorValue* dst
     const std::uint32_t byte = src[static_cast<std::size_t>(x) / perByte];
     const std::uint32_t shift = 8 - bpp * (static_cast<std::uint32_t>(x) % perByte + 1);
     const std::uint32_t index = (byte >> shift) & valueMask;
-    if (index >= entries) throw InvalidGraphic(BmpFault::kIndexOutsidePalette);
+    if (index >= entries) throw InvalidGraphic(BMPFault::kIndexOutsidePalette);
     dst[x] = info.palette[index];
   }
 }
 
-bool IsDefault8Bit(const BmpInfo& info) {
+bool IsDefault8Bit(const BMPInfo& info) {
   return info.red.bits == 8 && info.green.bits == 8 && info.blue.bits == 8 && info.red.shift == 16 &&
          info.green.shift == 8 && info.blue.shift == 0;
 }
 
 }  // namespace
 
-void CheckPlainDataSize(const BmpInfo& info, std::size_t size) {
+void CheckPlainDataSize(const BMPInfo& info, std::size_t size) {
   const std::uint64_t needed =
       std::uint64_t{RowBytes(info)} * static_cast<std::uint32_t>(info.height - 1) + UsedRowBytes(info);
-  if (info.dataOffset > size || size - info.dataOffset < needed) throw StreamReadError(BmpFault::kPixelDataCutShort);
+  if (info.dataOffset > size || size - info.dataOffset < needed) throw StreamReadError(BMPFault::kPixelDataCutShort);
 }
 
-void DecodePlainRow(const BmpInfo& info, const std::uint8_t* src, ColorValue* dst) {
+void DecodePlainRow(const BMPInfo& info, const std::uint8_t* src, ColorValue* dst) {
   const ChannelScale red(info.red), green(info.green), blue(info.blue);
   // A local copy: pixel stores could alias the header's fields.
   const std::int32_t width = info.width;
@@ -80,11 +80,11 @@ void DecodePlainRow(const BmpInfo& info, const std::uint8_t* src, ColorValue* ds
   }
 }
 
-std::size_t PlainRowBytes(const BmpInfo& info) { return RowBytes(info); }
+std::size_t PlainRowBytes(const BMPInfo& info) { return RowBytes(info); }
 
 // 24-bit rows are the surface's bytes in the other order; the other kinds
 // go through one reused row of colour values.
-void DecodePlain(const BmpInfo& info, const std::uint8_t* data, SurfaceRgb& out) {
+void DecodePlain(const BMPInfo& info, const std::uint8_t* data, SurfaceRgb& out) {
   const std::size_t stride = RowBytes(info);
   const std::uint8_t* rows = data + info.dataOffset;
   const std::int32_t width = info.width, height = info.height;
@@ -111,7 +111,7 @@ void DecodePlain(const BmpInfo& info, const std::uint8_t* data, SurfaceRgb& out)
   }
 }
 
-void DecodePlain(const BmpInfo& info, const std::uint8_t* data, MemorySurface& out) {
+void DecodePlain(const BMPInfo& info, const std::uint8_t* data, ColorSurface& out) {
   const std::size_t stride = RowBytes(info);
   const std::uint8_t* rows = data + info.dataOffset;
   for (std::int32_t r = 0; r < info.height; ++r)

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/BmpInfo.h"
-#include "formats/MemorySurface.h"
+#include "formats/BMPInfo.h"
+#include "formats/ColorSurface.h"
 #include "formats/Surface565.h"
 #include "formats/SurfaceRgb.h"
 
@@ -16,29 +16,29 @@ namespace formats {
 
 // Raises StreamReadError when the file ends before the last row's pixels.
 // Called before the surface is allocated.
-void CheckPlainDataSize(const BmpInfo& info, std::size_t size);
+void CheckPlainDataSize(const BMPInfo& info, std::size_t size);
 
 // One uncompressed or bit-field row of `info.width` pixels from `src`,
 // which holds the row's bytes. An index outside the palette raises
 // InvalidGraphic.
-void DecodePlainRow(const BmpInfo& info, const std::uint8_t* src, ColorValue* dst);
+void DecodePlainRow(const BMPInfo& info, const std::uint8_t* src, ColorValue* dst);
 
 // The bytes from one uncompressed row's start to the next's.
-std::size_t PlainRowBytes(const BmpInfo& info);
+std::size_t PlainRowBytes(const BMPInfo& info);
 
 // Uncompressed and bit-field rows. An index outside the palette raises
 // InvalidGraphic.
-void DecodePlain(const BmpInfo& info, const std::uint8_t* data, MemorySurface& out);
-void DecodePlain(const BmpInfo& info, const std::uint8_t* data, SurfaceRgb& out);
+void DecodePlain(const BMPInfo& info, const std::uint8_t* data, ColorSurface& out);
+void DecodePlain(const BMPInfo& info, const std::uint8_t* data, SurfaceRgb& out);
 
 // RLE4, RLE8 and RLE24, onto a surface whose pixels are not yet set: the
 // pixels the stream skips become `background`, those it puts past a row's end
 // are dropped. A pixel past the last row raises InvalidGraphic, a stream that
 // ends before the picture is complete StreamReadError.
-void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
-               MemorySurface& out);
+void DecodeRLE(const BMPInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
+               ColorSurface& out);
 // The same as the RAW words the pixels are saved as.
-void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
+void DecodeRLE(const BMPInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
                Surface565& out);
 
 // Where an RLE stream stands: the offset of its next code in the file
@@ -55,18 +55,18 @@ struct RleRowStart {
 // then decoded from there. `info` and `data` must outlive it.
 class RleRows {
  public:
-  RleRows(const BmpInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
+  RleRows(const BMPInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
           std::int32_t bandRows);
   // Band `band` (the picture's rows from band × bandRows, counted from the
   // top), as DecodeRLE gives them, into `rows` (that many rows, fewer for
   // the last band, of the picture's width).
-  void Band(std::size_t band, MemorySurface& rows) const;
+  void Band(std::size_t band, ColorSurface& rows) const;
 
  private:
   // The band's first row in stream order, its bottom row.
   std::int32_t FirstStreamRow(std::size_t band) const;
 
-  const BmpInfo& info_;
+  const BMPInfo& info_;
   const std::uint8_t* data_;
   std::size_t size_;
   ColorValue background_;

@@ -14,6 +14,6 @@ namespace cli {
 // 32 x 96" for a file of `fileBytes` read as `width` x `height`, with the
 // sizes (closest to square first) whose RAW words fill it exactly; empty
 // when the size uses the whole file.
-std::string LongerRawWarning(std::uint64_t fileBytes, std::int32_t width, std::int32_t height);
+std::string LongerRAWWarning(std::uint64_t fileBytes, std::int32_t width, std::int32_t height);
 
 }  // namespace cli

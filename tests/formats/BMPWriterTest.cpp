@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "formats/BmpWriter.h"
+#include "formats/BMPWriter.h"
 
 #include <gtest/gtest.h>
 
-#include "formats/BmpProbe.h"
-#include "formats/BmpReader.h"
-#include "formats/Raw.h"
+#include "formats/BMPProbe.h"
+#include "formats/BMPReader.h"
+#include "formats/RAW.h"
 #include "tests/formats/Fixtures.h"
 
 namespace {
@@ -14,7 +14,7 @@ using Bytes = std::vector<unsigned char>;
 
 std::uint32_t Field32(const Bytes& b, std::size_t at) { return formats::LoadLE32(b.data() + at); }
 
-TEST(BmpWriter, HeaderFields) {
+TEST(BMPWriter, HeaderFields) {
   const formats::BMPHeader h = formats::BuildBMPHeader(3, 2, 78);
   const Bytes expected = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
                           40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -22,8 +22,8 @@ TEST(BmpWriter, HeaderFields) {
   EXPECT_EQ(Bytes(h.begin(), h.end()), expected);
 }
 
-TEST(BmpWriter, OnePixelFile) {
-  formats::MemorySurface s(1, 1);
+TEST(BMPWriter, OnePixelFile) {
+  formats::ColorSurface s(1, 1);
   s.SetPixel(0, 0, 0x00332211);
   const Bytes b = Written([&](rtl::ByteSink& f) { formats::SaveAsBMP(1, 1, s, f); });
   ASSERT_EQ(b.size(), 58u);
@@ -31,8 +31,8 @@ TEST(BmpWriter, OnePixelFile) {
   EXPECT_EQ(Bytes(b.end() - 4, b.end()), (Bytes{0x33, 0x22, 0x11, 0x00}));
 }
 
-TEST(BmpWriter, RowsBottomUpPixelsLeftToRight) {
-  const formats::MemorySurface s = AsymmetricPicture();  // 3 x 2
+TEST(BMPWriter, RowsBottomUpPixelsLeftToRight) {
+  const formats::ColorSurface s = AsymmetricPicture();  // 3 x 2
   const Bytes b = Written([&](rtl::ByteSink& f) { formats::SaveAsBMP(3, 2, s, f); });
   ASSERT_EQ(b.size(), 54u + 24u);
   // File row 0 is picture row 1; the top-left pixel starts the last file row.
@@ -40,8 +40,8 @@ TEST(BmpWriter, RowsBottomUpPixelsLeftToRight) {
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(Field32(b, 54 + 4 * i), expected[i]) << i;
 }
 
-TEST(BmpWriter, EmptyPictureIsTheHeaderAlone) {
-  formats::MemorySurface s;
+TEST(BMPWriter, EmptyPictureIsTheHeaderAlone) {
+  formats::ColorSurface s;
   const Bytes b = Written([&](rtl::ByteSink& f) { formats::SaveAsBMP(0, 7, s, f); });
   ASSERT_EQ(b.size(), 54u);
   EXPECT_EQ(Field32(b, 2), 54u);
@@ -49,8 +49,8 @@ TEST(BmpWriter, EmptyPictureIsTheHeaderAlone) {
   EXPECT_EQ(Field32(b, 22), 7u);
 }
 
-TEST(BmpWriter, BadSizesAreRefusedBeforeAnythingIsWritten) {
-  formats::MemorySurface s(1, 1);
+TEST(BMPWriter, BadSizesAreRefusedBeforeAnythingIsWritten) {
+  formats::ColorSurface s(1, 1);
   const std::pair<std::int32_t, std::int32_t> sizes[] = {{-1, 1}, {1, -1}, {23171, 23171}, {INT32_MAX, 1}};
   for (const auto& size : sizes) {
     const std::int32_t w = size.first, h = size.second;  // plain names: lambdas capture them
@@ -60,17 +60,17 @@ TEST(BmpWriter, BadSizesAreRefusedBeforeAnythingIsWritten) {
   }
 }
 
-TEST(Conversion, RawToBmpAndBackIsByteForByte) {
+TEST(Conversion, RAWToBMPAndBackIsByteForByte) {
   // 5 x 3: odd width, every word different.
   std::vector<std::uint8_t> raw(30);
   for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(i * 53 + 7);
-  formats::MemorySurface drawn(5, 3);
+  formats::ColorSurface drawn(5, 3);
   formats::DrawRAW(raw.data(), raw.size(), 5, 3, drawn);
   const Bytes bmp = Written([&](rtl::ByteSink& f) { formats::SaveAsBMP(5, 3, drawn, f); });
 
   const formats::PictureDims dims = formats::ProbeBMPSize(bmp.data(), bmp.size());
   ASSERT_EQ(dims, (formats::PictureDims{5, 3}));
-  const formats::MemorySurface loaded = formats::ReadBMP(bmp.data(), bmp.size());
+  const formats::ColorSurface loaded = formats::ReadBMP(bmp.data(), bmp.size());
   EXPECT_EQ(Written([&](rtl::ByteSink& f) { formats::SaveAsRAW(5, 3, loaded, f); }), Bytes(raw.begin(), raw.end()));
 }
 

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "formats/BmpDecode.h"
+#include "formats/BMPDecode.h"
 #include "formats/PictureErrors.h"
 #include "formats/Rgb565.h"
 
@@ -14,8 +14,8 @@ namespace {
 
 // How the cursor stores into each kind of surface: colour values as they
 // are, RAW words as the word each colour is saved as.
-void Store(MemorySurface& out, std::int32_t row, std::int32_t x, ColorValue c) { out.Row(row)[x] = c; }
-void Fill(MemorySurface& out, std::int32_t row, std::int32_t from, std::int32_t to, ColorValue c) {
+void Store(ColorSurface& out, std::int32_t row, std::int32_t x, ColorValue c) { out.Row(row)[x] = c; }
+void Fill(ColorSurface& out, std::int32_t row, std::int32_t from, std::int32_t to, ColorValue c) {
   std::fill(out.Row(row) + from, out.Row(row) + to, c);
 }
 void Store(Surface565& out, std::int32_t row, std::int32_t x, ColorValue c) { out.Words(row)[x] = EncodeRAW(c); }
@@ -32,7 +32,7 @@ void Fill(NoPixels&, std::int32_t, std::int32_t, std::int32_t, ColorValue) {}
 // colour values.
 struct RowBand {
   std::int32_t top;
-  MemorySurface& rows;
+  ColorSurface& rows;
 };
 void Store(RowBand& out, std::int32_t row, std::int32_t x, ColorValue c) {
   if (row >= out.top && row - out.top < out.rows.Height()) out.rows.Row(row - out.top)[x] = c;
@@ -51,7 +51,7 @@ class RleCursor {
  public:
   // The cursor where `at` says, every pixel before stream row `from` taken
   // as stored and none from stream row `end` on to be filled.
-  RleCursor(const BmpInfo& info, ColorValue background, Out& out, const RleRowStart& at, std::int32_t from,
+  RleCursor(const BMPInfo& info, ColorValue background, Out& out, const RleRowStart& at, std::int32_t from,
             std::int32_t end)
       : info_(info), background_(background), out_(out), x_(at.x), y_(at.row), filledY_(from), endY_(end) {}
   std::int32_t X() const { return x_; }
@@ -60,20 +60,20 @@ class RleCursor {
   // A pixel past the row's end is dropped: writers pad rows out to their
   // stored width with runs. A pixel past the last row is not valid.
   void Put(ColorValue c) {
-    if (y_ >= info_.height) throw InvalidGraphic(BmpFault::kRunPastLastRow);
+    if (y_ >= info_.height) throw InvalidGraphic(BMPFault::kRunPastLastRow);
     if (x_ >= info_.width) return;
     FillTo(y_, x_);
     Store(out_, info_.height - 1 - y_, x_++, c);
     filledX_ = x_;
   }
   void PutIndex(std::uint32_t index) {
-    if (index >= info_.palette.size()) throw InvalidGraphic(BmpFault::kIndexOutsidePalette);
+    if (index >= info_.palette.size()) throw InvalidGraphic(BMPFault::kIndexOutsidePalette);
     Put(info_.palette[index]);
   }
   // `count` (at least 1) pixels of one colour, as that many Put calls
   // would place them, in one fill.
   void PutRun(ColorValue c, std::uint32_t count) {
-    if (y_ >= info_.height) throw InvalidGraphic(BmpFault::kRunPastLastRow);
+    if (y_ >= info_.height) throw InvalidGraphic(BMPFault::kRunPastLastRow);
     const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(count, std::int64_t{info_.width} - x_));
     if (n <= 0) return;
     FillTo(y_, x_);
@@ -82,7 +82,7 @@ class RleCursor {
     filledX_ = x_;
   }
   void PutIndexRun(std::uint32_t index, std::uint32_t count) {
-    if (index >= info_.palette.size()) throw InvalidGraphic(BmpFault::kIndexOutsidePalette);
+    if (index >= info_.palette.size()) throw InvalidGraphic(BMPFault::kIndexOutsidePalette);
     PutRun(info_.palette[index], count);
   }
   void EndOfLine() {
@@ -91,7 +91,7 @@ class RleCursor {
   }
   void Move(std::uint32_t dx, std::uint32_t dy) {
     const std::int64_t x = std::int64_t{x_} + dx, y = std::int64_t{y_} + dy;
-    if (x > info_.width || y > info_.height) throw InvalidGraphic(BmpFault::kDeltaOutsidePicture);
+    if (x > info_.width || y > info_.height) throw InvalidGraphic(BMPFault::kDeltaOutsidePicture);
     x_ = static_cast<std::int32_t>(x);
     y_ = static_cast<std::int32_t>(y);
   }
@@ -115,7 +115,7 @@ class RleCursor {
     }
   }
 
-  const BmpInfo& info_;
+  const BMPInfo& info_;
   const ColorValue background_;
   Out& out_;
   std::int32_t x_;
@@ -136,11 +136,11 @@ struct GoOn {
 // hears of every move to another row, stops it (the rows before the
 // cursor's then filled) or the stream ends.
 template <class Out, class Moved = GoOn>
-void DecodeRLEOnto(const BmpInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
+void DecodeRLEOnto(const BMPInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
                    Out& out, const RleRowStart& at = {}, std::int32_t from = 0, std::int32_t end = INT32_MAX,
                    Moved moved = {}) {
-  const bool four = info.encoding == BmpEncoding::kRLE4;
-  const bool rgb = info.encoding == BmpEncoding::kRLE24;
+  const bool four = info.encoding == BMPEncoding::kRLE4;
+  const bool rgb = info.encoding == BMPEncoding::kRLE24;
   const std::uint8_t* p = data + (at.at != 0 ? at.at : info.dataOffset);
   const std::uint8_t* const stop = data + size;
   const auto left = [&] { return static_cast<std::size_t>(stop - p); };
@@ -155,7 +155,7 @@ void DecodeRLEOnto(const BmpInfo& info, const std::uint8_t* data, std::size_t si
 
   for (;;) {
     if (left() < 2) {
-      if (!cursor.Complete()) throw StreamReadError(BmpFault::kStreamEndsBeforePicture);
+      if (!cursor.Complete()) throw StreamReadError(BMPFault::kStreamEndsBeforePicture);
       cursor.Finish();
       return;
     }
@@ -164,7 +164,7 @@ void DecodeRLEOnto(const BmpInfo& info, const std::uint8_t* data, std::size_t si
     p += 2;
     if (count > 0) {  // a run of one value
       if (rgb) {
-        if (left() < 2) throw StreamReadError(BmpFault::kStreamCutShort);
+        if (left() < 2) throw StreamReadError(BMPFault::kStreamCutShort);
         const ColorValue c = MakeColor(p[1], p[0], value);
         p += 2;
         cursor.PutRun(c, count);
@@ -183,14 +183,14 @@ void DecodeRLEOnto(const BmpInfo& info, const std::uint8_t* data, std::size_t si
         break;
       case 1: cursor.Finish(); return;  // end of bitmap: the rest is background
       case 2:
-        if (left() < 2) throw StreamReadError(BmpFault::kStreamCutShort);
+        if (left() < 2) throw StreamReadError(BMPFault::kStreamCutShort);
         cursor.Move(p[0], p[1]);
         p += 2;
         if (stops(was)) return;
         break;
       default: {  // `value` literal pixels, padded to an even byte count
         const std::size_t bytes = rgb ? 3 * std::size_t{value} : four ? (value + 1) / 2 : value;
-        if (left() < bytes) throw StreamReadError(BmpFault::kStreamCutShort);
+        if (left() < bytes) throw StreamReadError(BMPFault::kStreamCutShort);
         for (std::size_t i = 0; i < value; ++i) {
           if (rgb)
             cursor.Put(MakeColor(p[3 * i + 2], p[3 * i + 1], p[3 * i]));
@@ -207,17 +207,17 @@ void DecodeRLEOnto(const BmpInfo& info, const std::uint8_t* data, std::size_t si
 
 }  // namespace
 
-void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
-               MemorySurface& out) {
+void DecodeRLE(const BMPInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
+               ColorSurface& out) {
   DecodeRLEOnto(info, data, size, background, out);
 }
 
-void DecodeRLE(const BmpInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
+void DecodeRLE(const BMPInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
                Surface565& out) {
   DecodeRLEOnto(info, data, size, background, out);
 }
 
-RleRows::RleRows(const BmpInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
+RleRows::RleRows(const BMPInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
                  std::int32_t bandRows)
     : info_(info), data_(data), size_(size), background_(background), bandRows_(std::max(bandRows, 1)),
       starts_(static_cast<std::size_t>((info.height + bandRows_ - 1) / bandRows_)) {
@@ -242,7 +242,7 @@ std::int32_t RleRows::FirstStreamRow(std::size_t band) const {
   return info_.height - static_cast<std::int32_t>(bottom);
 }
 
-void RleRows::Band(std::size_t band, MemorySurface& rows) const {
+void RleRows::Band(std::size_t band, ColorSurface& rows) const {
   const std::int32_t top = static_cast<std::int32_t>(band) * bandRows_;
   const std::int32_t first = FirstStreamRow(band), end = info_.height - top;
   const RleRowStart& at = starts_[band];

@@ -2,7 +2,7 @@
 // Hand-made files for what the public suite does not cover: the 32-bit files
 // the converter writes, and every possible truncation of small files.
 
-#include "formats/BmpReader.h"
+#include "formats/BMPReader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "formats/BmpHeader.h"
-#include "formats/BmpProbe.h"
-#include "formats/BmpWriter.h"
+#include "formats/BMPHeader.h"
+#include "formats/BMPProbe.h"
+#include "formats/BMPWriter.h"
 #include "formats/PictureErrors.h"
-#include "tests/formats/BmpFaultPrinter.h"
-#include "tests/formats/BmpFixtures.h"
+#include "tests/formats/BMPFaultPrinter.h"
+#include "tests/formats/BMPFixtures.h"
 #include "tests/formats/Fixtures.h"
 
 namespace {
@@ -44,7 +44,7 @@ std::optional<F> RefusalOf(const Bytes& file) {
   return std::nullopt;
 }
 
-void ExpectPixels(const formats::MemorySurface& s, const std::vector<std::vector<formats::ColorValue>>& rows) {
+void ExpectPixels(const formats::ColorSurface& s, const std::vector<std::vector<formats::ColorValue>>& rows) {
   ASSERT_EQ(s.Height(), static_cast<std::int32_t>(rows.size()));
   for (std::size_t y = 0; y < rows.size(); ++y) {
     ASSERT_EQ(s.Width(), static_cast<std::int32_t>(rows[y].size()));
@@ -53,25 +53,25 @@ void ExpectPixels(const formats::MemorySurface& s, const std::vector<std::vector
   }
 }
 
-TEST(BmpReader, ReadsTheFilesTheConverterWrites) {
-  const formats::MemorySurface picture = AsymmetricPicture();
+TEST(BMPReader, ReadsTheFilesTheConverterWrites) {
+  const formats::ColorSurface picture = AsymmetricPicture();
   const Bytes file = Written([&](rtl::ByteSink& f) { formats::SaveAsBMP(3, 2, picture, f); });
-  const formats::MemorySurface back = formats::ReadBMP(file.data(), file.size());
+  const formats::ColorSurface back = formats::ReadBMP(file.data(), file.size());
   ExpectPixels(back, {{0x00332211, 0x000000FF, 0x00FF0000}, {0x0000FF00, 0x00F8FCF8, 0x00102030}});
 }
 
-TEST(BmpReader, ReadsPaddedRowsInBothOrders) {
+TEST(BMPReader, ReadsPaddedRowsInBothOrders) {
   for (bool topDown : {false, true}) {
-    const Bytes file = TwentyFourBitBmp(topDown);
-    const formats::MemorySurface s = formats::ReadBMP(file.data(), file.size());
+    const Bytes file = TwentyFourBitBMP(topDown);
+    const formats::ColorSurface s = formats::ReadBMP(file.data(), file.size());
     ExpectPixels(s, {{0x00112233, 0x000000FF, 0x00FF0000}, {0x0000FF00, 0x00F8FCF8, 0x00102030}});
     EXPECT_EQ(formats::ProbeBMPSize(file.data(), file.size()), (formats::PictureDims{3, 2})) << topDown;
   }
 }
 
-TEST(BmpReader, ReadsRunLengthData) {
+TEST(BMPReader, ReadsRunLengthData) {
   const Bytes file = RunLength8();
-  const formats::MemorySurface s = formats::ReadBMP(file.data(), file.size());
+  const formats::ColorSurface s = formats::ReadBMP(file.data(), file.size());
   // The stream's first row is the picture's bottom row; the skipped pixel
   // takes palette entry 0.
   ExpectPixels(s, {{0x00100000, 0xEE, 0xEE, 0xEE}, {0xEE, 0xEE, 0xEE, 0xEE}});
@@ -79,7 +79,7 @@ TEST(BmpReader, ReadsRunLengthData) {
 
 // Sizes whose byte counts overflow 64 bits once multiplied out: refused
 // before any block is taken (an undersized block was once filled past its end).
-TEST(BmpReader, SizesBeyondAnyByteCountAreNotValid) {
+TEST(BMPReader, SizesBeyondAnyByteCountAreNotValid) {
   constexpr std::int32_t kMax = 2147483647;
   const struct {
     const char* what;
@@ -88,8 +88,8 @@ TEST(BmpReader, SizesBeyondAnyByteCountAreNotValid) {
   } cases[] = {
       {"RLE8", RunLength8(), kMax, kMax},
       {"RLE8 top-down", RunLength8(), kMax, -kMax},
-      {"24-bit", TwentyFourBitBmp(false), kMax, kMax},
-      {"24-bit top-down", TwentyFourBitBmp(false), kMax, -kMax},
+      {"24-bit", TwentyFourBitBMP(false), kMax, kMax},
+      {"24-bit top-down", TwentyFourBitBMP(false), kMax, -kMax},
       {"RLE8 wide", RunLength8(), kMax, 2},
   };
   for (auto c : cases) {
@@ -112,7 +112,7 @@ Bytes RunLength8Of(const Bytes& data) {
 // Writers that run each row out to its padded width (4 pixels for 3), and
 // runs or absolute groups longer than the row: what lies past the row's end
 // is dropped, and never reaches the next row.
-TEST(BmpReader, RunLengthPixelsPastTheRowEndAreDropped) {
+TEST(BMPReader, RunLengthPixelsPastTheRowEndAreDropped) {
   constexpr formats::ColorValue B = 0x00100000, R = 0xEE, G = 0x7700;
   const struct {
     const char* what;
@@ -135,7 +135,7 @@ TEST(BmpReader, RunLengthPixelsPastTheRowEndAreDropped) {
   EXPECT_EQ(RefusalOf(over), F::kRunPastLastRow);
 }
 
-TEST(BmpReader, IndexOutsideThePaletteIsNotValid) {
+TEST(BMPReader, IndexOutsideThePaletteIsNotValid) {
   Bytes file = RunLength8();
   file[PaletteEntry(2) + 1] = 2;  // the stream, after two entries: the first run now names entry 2
   EXPECT_EQ(RefusalOf(file), F::kIndexOutsidePalette);
@@ -143,8 +143,8 @@ TEST(BmpReader, IndexOutsideThePaletteIsNotValid) {
 
 // Every cut of a small file is refused by the check that should see it
 // first, or, when only row padding is missing, decodes whole.
-TEST(BmpReader, EveryTruncationThatCutsAPixelIsRefused) {
-  const formats::MemorySurface picture = AsymmetricPicture();
+TEST(BMPReader, EveryTruncationThatCutsAPixelIsRefused) {
+  const formats::ColorSurface picture = AsymmetricPicture();
   using Reasons = std::vector<std::pair<std::size_t, F>>;  // (cuts shorter than this, reason)
   struct Fixture {
     const char* what;
@@ -156,7 +156,7 @@ TEST(BmpReader, EveryTruncationThatCutsAPixelIsRefused) {
   const Reasons plain = {{2, F::kSignature}, {54, F::kHeaderCutShort}, {SIZE_MAX, F::kPixelDataCutShort}};
   const Fixture fixtures[] = {
       {"32-bit", ours, ours.size(), plain},
-      {"24-bit", TwentyFourBitBmp(false), 54 + 12 + 9, plain},
+      {"24-bit", TwentyFourBitBMP(false), 54 + 12 + 9, plain},
       {"RLE8", RunLength8(), RunLength8().size(),
        {{2, F::kSignature},
         {54, F::kHeaderCutShort},
@@ -166,14 +166,14 @@ TEST(BmpReader, EveryTruncationThatCutsAPixelIsRefused) {
         {SIZE_MAX, F::kStreamEndsBeforePicture}}},
   };
   for (const Fixture& f : fixtures) {
-    const formats::MemorySurface whole = formats::ReadBMP(f.file.data(), f.file.size());
+    const formats::ColorSurface whole = formats::ReadBMP(f.file.data(), f.file.size());
     for (std::size_t n = 0; n < f.file.size(); ++n) {
       const Bytes cut(f.file.begin(), f.file.begin() + static_cast<std::ptrdiff_t>(n));  // exactly n bytes
       const F expected =
           std::find_if(f.reasons.begin(), f.reasons.end(), [n](const auto& r) { return n < r.first; })->second;
       std::optional<F> reason;
       try {
-        const formats::MemorySurface s = formats::ReadBMP(cut.data(), cut.size());
+        const formats::ColorSurface s = formats::ReadBMP(cut.data(), cut.size());
         EXPECT_GE(n, f.pixelsEnd) << f.what << " cut to " << n << " bytes was decoded";
         for (std::int32_t y = 0; y < whole.Height(); ++y)
           for (std::int32_t x = 0; x < whole.Width(); ++x) EXPECT_EQ(s.Pixel(x, y), whole.Pixel(x, y));

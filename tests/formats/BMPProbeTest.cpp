@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "formats/BmpProbe.h"
+#include "formats/BMPProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "formats/BmpHeader.h"
+#include "formats/BMPHeader.h"
 #include "formats/ByteOrder.h"
 #include "formats/PictureErrors.h"
 
@@ -23,7 +23,7 @@ std::vector<std::uint8_t> Header(std::uint32_t infoSize, std::size_t length = 54
   return b;
 }
 
-TEST(BmpProbe, ReadsTheSizeOfEachHeaderKind) {
+TEST(BMPProbe, ReadsTheSizeOfEachHeaderKind) {
   auto v40 = Header(40);
   formats::StoreLE32(&v40[bmp::kWidth], 16);
   formats::StoreLE32(&v40[bmp::kHeight], 220);
@@ -42,7 +42,7 @@ TEST(BmpProbe, ReadsTheSizeOfEachHeaderKind) {
   EXPECT_EQ(formats::ProbeBMPSize(core.data(), core.size()), (formats::PictureDims{300, 40000}));
 }
 
-TEST(BmpProbe, ShortOrImpossibleHeadersAreNotValid) {
+TEST(BMPProbe, ShortOrImpossibleHeadersAreNotValid) {
   for (std::size_t length : {0, 1, 17, 18, 25}) {
     const auto b = Header(40, length);
     EXPECT_THROW(formats::ProbeBMPSize(b.data(), b.size()), formats::InvalidGraphic) << length;

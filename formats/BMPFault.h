@@ -7,7 +7,7 @@
 
 namespace formats {
 
-enum class BmpFault {
+enum class BMPFault {
   kSignature,  // the file does not start with "BM"
   kHeaderCutShort,  // the file ends inside its headers
   kHeaderSize,  // the information header is of no known size
@@ -33,30 +33,30 @@ enum class BmpFault {
 };
 
 // The fault's short name, such as "header cut short".
-constexpr const char* BmpFaultText(BmpFault fault) {
+constexpr const char* BMPFaultText(BMPFault fault) {
   switch (fault) {
-    case BmpFault::kSignature: return "signature";
-    case BmpFault::kHeaderCutShort: return "header cut short";
-    case BmpFault::kHeaderSize: return "header size";
-    case BmpFault::kWidthOrHeight: return "width or height";
-    case BmpFault::kPlanes: return "planes";
-    case BmpFault::kTooLarge: return "too large";
-    case BmpFault::kBitCount: return "bit count";
-    case BmpFault::kCompressionForBitCount: return "compression for the bit count";
-    case BmpFault::kCompressionNotRead: return "compression not read";
-    case BmpFault::kTopDownRle: return "top-down RLE";
-    case BmpFault::kMaskWiderThanPixel: return "mask wider than the pixel";
-    case BmpFault::kMaskNotOneRun: return "mask not one run of bits";
-    case BmpFault::kMasksOverlap: return "masks overlap";
-    case BmpFault::kNoPalette: return "no palette";
-    case BmpFault::kPaletteSize: return "palette size";
-    case BmpFault::kPixelDataOffset: return "pixel data offset";
-    case BmpFault::kIndexOutsidePalette: return "index outside the palette";
-    case BmpFault::kRunPastLastRow: return "run past the last row";
-    case BmpFault::kDeltaOutsidePicture: return "delta outside the picture";
-    case BmpFault::kPixelDataCutShort: return "pixel data cut short";
-    case BmpFault::kStreamCutShort: return "stream cut short";
-    case BmpFault::kStreamEndsBeforePicture: return "stream ends before the picture";
+    case BMPFault::kSignature: return "signature";
+    case BMPFault::kHeaderCutShort: return "header cut short";
+    case BMPFault::kHeaderSize: return "header size";
+    case BMPFault::kWidthOrHeight: return "width or height";
+    case BMPFault::kPlanes: return "planes";
+    case BMPFault::kTooLarge: return "too large";
+    case BMPFault::kBitCount: return "bit count";
+    case BMPFault::kCompressionForBitCount: return "compression for the bit count";
+    case BMPFault::kCompressionNotRead: return "compression not read";
+    case BMPFault::kTopDownRle: return "top-down RLE";
+    case BMPFault::kMaskWiderThanPixel: return "mask wider than the pixel";
+    case BMPFault::kMaskNotOneRun: return "mask not one run of bits";
+    case BMPFault::kMasksOverlap: return "masks overlap";
+    case BMPFault::kNoPalette: return "no palette";
+    case BMPFault::kPaletteSize: return "palette size";
+    case BMPFault::kPixelDataOffset: return "pixel data offset";
+    case BMPFault::kIndexOutsidePalette: return "index outside the palette";
+    case BMPFault::kRunPastLastRow: return "run past the last row";
+    case BMPFault::kDeltaOutsidePicture: return "delta outside the picture";
+    case BMPFault::kPixelDataCutShort: return "pixel data cut short";
+    case BMPFault::kStreamCutShort: return "stream cut short";
+    case BMPFault::kStreamEndsBeforePicture: return "stream ends before the picture";
   }
   return "?";
 }

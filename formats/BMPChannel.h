@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/BmpInfo.h"
+#include "formats/BMPInfo.h"
 
 namespace formats {
 

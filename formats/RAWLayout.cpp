@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "formats/RawLayout.h"
+#include "formats/RAWLayout.h"
 
 #include <cctype>
 #include <string>
 
 namespace formats {
 
-const char* RawLayoutName(RawLayout layout) { return FormatOf(layout).name; }
+const char* RAWLayoutName(RAWLayout layout) { return FormatOf(layout).name; }
 
-std::optional<RawLayout> RawLayoutNamed(std::string_view name) {
+std::optional<RAWLayout> RAWLayoutNamed(std::string_view name) {
   std::string lower(name);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const PixelFormat& f : kPixelFormats)

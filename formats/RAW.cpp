@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "formats/Raw.h"
+#include "formats/RAW.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "formats/BmpHeader.h"
+#include "formats/BMPHeader.h"
 #include "formats/ByteOrder.h"
 #include "formats/ColorValue.h"
 #include "formats/PictureSize.h"
@@ -76,7 +76,7 @@ bool PictureInRows(const S& surface, std::int32_t width, std::int32_t height) {
 template <ReadSurface S>
 void SaveAsBMP(PictureSize size, const S& surface, rtl::ByteSink& out) {
   const std::int32_t width = size.Width(), height = size.Height();
-  const BMPHeader header = BuildBMPHeader(width, height, size.BmpFileBytes());
+  const BMPHeader header = BuildBMPHeader(width, height, size.BMPFileBytes());
   out.BlockWrite(header.data(), header.size());
   const bool fromRows = PictureInRows(surface, width, height);
   WriteRowBands(out, 4 * static_cast<std::size_t>(width), height,

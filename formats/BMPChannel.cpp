@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "formats/BmpChannel.h"
+#include "formats/BMPChannel.h"
 
 namespace formats {
 namespace {

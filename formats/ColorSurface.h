@@ -11,18 +11,18 @@
 
 namespace formats {
 
-class MemorySurface final {
+class ColorSurface final {
  public:
-  MemorySurface() = default;
+  ColorSurface() = default;
   // Every pixel starts as `fill`. Raises PictureSizeError for sizes whose
   // storage cannot be counted, OutOfMemory when the heap cannot hold it.
-  MemorySurface(std::int32_t width, std::int32_t height, ColorValue fill = 0);
+  ColorSurface(std::int32_t width, std::int32_t height, ColorValue fill = 0);
   // A surface whose pixels are left as the heap gives them, for a decoder
   // that sets every pixel before the surface is read: filling it first would
   // cost one more pass over the whole picture.
-  static MemorySurface ForEveryPixelSet(std::int32_t width, std::int32_t height);
+  static ColorSurface ForEveryPixelSet(std::int32_t width, std::int32_t height);
   // The same for a checked size, whose storage needs no counting again.
-  static MemorySurface ForEveryPixelSet(PictureSize size);
+  static ColorSurface ForEveryPixelSet(PictureSize size);
 
   std::int32_t Width() const noexcept { return static_cast<std::int32_t>(width_); }
   std::int32_t Height() const noexcept { return static_cast<std::int32_t>(height_); }
@@ -48,8 +48,8 @@ class MemorySurface final {
   std::size_t Stride() const noexcept { return width_; }
 
   struct Unfilled {};
-  MemorySurface(std::int32_t width, std::int32_t height, Unfilled);
-  MemorySurface(PictureSize size, Unfilled);
+  ColorSurface(std::int32_t width, std::int32_t height, Unfilled);
+  ColorSurface(PictureSize size, Unfilled);
 
   // Held as size_t, a type that a pixel store cannot alias, so that loops over
   // the pixels keep the sizes in registers.

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "formats/BmpInfo.h"
+#include "formats/BMPInfo.h"
 
 #include <bit>
 #include <limits>
 
-#include "formats/BmpHeader.h"
-#include "formats/BmpProbe.h"
+#include "formats/BMPHeader.h"
+#include "formats/BMPProbe.h"
 #include "formats/ByteOrder.h"
 #include "formats/PictureErrors.h"
 #include "formats/PictureSize.h"
@@ -16,7 +16,7 @@ namespace {
 // Compression codes of the information header.
 constexpr std::uint32_t kRGB = 0, kRLE8 = 1, kRLE4 = 2, kBitFieldsCode = 3, kJpegOrRLE24 = 4, kAlphaBitFields = 6;
 
-void Require(bool ok, BmpFault reason) {
+void Require(bool ok, BMPFault reason) {
   if (!ok) throw InvalidGraphic(reason);
 }
 
@@ -30,10 +30,10 @@ bool KnownHeaderSize(std::uint32_t n) {
 // A mask must be one run of bits inside the pixel.
 BitChannel ChannelOf(std::uint32_t mask, std::uint32_t bitCount) {
   if (mask == 0) return {};
-  Require(bitCount == 32 || mask >> bitCount == 0, BmpFault::kMaskWiderThanPixel);
+  Require(bitCount == 32 || mask >> bitCount == 0, BMPFault::kMaskWiderThanPixel);
   const auto shift = static_cast<std::uint32_t>(std::countr_zero(mask));
   const auto bits = static_cast<std::uint32_t>(std::popcount(mask));
-  Require(bits == 32 || (mask >> shift) == (std::uint32_t{1} << bits) - 1, BmpFault::kMaskNotOneRun);
+  Require(bits == 32 || (mask >> shift) == (std::uint32_t{1} << bits) - 1, BMPFault::kMaskNotOneRun);
   return {shift, bits};
 }
 
@@ -43,20 +43,20 @@ struct Masks {
 
 }  // namespace
 
-BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t size) { return ReadBmpInfo(data, size, size); }
+BMPInfo ReadBMPInfo(const std::uint8_t* data, std::size_t size) { return ReadBMPInfo(data, size, size); }
 
 // Every field is checked against the file's size, and every read against
 // the bytes held; for a whole file the two are one.
-BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t held, std::size_t size) {
-  Require(held <= size, BmpFault::kHeaderCutShort);
-  Require(HasBMPSignature(data, held), BmpFault::kSignature);
-  Require(held >= bmp::kInfoSize + 4, BmpFault::kHeaderCutShort);
+BMPInfo ReadBMPInfo(const std::uint8_t* data, std::size_t held, std::size_t size) {
+  Require(held <= size, BMPFault::kHeaderCutShort);
+  Require(HasBMPSignature(data, held), BMPFault::kSignature);
+  Require(held >= bmp::kInfoSize + 4, BMPFault::kHeaderCutShort);
   const std::uint32_t headerSize = LoadLE32(data + bmp::kInfoSize);
-  Require(KnownHeaderSize(headerSize), BmpFault::kHeaderSize);
-  Require(bmp::kFileHeaderSize + headerSize <= size, BmpFault::kHeaderCutShort);
-  Require(bmp::kFileHeaderSize + headerSize <= held, BmpFault::kHeaderCutShort);
+  Require(KnownHeaderSize(headerSize), BMPFault::kHeaderSize);
+  Require(bmp::kFileHeaderSize + headerSize <= size, BMPFault::kHeaderCutShort);
+  Require(bmp::kFileHeaderSize + headerSize <= held, BMPFault::kHeaderCutShort);
 
-  BmpInfo info;
+  BMPInfo info;
   std::uint32_t planes, compression = kRGB, colorsUsed = 0;
   std::int64_t height;
   if (headerSize == bmp::kCoreInfoSize) {
@@ -74,16 +74,16 @@ BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t held, std::size_t size
       colorsUsed = LoadLE32(data + bmp::kClrUsed);
     }
   }
-  Require(info.width > 0 && height != 0, BmpFault::kWidthOrHeight);
-  Require(planes == 1, BmpFault::kPlanes);
+  Require(info.width > 0 && height != 0, BMPFault::kWidthOrHeight);
+  Require(planes == 1, BMPFault::kPlanes);
   info.topDown = height < 0;
-  Require(height > std::numeric_limits<std::int32_t>::min(), BmpFault::kWidthOrHeight);
+  Require(height > std::numeric_limits<std::int32_t>::min(), BMPFault::kWidthOrHeight);
   info.height = static_cast<std::int32_t>(info.topDown ? -height : height);
   // The picture must fit the byte counts the converter's own files allow.
   try {
     BMPFileSize(info.width, info.height);
   } catch (const rtl::Error&) {
-    throw InvalidGraphic(BmpFault::kTooLarge);
+    throw InvalidGraphic(BMPFault::kTooLarge);
   }
 
   const std::uint32_t bpp = info.bitCount;
@@ -91,32 +91,32 @@ BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t held, std::size_t size
   const bool twoPart = headerSize == 16 || headerSize == 64;
   std::size_t maskBytes = 0;  // bit fields stored between a 40-byte header and the palette
   switch (compression) {
-    case kRGB: info.encoding = BmpEncoding::kPlain; break;
-    case kRLE8: Require(bpp == 8, BmpFault::kCompressionForBitCount); info.encoding = BmpEncoding::kRLE8; break;
-    case kRLE4: Require(bpp == 4, BmpFault::kCompressionForBitCount); info.encoding = BmpEncoding::kRLE4; break;
+    case kRGB: info.encoding = BMPEncoding::kPlain; break;
+    case kRLE8: Require(bpp == 8, BMPFault::kCompressionForBitCount); info.encoding = BMPEncoding::kRLE8; break;
+    case kRLE4: Require(bpp == 4, BMPFault::kCompressionForBitCount); info.encoding = BMPEncoding::kRLE4; break;
     case kBitFieldsCode:
     case kAlphaBitFields:
-      Require(!twoPart, BmpFault::kCompressionNotRead);  // two-part code 3 is Huffman
-      Require(bpp == 16 || bpp == 32, BmpFault::kCompressionForBitCount);
-      info.encoding = BmpEncoding::kBitFields;
+      Require(!twoPart, BMPFault::kCompressionNotRead);  // two-part code 3 is Huffman
+      Require(bpp == 16 || bpp == 32, BMPFault::kCompressionForBitCount);
+      info.encoding = BMPEncoding::kBitFields;
       if (headerSize == 40) maskBytes = compression == kBitFieldsCode ? 12 : 16;
       break;
     case kJpegOrRLE24:
-      Require(twoPart, BmpFault::kCompressionNotRead);
-      Require(bpp == 24, BmpFault::kCompressionForBitCount);
-      info.encoding = BmpEncoding::kRLE24;
+      Require(twoPart, BMPFault::kCompressionNotRead);
+      Require(bpp == 24, BMPFault::kCompressionForBitCount);
+      info.encoding = BMPEncoding::kRLE24;
       break;
-    default: Require(false, BmpFault::kCompressionNotRead);  // JPEG, PNG and anything unknown
+    default: Require(false, BMPFault::kCompressionNotRead);  // JPEG, PNG and anything unknown
   }
   // After the compression: an embedded JPEG or PNG has no bit count of its own.
-  Require(bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32, BmpFault::kBitCount);
-  Require(!(IsRLE(info.encoding) && info.topDown), BmpFault::kTopDownRle);
+  Require(bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32, BMPFault::kBitCount);
+  Require(!(IsRLE(info.encoding) && info.topDown), BMPFault::kTopDownRle);
 
   const std::size_t headersEnd = bmp::kFileHeaderSize + headerSize;
-  Require(headersEnd + maskBytes <= size, BmpFault::kHeaderCutShort);
-  Require(headersEnd + maskBytes <= held, BmpFault::kHeaderCutShort);
+  Require(headersEnd + maskBytes <= size, BMPFault::kHeaderCutShort);
+  Require(headersEnd + maskBytes <= held, BMPFault::kHeaderCutShort);
   Masks masks = bpp == 16 ? Masks{0x7C00, 0x03E0, 0x001F} : Masks{0xFF0000, 0xFF00, 0xFF};
-  if (info.encoding == BmpEncoding::kBitFields) {
+  if (info.encoding == BMPEncoding::kBitFields) {
     // After a 40-byte header the masks follow it; the longer kinds hold them.
     const std::size_t at = headerSize == 40 ? headersEnd : bmp::kRedMask;
     masks = {LoadLE32(data + at), LoadLE32(data + at + (bmp::kGreenMask - bmp::kRedMask)),
@@ -127,12 +127,12 @@ BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t held, std::size_t size
     info.green = ChannelOf(masks.green, bpp);
     info.blue = ChannelOf(masks.blue, bpp);
     const std::uint32_t r = masks.red, g = masks.green, b = masks.blue;
-    Require((r & g) == 0 && (r & b) == 0 && (g & b) == 0, BmpFault::kMasksOverlap);
+    Require((r & g) == 0 && (r & b) == 0 && (g & b) == 0, BMPFault::kMasksOverlap);
   }
 
   const std::uint64_t offBits = LoadLE32(data + bmp::kOffBits);
   const std::size_t paletteStart = headersEnd + maskBytes;
-  Require(offBits >= paletteStart && offBits <= size, BmpFault::kPixelDataOffset);
+  Require(offBits >= paletteStart && offBits <= size, BMPFault::kPixelDataOffset);
   info.dataOffset = static_cast<std::size_t>(offBits);
 
   const std::size_t entryBytes = headerSize == bmp::kCoreInfoSize ? 3 : 4;
@@ -142,11 +142,11 @@ BmpInfo ReadBmpInfo(const std::uint8_t* data, std::size_t held, std::size_t size
     // pixel data (short palettes are seen in old files).
     entries = std::min<std::uint64_t>(std::uint64_t{1} << bpp, (offBits - paletteStart) / entryBytes);
   }
-  Require(paletteStart + entries * entryBytes <= size, BmpFault::kPaletteSize);
+  Require(paletteStart + entries * entryBytes <= size, BMPFault::kPaletteSize);
   if (bpp <= 8) {
     entries = std::min<std::uint64_t>(entries, std::uint64_t{1} << bpp);
-    Require(entries > 0, BmpFault::kNoPalette);
-    Require(paletteStart + entries * entryBytes <= held, BmpFault::kHeaderCutShort);
+    Require(entries > 0, BMPFault::kNoPalette);
+    Require(paletteStart + entries * entryBytes <= held, BMPFault::kHeaderCutShort);
     info.palette.reserve(static_cast<std::size_t>(entries));
     for (std::uint64_t i = 0; i < entries; ++i) {
       const std::uint8_t* e = data + paletteStart + i * entryBytes;

@@ -8,7 +8,7 @@
 
 #include <variant>
 
-#include "formats/MemorySurface.h"
+#include "formats/ColorSurface.h"
 #include "formats/Surface565.h"
 #include "formats/SurfaceRgb.h"
 
@@ -18,17 +18,17 @@ namespace formats {
 // bit-field and RLE4/RLE8/RLE24 data, with any of the common header kinds.
 // Raises InvalidGraphic for a file it cannot read and StreamReadError for
 // pixel data that ends before the picture is complete.
-MemorySurface ReadBMP(const std::uint8_t* data, std::size_t size);
+ColorSurface ReadBMP(const std::uint8_t* data, std::size_t size);
 
 // The same pixels in the least memory that holds them exactly: 3 bytes a
 // pixel for uncompressed and bit-field files (a BMP's colours have 24
 // bits), colour values for RLE files, whose decoder places pixels out of
 // order. Sizes beyond what a BMP save can hold raise PictureSizeError.
-std::variant<SurfaceRgb, MemorySurface> ReadBMPCompact(const std::uint8_t* data, std::size_t size);
+std::variant<SurfaceRgb, ColorSurface> ReadBMPAsRgbOrColours(const std::uint8_t* data, std::size_t size);
 
 // The same for a picture to be saved as RAW (in any layout) without
 // dithering: RLE files as the RAW words their pixels are saved as, 2 bytes
 // a pixel, which save to the same bytes.
-std::variant<SurfaceRgb, Surface565> ReadBMPForRaw(const std::uint8_t* data, std::size_t size);
+std::variant<SurfaceRgb, Surface565> ReadBMPAsRgbOrWords(const std::uint8_t* data, std::size_t size);
 
 }  // namespace formats

@@ -3,7 +3,7 @@
 // swap of channels: pure red, green and blue, and a colour whose word has
 // two different bytes and different red and blue fields.
 
-#include "formats/RawLayout.h"
+#include "formats/RAWLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -12,41 +12,41 @@
 #include <string>
 
 #include "formats/CArray.h"
-#include "formats/MemorySurface.h"
-#include "formats/Raw.h"
+#include "formats/ColorSurface.h"
+#include "formats/RAW.h"
 
 namespace {
 
-using formats::RawLayout;
+using formats::RAWLayout;
 
 // Red 248, green 252, blue 248 at most: the values a 5-6-5 word gives back.
 constexpr formats::ColorValue kRed = 0x0000F8, kGreen = 0x00FC00, kBlue = 0xF80000;
 // Red field 1, green 3, blue 2: RGB word 0x0862, BGR word 0x1061.
 constexpr formats::ColorValue kOdd = 0x100C08;
 
-TEST(RawLayout, EachLayoutsBytesWorkedOutByHand) {
+TEST(RAWLayout, EachLayoutsBytesWorkedOutByHand) {
   const struct {
-    RawLayout layout;
+    RAWLayout layout;
     const char* name;
     std::array<std::uint8_t, 8> bytes;  // red, green, blue, odd
   } cases[] = {
-      {RawLayout::kRGB565BE, "rgb565be", {0xF8, 0x00, 0x07, 0xE0, 0x00, 0x1F, 0x08, 0x62}},
-      {RawLayout::kRGB565LE, "rgb565le", {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0x62, 0x08}},
-      {RawLayout::kBGR565BE, "bgr565be", {0x00, 0x1F, 0x07, 0xE0, 0xF8, 0x00, 0x10, 0x61}},
-      {RawLayout::kBGR565LE, "bgr565le", {0x1F, 0x00, 0xE0, 0x07, 0x00, 0xF8, 0x61, 0x10}},
+      {RAWLayout::kRGB565BE, "rgb565be", {0xF8, 0x00, 0x07, 0xE0, 0x00, 0x1F, 0x08, 0x62}},
+      {RAWLayout::kRGB565LE, "rgb565le", {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0x62, 0x08}},
+      {RAWLayout::kBGR565BE, "bgr565be", {0x00, 0x1F, 0x07, 0xE0, 0xF8, 0x00, 0x10, 0x61}},
+      {RAWLayout::kBGR565LE, "bgr565le", {0x1F, 0x00, 0xE0, 0x07, 0x00, 0xF8, 0x61, 0x10}},
   };
-  formats::MemorySurface picture(4, 1);
+  formats::ColorSurface picture(4, 1);
   const formats::ColorValue colours[] = {kRed, kGreen, kBlue, kOdd};
   for (std::int32_t x = 0; x < 4; ++x) picture.SetPixel(x, 0, colours[x]);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_STREQ(formats::RawLayoutName(c.layout), c.name);
-    EXPECT_EQ(formats::RawLayoutNamed(c.name), c.layout);
+    EXPECT_STREQ(formats::RAWLayoutName(c.layout), c.name);
+    EXPECT_EQ(formats::RAWLayoutNamed(c.name), c.layout);
     const rtl::HeapBlock raw = formats::EncodeRAWBlock(4, 1, picture, c.layout);
     ASSERT_EQ(raw.Size(), 8u);
     EXPECT_EQ(std::vector<std::uint8_t>(raw.Data(), raw.Data() + 8),
               std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
-    formats::MemorySurface back(4, 1);
+    formats::ColorSurface back(4, 1);
     formats::DrawRAW(c.bytes.data(), c.bytes.size(), 4, 1, back, c.layout);
     for (std::int32_t x = 0; x < 4; ++x) EXPECT_EQ(back.Pixel(x, 0), colours[x]) << x;
   }
@@ -54,9 +54,9 @@ TEST(RawLayout, EachLayoutsBytesWorkedOutByHand) {
   for (const formats::PixelFormat& f : formats::kPixelFormats)
     EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&f](const auto& c) { return c.layout == f.layout; }))
         << f.name;
-  EXPECT_EQ(formats::RawLayoutNamed("BGR565LE"), RawLayout::kBGR565LE);
-  EXPECT_EQ(formats::RawLayoutNamed("rgb565"), std::nullopt);
-  EXPECT_EQ(formats::RawLayoutNamed("swap"), std::nullopt);
+  EXPECT_EQ(formats::RAWLayoutNamed("BGR565LE"), RAWLayout::kBGR565LE);
+  EXPECT_EQ(formats::RAWLayoutNamed("rgb565"), std::nullopt);
+  EXPECT_EQ(formats::RAWLayoutNamed("swap"), std::nullopt);
 }
 
 TEST(CArray, NamesFromFileStems) {

@@ -15,17 +15,17 @@
 namespace formats {
 
 // The layout of every RAW file the window reads and writes.
-inline constexpr RawLayout kDefaultRawLayout = RawLayout::kRGB565BE;
+inline constexpr RAWLayout kDefaultRAWLayout = RAWLayout::kRGB565BE;
 
 // The layout's name in the pixel-format table ("rgb565be", ...).
-const char* RawLayoutName(RawLayout layout);
+const char* RAWLayoutName(RAWLayout layout);
 // The layout of that name, in any letter case; nullopt for another name.
-std::optional<RawLayout> RawLayoutNamed(std::string_view name);
+std::optional<RAWLayout> RAWLayoutNamed(std::string_view name);
 
 // Whether a 5-6-5 layout's words are big-endian, and whether blue holds
 // their high bits, as the table says.
-constexpr bool IsBigEndian(RawLayout l) { return FormatOf(l).bigEndian; }
-constexpr bool IsBlueHigh(RawLayout l) { return FormatOf(l).channels[0].channel == 'b'; }
+constexpr bool IsBigEndian(RAWLayout l) { return FormatOf(l).bigEndian; }
+constexpr bool IsBlueHigh(RAWLayout l) { return FormatOf(l).channels[0].channel == 'b'; }
 
 // A colour value with its red and blue channels exchanged.
 constexpr ColorValue SwapRedBlue(ColorValue c) {
@@ -33,17 +33,17 @@ constexpr ColorValue SwapRedBlue(ColorValue c) {
 }
 
 // The 5-6-5 word at `p` in layout L, as the RGB word it stands for.
-template <RawLayout L>
+template <RAWLayout L>
 inline std::uint16_t LoadWord(const std::uint8_t* p) {
   return IsBigEndian(L) ? LoadBE16(p) : LoadLE16(p);
 }
 // The word whose bytes in memory are `word` in layout L's byte order.
-template <RawLayout L>
+template <RAWLayout L>
 constexpr std::uint16_t AsLayoutWord(std::uint16_t word) {
   return IsBigEndian(L) ? AsBE16(word) : AsLE16(word);
 }
 // Into a block of whole words, for the writers' pixel loops (ByteOrder.h).
-template <RawLayout L>
+template <RAWLayout L>
 inline void StoreWord(std::uint16_t* p, std::uint16_t word) {
   if constexpr (IsBigEndian(L))
     StoreBE16(p, word);
@@ -54,12 +54,12 @@ inline void StoreWord(std::uint16_t* p, std::uint16_t word) {
 // Calls f.template operator()<L>() with `layout` as the constant L, so that a
 // pixel loop written once over L is built for each layout.
 template <class F>
-void WithLayout(RawLayout layout, F&& f) {
+void WithLayout(RAWLayout layout, F&& f) {
   switch (layout) {
-    case RawLayout::kRGB565BE: return f.template operator()<RawLayout::kRGB565BE>();
-    case RawLayout::kRGB565LE: return f.template operator()<RawLayout::kRGB565LE>();
-    case RawLayout::kBGR565BE: return f.template operator()<RawLayout::kBGR565BE>();
-    case RawLayout::kBGR565LE: return f.template operator()<RawLayout::kBGR565LE>();
+    case RAWLayout::kRGB565BE: return f.template operator()<RAWLayout::kRGB565BE>();
+    case RAWLayout::kRGB565LE: return f.template operator()<RAWLayout::kRGB565LE>();
+    case RAWLayout::kBGR565BE: return f.template operator()<RAWLayout::kBGR565BE>();
+    case RAWLayout::kBGR565LE: return f.template operator()<RAWLayout::kBGR565LE>();
   }
 }
 

@@ -4,12 +4,12 @@
 
 #include <ostream>
 
-#include "formats/BmpFault.h"
+#include "formats/BMPFault.h"
 
 namespace formats {
 
-inline void PrintTo(BmpFault fault, std::ostream* os) { *os << BmpFaultText(fault); }
+inline void PrintTo(BMPFault fault, std::ostream* os) { *os << BMPFaultText(fault); }
 
 }  // namespace formats
 
-using F = formats::BmpFault;
+using F = formats::BMPFault;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/RawSizeHint.h"
+#include "cli/RAWSizeHint.h"
 
 #include <algorithm>
 #include <vector>
@@ -19,7 +19,7 @@ std::string Grouped(std::uint64_t n) {
 
 }  // namespace
 
-std::string LongerRawWarning(std::uint64_t fileBytes, std::int32_t width, std::int32_t height) {
+std::string LongerRAWWarning(std::uint64_t fileBytes, std::int32_t width, std::int32_t height) {
   const std::uint64_t used = 2 * std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height);
   if (fileBytes <= used) return {};
   std::string text = "uses " + Grouped(used) + " of its " + Grouped(fileBytes) + " bytes";

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/BmpHeader.h"
+#include "formats/BMPHeader.h"
 #include "formats/ByteOrder.h"
 
 using Bytes = std::vector<std::uint8_t>;
@@ -44,7 +44,7 @@ inline Bytes Headers(std::int32_t w, std::int32_t h, std::uint16_t bpp, std::uin
 }
 
 // 3 x 2, 24 bits, rows padded to 12 bytes; `topDown` stores the top row first.
-inline Bytes TwentyFourBitBmp(bool topDown = false) {
+inline Bytes TwentyFourBitBMP(bool topDown = false) {
   Bytes b = Headers(3, topDown ? -2 : 2, 24, 0, 0, 24);
   const Bytes top = {0x11, 0x22, 0x33, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0};  // B G R per pixel, 3 bytes padding
   const Bytes bottom = {0, 0xFF, 0, 0xF8, 0xFC, 0xF8, 0x10, 0x20, 0x30, 0, 0, 0};
