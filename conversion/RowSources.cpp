@@ -88,13 +88,6 @@ class RAWFile final : public RowSource {
 // reads it).
 constexpr std::size_t kMaxReadAheadHeader = std::size_t{16} << 20;
 
-// Whether a BMP's rows hold blue, green and red bytes that need no scaling.
-bool IsPlainBgr(const formats::BMPInfo& info) {
-  if (info.bitCount == 24) return true;
-  return info.bitCount == 32 && info.red.bits == 8 && info.green.bits == 8 && info.blue.bits == 8 &&
-         info.red.shift == 16 && info.green.shift == 8 && info.blue.shift == 0;
-}
-
 // One 24-bit or plain 32-bit BMP row (blue, green, red bytes) as RAW words,
 // in one pass.
 template <formats::RAWLayout L>
@@ -122,7 +115,7 @@ class BMPFile final : public RowSource {
     rtl::HeapBlock pixels(stride * static_cast<std::size_t>(bandRows));
     // Blue, green and red bytes go straight to RAW words; other kinds
     // through the reader's row decoder, into rows of colour values.
-    const bool direct = IsPlainBgr(bmp_) && pipe.PackOnly() && pipe.Packing().kind == formats::RowPacking::Kind::kRAW;
+    const bool direct = formats::HoldsPlainBgr(bmp_) && pipe.PackOnly() && pipe.Packing().kind == formats::RowPacking::Kind::kRAW;
     ForEachBand(pipe, height, bandRows, [&](std::int32_t first, std::int32_t count) {
       const std::int32_t firstFileRow = bmp_.topDown ? first : height - first - count;
       const std::int64_t at = dataOffset + static_cast<std::int64_t>(stride) * firstFileRow;
@@ -242,8 +235,7 @@ std::unique_ptr<RowSource> BMPFileRows(rtl::File& in) {
   try {
     const formats::PictureDims dims = formats::ProbeBMPSize(head.data(), head.size());
     const formats::PictureSize picture = formats::PictureSize::Checked(dims.width, dims.height);
-    formats::BMPInfo info = formats::ReadBMPInfo(head.data(), head.size(), size);
-    if (!formats::IsRLE(info.encoding)) formats::CheckPlainDataSize(info, size);
+    formats::BMPInfo info = formats::ReadCheckedBMPInfo(head.data(), head.size(), size);
     if (dims.width != info.width || dims.height != info.height) return nullptr;
     return std::make_unique<BMPFile>(in, fileSize, std::move(info), picture);
   } catch (const rtl::Error&) {

@@ -18,6 +18,13 @@ namespace formats {
 // Called before the surface is allocated.
 void CheckPlainDataSize(const BMPInfo& info, std::size_t size);
 
+// The header of a BMP file of `fileSize` bytes whose first `held` are at
+// `data`, read and checked as every reader checks it before it decodes:
+// its fields (ReadBMPInfo), then, for uncompressed and bit-field pixels,
+// that the last row lies in the file (an RLE stream is checked as it
+// decodes).
+BMPInfo ReadCheckedBMPInfo(const std::uint8_t* data, std::size_t held, std::size_t fileSize);
+
 // One uncompressed or bit-field row of `info.width` pixels from `src`,
 // which holds the row's bytes. An index outside the palette raises
 // InvalidGraphic.

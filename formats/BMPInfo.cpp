@@ -156,4 +156,10 @@ BMPInfo ReadBMPInfo(const std::uint8_t* data, std::size_t held, std::size_t size
   return info;
 }
 
+bool HoldsPlainBgr(const BMPInfo& info) {
+  if (info.bitCount == 24) return true;
+  return info.bitCount == 32 && info.red.bits == 8 && info.green.bits == 8 && info.blue.bits == 8 &&
+         info.red.shift == 16 && info.green.shift == 8 && info.blue.shift == 0;
+}
+
 }  // namespace formats

@@ -45,6 +45,10 @@ BMPInfo ReadBMPInfo(const std::uint8_t* data, std::size_t size);
 // short; kHeaderBytesPastPixels past the pixel data offset always suffice.
 BMPInfo ReadBMPInfo(const std::uint8_t* data, std::size_t held, std::size_t fileSize);
 
+// Whether the rows hold blue, green and red bytes that need no scaling: a
+// 24-bit file, or a 32-bit one whose channels are 8-bit in the usual places.
+bool HoldsPlainBgr(const BMPInfo& info);
+
 // What ReadBMPInfo may read past the pixel data offset (a palette that
 // reaches into the pixels), and before it (the longest headers and masks).
 constexpr std::size_t kHeaderBytesPastPixels = std::size_t{256} * 4;

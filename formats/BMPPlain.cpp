@@ -38,17 +38,18 @@ void DecodeIndexed(const BMPInfo& info, const std::uint8_t* src, ColorValue* dst
   }
 }
 
-bool IsDefault8Bit(const BMPInfo& info) {
-  return info.red.bits == 8 && info.green.bits == 8 && info.blue.bits == 8 && info.red.shift == 16 &&
-         info.green.shift == 8 && info.blue.shift == 0;
-}
-
 }  // namespace
 
 void CheckPlainDataSize(const BMPInfo& info, std::size_t size) {
   const std::uint64_t needed =
       std::uint64_t{RowBytes(info)} * static_cast<std::uint32_t>(info.height - 1) + UsedRowBytes(info);
   if (info.dataOffset > size || size - info.dataOffset < needed) throw StreamReadError(BMPFault::kPixelDataCutShort);
+}
+
+BMPInfo ReadCheckedBMPInfo(const std::uint8_t* data, std::size_t held, std::size_t fileSize) {
+  BMPInfo info = ReadBMPInfo(data, held, fileSize);
+  if (!IsRLE(info.encoding)) CheckPlainDataSize(info, fileSize);
+  return info;
 }
 
 void DecodePlainRow(const BMPInfo& info, const std::uint8_t* src, ColorValue* dst) {
@@ -60,7 +61,7 @@ void DecodePlainRow(const BMPInfo& info, const std::uint8_t* src, ColorValue* ds
       for (std::int32_t x = 0; x < width; ++x, src += 3) dst[x] = MakeColor(src[2], src[1], src[0]);
       break;
     case 32:
-      if (IsDefault8Bit(info)) {
+      if (HoldsPlainBgr(info)) {
         for (std::int32_t x = 0; x < width; ++x, src += 4) dst[x] = MakeColor(src[2], src[1], src[0]);
       } else {
         for (std::int32_t x = 0; x < width; ++x, src += 4) {

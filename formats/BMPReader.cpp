@@ -18,8 +18,7 @@ Surface ReadRLE(const BMPInfo& info, const std::uint8_t* data, std::size_t size)
 }
 
 // Uncompressed and bit-field rows, in 3 bytes a pixel.
-SurfaceRgb ReadPlainRgb(const BMPInfo& info, const std::uint8_t* data, std::size_t size) {
-  CheckPlainDataSize(info, size);
+SurfaceRgb ReadPlainRgb(const BMPInfo& info, const std::uint8_t* data) {
   SurfaceRgb out = SurfaceRgb::ForEveryPixelSet(PictureSize::Checked(info.width, info.height));
   DecodePlain(info, data, out);
   return out;
@@ -28,24 +27,23 @@ SurfaceRgb ReadPlainRgb(const BMPInfo& info, const std::uint8_t* data, std::size
 }  // namespace
 
 ColorSurface ReadBMP(const std::uint8_t* data, std::size_t size) {
-  const BMPInfo info = ReadBMPInfo(data, size);
+  const BMPInfo info = ReadCheckedBMPInfo(data, size, size);
   if (IsRLE(info.encoding)) return ReadRLE<ColorSurface>(info, data, size);
-  CheckPlainDataSize(info, size);
   ColorSurface out = ColorSurface::ForEveryPixelSet(info.width, info.height);
   DecodePlain(info, data, out);
   return out;
 }
 
 std::variant<SurfaceRgb, Surface565> ReadBMPAsRgbOrWords(const std::uint8_t* data, std::size_t size) {
-  const BMPInfo info = ReadBMPInfo(data, size);
+  const BMPInfo info = ReadCheckedBMPInfo(data, size, size);
   if (IsRLE(info.encoding)) return ReadRLE<Surface565>(info, data, size);
-  return ReadPlainRgb(info, data, size);
+  return ReadPlainRgb(info, data);
 }
 
 std::variant<SurfaceRgb, ColorSurface> ReadBMPAsRgbOrColours(const std::uint8_t* data, std::size_t size) {
-  const BMPInfo info = ReadBMPInfo(data, size);
+  const BMPInfo info = ReadCheckedBMPInfo(data, size, size);
   if (IsRLE(info.encoding)) return ReadRLE<ColorSurface>(info, data, size);
-  return ReadPlainRgb(info, data, size);
+  return ReadPlainRgb(info, data);
 }
 
 }  // namespace formats

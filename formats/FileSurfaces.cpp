@@ -25,11 +25,10 @@ Surface565 RAWFileSurface::OwnedCopy() const {
 }
 
 std::optional<BMPFileSurface> BMPFileSurface::Over(const std::uint8_t* data, std::size_t size) {
-  const BMPInfo info = ReadBMPInfo(data, size);
+  const BMPInfo info = ReadCheckedBMPInfo(data, size, size);
   if (IsRLE(info.encoding) || (info.bitCount != 16 && info.bitCount != 24 && info.bitCount != 32)) return std::nullopt;
-  // The checks ReadBMPAsRgbOrColours makes before it decodes, in its order; after
-  // the first, every row's pixels lie inside the file.
-  CheckPlainDataSize(info, size);
+  // Every row's pixels lie inside the file; the size is the one a save can
+  // hold, as ReadBMPAsRgbOrColours checks it.
   PictureSize::Checked(info.width, info.height);
   return BMPFileSurface(info, data);
 }
@@ -38,9 +37,7 @@ BMPFileSurface::BMPFileSurface(const BMPInfo& info, const std::uint8_t* data)
     : info_(info),
       data_(data),
       stride_(PlainRowBytes(info)),
-      bgrBytes_(info.bitCount == 24 || (info.bitCount == 32 && info.red.bits == 8 && info.green.bits == 8 &&
-                                        info.blue.bits == 8 && info.red.shift == 16 && info.green.shift == 8 &&
-                                        info.blue.shift == 0)),
+      bgrBytes_(HoldsPlainBgr(info)),
       red_(info.red),
       green_(info.green),
       blue_(info.blue) {}
