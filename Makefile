@@ -5,7 +5,7 @@ SAN_BUILD  ?= build-sanitize
 TSAN_BUILD ?= build-thread
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test test-sanitize test-thread build-thread test-windows windows-tests windows fuzz bench tidy deps deps-run build build-program \
+.PHONY: run test test-sanitize test-thread build-thread format format-check test-windows windows-tests windows fuzz bench tidy deps deps-run build build-program \
         build-sanitize build-clang clean deb
 
 # Starting the program needs only what building and running it need.
@@ -116,6 +116,14 @@ build-sanitize:
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(CLANG_BUILD) $(WIN_BUILD) $(WIN_BUILD)-package
+
+# The tree's C++ in the layout .clang-format gives it: `make format` lays it
+# out, `make format-check` (in CI) names the files that differ.
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+format-check: deps
+	@bad=$$(git ls-files '*.cpp' '*.h' | while read -r f; do clang-format "$$f" | cmp -s - "$$f" || echo "$$f"; done); \
+	  if [ -n "$$bad" ]; then echo "not in the tree's format (make format):"; echo "$$bad"; exit 1; fi
 
 # clang-tidy over the program's sources, with the checks in .clang-tidy.
 # clang-tidy reads the GCC build's commands, less the flags only GCC knows.

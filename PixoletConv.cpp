@@ -46,9 +46,8 @@ bool DisplayAvailable() {
 void OpenWhenShown(widgets::TApplication& application, const QString& file) {
   auto* opener = new QTimer(fmMain);  // the window owns it
   opener->setSingleShot(true);
-  QObject::connect(opener, &QTimer::timeout, fmMain, [&application, file] {
-    application.Guarded([file] { fmMain->OpenNamed(file); });
-  });
+  QObject::connect(opener, &QTimer::timeout, fmMain,
+                   [&application, file] { application.Guarded([file] { fmMain->OpenNamed(file); }); });
   opener->start(2000);
   fmMain->winId();  // the window's handle, before it is first shown
   // Activated: open at once (from the event loop, once the activation is done).

@@ -13,19 +13,19 @@
 // process and the resident memory after the first, the second and the last
 // is printed.
 
+#include <sys/stat.h>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
-#include <sys/stat.h>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,11 +34,11 @@
 #include <string>
 #include <utility>
 
-#include "widgets/FileDialogParts.h"
 #include "forms/Forms.h"
 #include "forms/Main.h"
 #include "forms/RAWBounds.h"
 #include "widgets/Application.h"
+#include "widgets/FileDialogParts.h"
 
 namespace {
 

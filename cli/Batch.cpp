@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <optional>
-#include <type_traits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <variant>
 
 #include "cli/Plan.h"
@@ -127,8 +127,8 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
     Input in;
     OpenInput(options, file, in);
     // A RAW picture's colours are the output's levels already.
-    const conversion::StageSettings stages{
-        options.background, file.type == PictureType::kRAW ? formats::Dither::kNone : options.dither};
+    const conversion::StageSettings stages{options.background,
+                                           file.type == PictureType::kRAW ? formats::Dither::kNone : options.dither};
     const conversion::RAWEncoding encoding{options.layout, file.arrayName};
     if (outcome.output == kStandardStream) {
       rtl::File out = rtl::File::Standard(STDOUT_FILENO, "standard output");

@@ -35,36 +35,34 @@ std::optional<formats::ColorValue> Colour(std::string_view text) {
 // What this build reads and writes: a build without the picture libraries
 // (the Windows converter) takes BMP and RAW files only.
 #ifdef PIX_PICTURE_LIBRARIES
-#define PIX_WHAT                                                                   \
+#define PIX_WHAT                                                                 \
   "Converts each picture FILE (BMP, PNG, JPEG, GIF, WebP, TIFF, PNM) to a RAW\n" \
   "file and each RAW FILE to a 32-bit BMP file (or a PNG file, with --to png),\n"
 #define PIX_BUILD_NOTE ""
-#define PIX_FROM_TYPES                                                         \
+#define PIX_FROM_TYPES                                                              \
   "  --from TYPE      the type of standard input, read when FILE is -: bmp, raw,\n" \
   "                   png, jpeg, gif, webp, tiff or pnm\n"
-#define PIX_TO_TYPES                                                                  \
+#define PIX_TO_TYPES                                                               \
   "  --to bmp|png     what RAW inputs are written as (default: bmp; also chosen\n" \
   "                   by an -o ending in .png)\n"
-#define PIX_PICTURE_EXAMPLES                                                           \
-  "  pixolet-convert logo.png                      logo.RAW beside it\n"              \
-  "  pixolet-convert -d out photos/*.jpg           out/NAME.RAW for each\n"           \
-  "  pixolet-convert -s 176x220 screen.raw         screen.BMP\n"                      \
-  "  pixolet-convert -s 176x220 --to png screen.raw\n"                                \
+#define PIX_PICTURE_EXAMPLES                                                        \
+  "  pixolet-convert logo.png                      logo.RAW beside it\n"            \
+  "  pixolet-convert -d out photos/*.jpg           out/NAME.RAW for each\n"         \
+  "  pixolet-convert -s 176x220 screen.raw         screen.BMP\n"                    \
+  "  pixolet-convert -s 176x220 --to png screen.raw\n"                              \
   "  pixolet-convert --background ffffff --dither ordered -o badge.raw badge.png\n" \
-  "  pixolet-convert --layout rgb565le --c-array -d src logo.png   src/logo.h\n"      \
+  "  pixolet-convert --layout rgb565le --c-array -d src logo.png   src/logo.h\n"    \
   "  make-logo | pixolet-convert --from png -o - - > logo.raw\n"
 #else
 #define PIX_WHAT "Converts each BMP FILE to a RAW file and each RAW FILE to a 32-bit BMP file,\n"
 #define PIX_BUILD_NOTE "This build reads and writes no PNG, JPEG, GIF, WebP, TIFF or PNM picture.\n"
-#define PIX_FROM_TYPES \
-  "  --from TYPE      the type of standard input, read when FILE is -: bmp or raw\n"
-#define PIX_TO_TYPES \
-  "  --to bmp         what RAW inputs are written as (this build writes no PNG)\n"
-#define PIX_PICTURE_EXAMPLES                                                           \
-  "  pixolet-convert logo.bmp                      logo.RAW beside it\n"              \
-  "  pixolet-convert -d out icons/*.bmp            out/NAME.RAW for each\n"           \
-  "  pixolet-convert -s 176x220 screen.raw         screen.BMP\n"                      \
-  "  pixolet-convert --dither ordered -o badge.raw badge.bmp\n"                       \
+#define PIX_FROM_TYPES "  --from TYPE      the type of standard input, read when FILE is -: bmp or raw\n"
+#define PIX_TO_TYPES "  --to bmp         what RAW inputs are written as (this build writes no PNG)\n"
+#define PIX_PICTURE_EXAMPLES                                                \
+  "  pixolet-convert logo.bmp                      logo.RAW beside it\n"    \
+  "  pixolet-convert -d out icons/*.bmp            out/NAME.RAW for each\n" \
+  "  pixolet-convert -s 176x220 screen.raw         screen.BMP\n"            \
+  "  pixolet-convert --dither ordered -o badge.raw badge.bmp\n"             \
   "  pixolet-convert --layout rgb565le --c-array -d src logo.bmp   src/logo.h\n"
 #endif
 
@@ -76,20 +74,15 @@ const char* const kUsageBeforeLayouts =
     "                       [--c-array] [--name NAME] [--max-pixels N] [-j N] [-q]\n"
     "                       [--] FILE...\n"
     "       pixolet-convert --from TYPE [options] -o OUTPUT -\n"
-    "       pixolet-convert --help | --version\n"
-    PIX_WHAT
-    "named as FILE with the output type's extension, beside FILE or in FOLDER.\n"
-    PIX_BUILD_NOTE
+    "       pixolet-convert --help | --version\n" PIX_WHAT
+    "named as FILE with the output type's extension, beside FILE or in FOLDER.\n" PIX_BUILD_NOTE
     "\n"
     "  -s WIDTHxHEIGHT  the size of the RAW inputs, in pixels\n"
     "  -o OUTPUT        the output file, for a single FILE; - for standard output\n"
-    "  -d FOLDER        the folder the outputs are written to\n"
-    PIX_FROM_TYPES
-    PIX_TO_TYPES
+    "  -d FOLDER        the folder the outputs are written to\n" PIX_FROM_TYPES PIX_TO_TYPES
     "  --background RRGGBB\n"
     "                   the colour that transparent pixels are laid over, in hex\n"
-    "                   (default: 000000, black); --background ffffff for white\n"
-    ;
+    "                   (default: 000000, black); --background ffffff for white\n";
 const char* const kUsageAfterLayouts =
     "  --dither METHOD  dither RAW outputs: none (the default: each pixel cut to\n"
     "                   5-6-5 bits, as the window does), ordered or diffusion\n"
@@ -105,8 +98,7 @@ const char* const kUsageAfterLayouts =
     "  --version        print the version and exit\n"
     "\n"
     "\n"
-    "Examples:\n"
-    PIX_PICTURE_EXAMPLES
+    "Examples:\n" PIX_PICTURE_EXAMPLES
     "\n"
     "Exit status: 0 when every output was written, 1 when any failed, 2 for a usage error.\n";
 
@@ -181,9 +173,10 @@ Options ParseOptions(int argc, const char* const* argv) {
       try {
         formats::PictureSize::Checked(*w, *h);
       } catch (const formats::PictureSizeError&) {
-        throw UsageError{"-s takes a size the converter can hold (4 x width x height + 54 bytes at most "
-                         "2147483647), not " +
-                         size};
+        throw UsageError{
+            "-s takes a size the converter can hold (4 x width x height + 54 bytes at most "
+            "2147483647), not " +
+            size};
       }
       o.width = w;
       o.height = h;
@@ -215,9 +208,10 @@ Options ParseOptions(int argc, const char* const* argv) {
     } else if (arg == "--name" || arg.rfind("--name=", 0) == 0) {
       const std::string name = arg == "--name" ? value() : arg.substr(7);
       if (!formats::IsArrayName(name))
-        throw UsageError{"--name takes a C name (a letter, then letters, digits or _; no keyword or name of "
-                         "<stdint.h>), not " +
-                         name};
+        throw UsageError{
+            "--name takes a C name (a letter, then letters, digits or _; no keyword or name of "
+            "<stdint.h>), not " +
+            name};
       o.arrayName = name;
     } else if (arg == "--from" || arg.rfind("--from=", 0) == 0) {
       const std::string type = arg == "--from" ? value() : arg.substr(7);

@@ -19,19 +19,19 @@ namespace cli {
 inline constexpr const char* kStandardStream = "-";
 
 struct Options {
-  std::optional<std::int32_t> width, height;       // -s WIDTHxHEIGHT, for RAW inputs; both at least 1
-  std::optional<std::string> output;               // -o: the one input's output file, or "-"
-  std::optional<std::string> folder;               // -d: where the outputs go
-  std::optional<conversion::PictureType> from;     // --from: the type of standard input
-  std::optional<conversion::PictureType> to;       // --to: what RAW inputs are written as (BMP or PNG)
-  formats::ColorValue background = 0;              // --background: what transparent pixels are laid over
-  formats::Dither dither = formats::Dither::kNone;  // --dither: of RAW outputs
+  std::optional<std::int32_t> width, height;               // -s WIDTHxHEIGHT, for RAW inputs; both at least 1
+  std::optional<std::string> output;                       // -o: the one input's output file, or "-"
+  std::optional<std::string> folder;                       // -d: where the outputs go
+  std::optional<conversion::PictureType> from;             // --from: the type of standard input
+  std::optional<conversion::PictureType> to;               // --to: what RAW inputs are written as (BMP or PNG)
+  formats::ColorValue background = 0;                      // --background: what transparent pixels are laid over
+  formats::Dither dither = formats::Dither::kNone;         // --dither: of RAW outputs
   formats::RAWLayout layout = formats::kDefaultRAWLayout;  // --layout: of RAW inputs and outputs
-  bool cArray = false;                             // --c-array: outputs are C headers
-  std::optional<std::string> arrayName;            // --name: the headers' array name
-  std::optional<std::uint64_t> maxPixels;          // --max-pixels: the most a picture may have
-  unsigned jobs = 0;                               // -j: threads; 0 for one per core
-  bool quiet = false;                              // -q
+  bool cArray = false;                                     // --c-array: outputs are C headers
+  std::optional<std::string> arrayName;                    // --name: the headers' array name
+  std::optional<std::uint64_t> maxPixels;                  // --max-pixels: the most a picture may have
+  unsigned jobs = 0;                                       // -j: threads; 0 for one per core
+  bool quiet = false;                                      // -q
   bool help = false, version = false;
   std::vector<std::string> files;
 };
@@ -44,9 +44,8 @@ struct UsageError {
 
 // The options whose value may come as the next argument, which ParseOptions
 // takes as that value whatever it holds.
-inline constexpr std::string_view kOptionsWithValues[] = {"-s",     "-o",   "-d",           "-j",
-                                                          "--layout", "--dither", "--name", "--from",
-                                                          "--to",   "--background", "--max-pixels"};
+inline constexpr std::string_view kOptionsWithValues[] = {
+    "-s", "-o", "-d", "-j", "--layout", "--dither", "--name", "--from", "--to", "--background", "--max-pixels"};
 
 // Reads argv[1..]; raises UsageError.
 Options ParseOptions(int argc, const char* const* argv);

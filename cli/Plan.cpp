@@ -61,8 +61,7 @@ void Refuse(Outcome& o, std::string message, std::string about = {}) {
 // Checks what only -o decides: the output's type and its folder.
 void CheckOutputOption(const std::string& output, PictureType type, PictureType target, bool header) {
   if (output == kStandardStream) {
-    if (rtl::sys::IsTerminal(1))
-      throw UsageError{"-o -: standard output is a terminal; send it to a file or a pipe"};
+    if (rtl::sys::IsTerminal(1)) throw UsageError{"-o -: standard output is a terminal; send it to a file or a pipe"};
     return;
   }
   if (const auto named = conversion::TypeOfName(output); named && *named != target && !header)
@@ -124,7 +123,8 @@ std::vector<PlannedFile> PlanBatch(const Options& options, std::size_t groupSize
               : formats::ArrayNameFor(named == kStandardStream ? "image"
                                                                : rtl::ReplaceExtension(rtl::FileNamePart(named), ""));
     }
-    if (o.output != kStandardStream && IsFolder(o.output)) Refuse(o, "a folder, not a file", rtl::AsFolderName(o.output));
+    if (o.output != kStandardStream && IsFolder(o.output))
+      Refuse(o, "a folder, not a file", rtl::AsFolderName(o.output));
   }
 
   if (header) GiveHeadersTheirOwnNames(files);

@@ -13,10 +13,10 @@
 namespace cli {
 
 struct PlannedFile {
-  Outcome outcome;                 // input and output; error set when refused
+  Outcome outcome;                   // input and output; error set when refused
   conversion::PictureType type{};    // the input's type, when it has one
   conversion::PictureType target{};  // what it is written as
-  std::string arrayName;           // for an output written as a C header
+  std::string arrayName;             // for an output written as a C header
 };
 
 // Raises UsageError for a command line that cannot be run as given (a RAW

@@ -119,7 +119,9 @@ OpenedPicture OpenPicture(const std::string& path, PictureType type, const rtl::
     codecs::LibraryWordsOrColours decoded =
         codecs::DecodeLibraryPictureAsWords(type, file.Data(), file.Size(), settings.background);
     return std::visit(
-        [&decoded](auto&& pixels) { return OpenedPicture{decoded.size, std::forward<decltype(pixels)>(pixels)}; },
+        [&decoded](auto&& pixels) {
+          return OpenedPicture{decoded.size, std::forward<decltype(pixels)>(pixels)};
+        },
         std::move(decoded.pixels));
   }
   codecs::LibraryDecoded decoded = DecodeLibraryPicture(path, type, file, settings.background);

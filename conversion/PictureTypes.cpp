@@ -17,10 +17,10 @@ struct Extension {
 };
 
 constexpr std::array kExtensions{
-    Extension{"BMP", PictureType::kBMP},   Extension{"RAW", PictureType::kRAW},  Extension{"PNG", PictureType::kPNG},
+    Extension{"BMP", PictureType::kBMP},   Extension{"RAW", PictureType::kRAW},   Extension{"PNG", PictureType::kPNG},
     Extension{"JPG", PictureType::kJPEG},  Extension{"JPEG", PictureType::kJPEG}, Extension{"GIF", PictureType::kGIF},
-    Extension{"WEBP", PictureType::kWebP}, Extension{"TIF", PictureType::kTIFF}, Extension{"TIFF", PictureType::kTIFF},
-    Extension{"PBM", PictureType::kPNM},   Extension{"PGM", PictureType::kPNM},  Extension{"PPM", PictureType::kPNM},
+    Extension{"WEBP", PictureType::kWebP}, Extension{"TIF", PictureType::kTIFF},  Extension{"TIFF", PictureType::kTIFF},
+    Extension{"PBM", PictureType::kPNM},   Extension{"PGM", PictureType::kPNM},   Extension{"PPM", PictureType::kPNM},
     Extension{"PNM", PictureType::kPNM}};
 
 std::string Upper(std::string text) {
@@ -43,14 +43,22 @@ bool StartsWith(const std::uint8_t* data, std::size_t size, std::size_t at, cons
 
 const char* TypeName(PictureType type) {
   switch (type) {
-    case PictureType::kBMP: return "BMP";
-    case PictureType::kRAW: return "RAW";
-    case PictureType::kPNG: return "PNG";
-    case PictureType::kJPEG: return "JPEG";
-    case PictureType::kGIF: return "GIF";
-    case PictureType::kWebP: return "WebP";
-    case PictureType::kTIFF: return "TIFF";
-    case PictureType::kPNM: return "PNM";
+    case PictureType::kBMP:
+      return "BMP";
+    case PictureType::kRAW:
+      return "RAW";
+    case PictureType::kPNG:
+      return "PNG";
+    case PictureType::kJPEG:
+      return "JPEG";
+    case PictureType::kGIF:
+      return "GIF";
+    case PictureType::kWebP:
+      return "WebP";
+    case PictureType::kTIFF:
+      return "TIFF";
+    case PictureType::kPNM:
+      return "PNM";
   }
   return "?";
 }

@@ -16,7 +16,7 @@ namespace conversion {
 enum class PictureType : int { kBMP = 0, kRAW = 1, kPNG, kJPEG, kGIF, kWebP, kTIFF, kPNM };
 
 // Every type, in the enum's order.
-inline constexpr PictureType kPictureTypes[] = {PictureType::kBMP, PictureType::kRAW,  PictureType::kPNG,
+inline constexpr PictureType kPictureTypes[] = {PictureType::kBMP,  PictureType::kRAW, PictureType::kPNG,
                                                 PictureType::kJPEG, PictureType::kGIF, PictureType::kWebP,
                                                 PictureType::kTIFF, PictureType::kPNM};
 
@@ -28,9 +28,7 @@ constexpr PictureType TargetOf(PictureType type) {
 
 // Whether `type`'s files are decoded by a library rather than by our own
 // BMP and RAW readers.
-constexpr bool IsLibraryDecoded(PictureType type) {
-  return type != PictureType::kBMP && type != PictureType::kRAW;
-}
+constexpr bool IsLibraryDecoded(PictureType type) { return type != PictureType::kBMP && type != PictureType::kRAW; }
 
 // "BMP", "RAW", "PNG", "JPEG", "GIF", "WebP", "TIFF" or "PNM".
 const char* TypeName(PictureType type);
@@ -54,8 +52,7 @@ std::optional<PictureType> TypeOfContent(const std::uint8_t* data, std::size_t s
 void CheckContentMatches(const std::string& path, PictureType type, const std::uint8_t* data, std::size_t size);
 // The same for the start of a stream (standard input) whose type --from
 // gave.
-void CheckStreamContentMatches(const std::string& stream, PictureType type, const std::uint8_t* data,
-                               std::size_t size);
+void CheckStreamContentMatches(const std::string& stream, PictureType type, const std::uint8_t* data, std::size_t size);
 
 // The refusal of a file whose name gives no type, and its message.
 [[noreturn]] void RefuseName(const std::string& path);

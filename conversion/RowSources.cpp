@@ -13,8 +13,8 @@
 #include "formats/BMPDecode.h"
 #include "formats/BMPProbe.h"
 #include "formats/ByteOrder.h"
-#include "formats/FileSurfaces.h"
 #include "formats/ColorSurface.h"
+#include "formats/FileSurfaces.h"
 #include "formats/PixelSpans.h"
 #include "formats/RowBands.h"
 #include "rtl/Errors.h"
@@ -115,7 +115,8 @@ class BMPFile final : public RowSource {
     rtl::HeapBlock pixels(stride * static_cast<std::size_t>(bandRows));
     // Blue, green and red bytes go straight to RAW words; other kinds
     // through the reader's row decoder, into rows of colour values.
-    const bool direct = formats::HoldsPlainBgr(bmp_) && pipe.PackOnly() && pipe.Packing().kind == formats::RowPacking::Kind::kRAW;
+    const bool direct =
+        formats::HoldsPlainBgr(bmp_) && pipe.PackOnly() && pipe.Packing().kind == formats::RowPacking::Kind::kRAW;
     ForEachBand(pipe, height, bandRows, [&](std::int32_t first, std::int32_t count) {
       const std::int32_t firstFileRow = bmp_.topDown ? first : height - first - count;
       const std::int64_t at = dataOffset + static_cast<std::int64_t>(stride) * firstFileRow;

@@ -45,8 +45,7 @@ void DecodePlain(const BMPInfo& info, const std::uint8_t* data, SurfaceRgb& out)
 void DecodeRLE(const BMPInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
                ColorSurface& out);
 // The same as the RAW words the pixels are saved as.
-void DecodeRLE(const BMPInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
-               Surface565& out);
+void DecodeRLE(const BMPInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background, Surface565& out);
 
 // Where an RLE stream stands: the offset of its next code in the file
 // (0: its start), and the cursor there.

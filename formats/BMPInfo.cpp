@@ -22,8 +22,17 @@ void Require(bool ok, BMPFault reason) {
 
 bool KnownHeaderSize(std::uint32_t n) {
   switch (n) {
-    case 12: case 16: case 40: case 52: case 56: case 64: case 108: case 124: return true;
-    default: return false;
+    case 12:
+    case 16:
+    case 40:
+    case 52:
+    case 56:
+    case 64:
+    case 108:
+    case 124:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -91,9 +100,17 @@ BMPInfo ReadBMPInfo(const std::uint8_t* data, std::size_t held, std::size_t size
   const bool twoPart = headerSize == 16 || headerSize == 64;
   std::size_t maskBytes = 0;  // bit fields stored between a 40-byte header and the palette
   switch (compression) {
-    case kRGB: info.encoding = BMPEncoding::kPlain; break;
-    case kRLE8: Require(bpp == 8, BMPFault::kCompressionForBitCount); info.encoding = BMPEncoding::kRLE8; break;
-    case kRLE4: Require(bpp == 4, BMPFault::kCompressionForBitCount); info.encoding = BMPEncoding::kRLE4; break;
+    case kRGB:
+      info.encoding = BMPEncoding::kPlain;
+      break;
+    case kRLE8:
+      Require(bpp == 8, BMPFault::kCompressionForBitCount);
+      info.encoding = BMPEncoding::kRLE8;
+      break;
+    case kRLE4:
+      Require(bpp == 4, BMPFault::kCompressionForBitCount);
+      info.encoding = BMPEncoding::kRLE4;
+      break;
     case kBitFieldsCode:
     case kAlphaBitFields:
       Require(!twoPart, BMPFault::kCompressionNotRead);  // two-part code 3 is Huffman
@@ -106,7 +123,8 @@ BMPInfo ReadBMPInfo(const std::uint8_t* data, std::size_t held, std::size_t size
       Require(bpp == 24, BMPFault::kCompressionForBitCount);
       info.encoding = BMPEncoding::kRLE24;
       break;
-    default: Require(false, BMPFault::kCompressionNotRead);  // JPEG, PNG and anything unknown
+    default:
+      Require(false, BMPFault::kCompressionNotRead);  // JPEG, PNG and anything unknown
   }
   // After the compression: an embedded JPEG or PNG has no bit count of its own.
   Require(bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32, BMPFault::kBitCount);

@@ -29,9 +29,9 @@ struct BMPInfo {
   bool topDown = false;
   std::uint32_t bitCount = 0;
   BMPEncoding encoding = BMPEncoding::kPlain;
-  BitChannel red, green, blue;          // kBitFields, and plain 16/32-bit pixels
-  std::vector<ColorValue> palette;      // the entries an index may name
-  std::size_t dataOffset = 0;           // first byte of the pixel data, inside the file
+  BitChannel red, green, blue;      // kBitFields, and plain 16/32-bit pixels
+  std::vector<ColorValue> palette;  // the entries an index may name
+  std::size_t dataOffset = 0;       // first byte of the pixel data, inside the file
 };
 
 // Raises InvalidGraphic for a header that makes no sense or does not fit the

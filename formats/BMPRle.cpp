@@ -108,7 +108,8 @@ class RleCursor {
       y = endY_;
       x = 0;
     }
-    for (; filledY_ < y; ++filledY_, filledX_ = 0) Fill(out_, info_.height - 1 - filledY_, filledX_, info_.width, background_);
+    for (; filledY_ < y; ++filledY_, filledX_ = 0)
+      Fill(out_, info_.height - 1 - filledY_, filledX_, info_.width, background_);
     if (filledX_ < x) {
       Fill(out_, info_.height - 1 - filledY_, filledX_, x, background_);
       filledX_ = x;
@@ -136,9 +137,8 @@ struct GoOn {
 // hears of every move to another row, stops it (the rows before the
 // cursor's then filled) or the stream ends.
 template <class Out, class Moved = GoOn>
-void DecodeRLEOnto(const BMPInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
-                   Out& out, const RleRowStart& at = {}, std::int32_t from = 0, std::int32_t end = INT32_MAX,
-                   Moved moved = {}) {
+void DecodeRLEOnto(const BMPInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background, Out& out,
+                   const RleRowStart& at = {}, std::int32_t from = 0, std::int32_t end = INT32_MAX, Moved moved = {}) {
   const bool four = info.encoding == BMPEncoding::kRLE4;
   const bool rgb = info.encoding == BMPEncoding::kRLE24;
   const std::uint8_t* p = data + (at.at != 0 ? at.at : info.dataOffset);
@@ -181,7 +181,9 @@ void DecodeRLEOnto(const BMPInfo& info, const std::uint8_t* data, std::size_t si
         cursor.EndOfLine();
         if (stops(was)) return;
         break;
-      case 1: cursor.Finish(); return;  // end of bitmap: the rest is background
+      case 1:
+        cursor.Finish();
+        return;  // end of bitmap: the rest is background
       case 2:
         if (left() < 2) throw StreamReadError(BMPFault::kStreamCutShort);
         cursor.Move(p[0], p[1]);
@@ -219,7 +221,11 @@ void DecodeRLE(const BMPInfo& info, const std::uint8_t* data, std::size_t size, 
 
 RleRows::RleRows(const BMPInfo& info, const std::uint8_t* data, std::size_t size, ColorValue background,
                  std::int32_t bandRows)
-    : info_(info), data_(data), size_(size), background_(background), bandRows_(std::max(bandRows, 1)),
+    : info_(info),
+      data_(data),
+      size_(size),
+      background_(background),
+      bandRows_(std::max(bandRows, 1)),
       starts_(static_cast<std::size_t>((info.height + bandRows_ - 1) / bandRows_)) {
   // The whole stream, as the whole picture's decoding goes through it:
   // the same faults, before any band is given. On the way, where it first

@@ -28,9 +28,7 @@ using BMPHeader = std::array<std::uint8_t, kBMPHeaderSize>;
 BMPHeader BuildBMPHeader(std::int32_t width, std::int32_t height, std::int32_t fileSize);
 
 // A colour value in the 4-byte pixel form, read as a little-endian word.
-constexpr std::uint32_t BMPPixelWord(ColorValue c) {
-  return (RedOf(c) << 16) | (GreenOf(c) << 8) | BlueOf(c);
-}
+constexpr std::uint32_t BMPPixelWord(ColorValue c) { return (RedOf(c) << 16) | (GreenOf(c) << 8) | BlueOf(c); }
 
 // Row y of the picture on `surface`, `width` pixels, as BMP pixel words at
 // `p`; `fromRows` says that the picture lies inside the surface's rows.
@@ -56,7 +54,8 @@ void EncodeBMPRow(const S& surface, std::int32_t y, std::int32_t width, bool fro
   if constexpr (RgbRowSurface<S>) {
     if (fromRows) {
       const std::uint8_t* row = surface.Bytes(y);
-      for (std::int32_t x = 0; x < width; ++x, row += 3) StoreLE32(p + x, BMPPixelWord(MakeColor(row[0], row[1], row[2])));
+      for (std::int32_t x = 0; x < width; ++x, row += 3)
+        StoreLE32(p + x, BMPPixelWord(MakeColor(row[0], row[1], row[2])));
       return;
     }
   }
@@ -81,9 +80,10 @@ void SaveAsBMP(PictureSize size, const S& surface, rtl::ByteSink& out) {
   const bool fromRows = PictureInRows(surface, width, height);
   WriteRowBands(out, 4 * static_cast<std::size_t>(width), height,
                 [width, height, fromRows, &surface](std::int32_t first, std::int32_t count, std::uint8_t* dst) {
-    auto* p = reinterpret_cast<std::uint32_t*>(dst);  // heap blocks are aligned for any word
-    for (std::int32_t i = 0; i < count; ++i, p += width) EncodeBMPRow(surface, height - 1 - (first + i), width, fromRows, p);
-  });
+                  auto* p = reinterpret_cast<std::uint32_t*>(dst);  // heap blocks are aligned for any word
+                  for (std::int32_t i = 0; i < count; ++i, p += width)
+                    EncodeBMPRow(surface, height - 1 - (first + i), width, fromRows, p);
+                });
 }
 
 // The same for a W x H picture, whose size is checked before anything is

@@ -2,8 +2,8 @@
 #include "formats/CArray.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cctype>
+#include <iterator>
 
 namespace formats {
 namespace {
@@ -16,17 +16,102 @@ std::string Upper(std::string_view s) {
 
 // The keywords of C99, C11, C23 and C++20 (and GNU C's typeof), and the
 // names the header itself uses, which no array may take.
-constexpr std::string_view kKeywords[] = {
-    "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
-    "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
-    "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete",
-    "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
-    "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
-    "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
-    "requires", "restrict", "return", "short", "signed", "sizeof", "static", "static_assert", "static_cast",
-    "struct", "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid",
-    "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
-    "typeof", "typeof_unqual", "main"};
+constexpr std::string_view kKeywords[] = {"alignas",
+                                          "alignof",
+                                          "and",
+                                          "and_eq",
+                                          "asm",
+                                          "auto",
+                                          "bitand",
+                                          "bitor",
+                                          "bool",
+                                          "break",
+                                          "case",
+                                          "catch",
+                                          "char",
+                                          "char8_t",
+                                          "char16_t",
+                                          "char32_t",
+                                          "class",
+                                          "compl",
+                                          "concept",
+                                          "const",
+                                          "consteval",
+                                          "constexpr",
+                                          "constinit",
+                                          "const_cast",
+                                          "continue",
+                                          "co_await",
+                                          "co_return",
+                                          "co_yield",
+                                          "decltype",
+                                          "default",
+                                          "delete",
+                                          "do",
+                                          "double",
+                                          "dynamic_cast",
+                                          "else",
+                                          "enum",
+                                          "explicit",
+                                          "export",
+                                          "extern",
+                                          "false",
+                                          "float",
+                                          "for",
+                                          "friend",
+                                          "goto",
+                                          "if",
+                                          "inline",
+                                          "int",
+                                          "long",
+                                          "mutable",
+                                          "namespace",
+                                          "new",
+                                          "noexcept",
+                                          "not",
+                                          "not_eq",
+                                          "nullptr",
+                                          "operator",
+                                          "or",
+                                          "or_eq",
+                                          "private",
+                                          "protected",
+                                          "public",
+                                          "register",
+                                          "reinterpret_cast",
+                                          "requires",
+                                          "restrict",
+                                          "return",
+                                          "short",
+                                          "signed",
+                                          "sizeof",
+                                          "static",
+                                          "static_assert",
+                                          "static_cast",
+                                          "struct",
+                                          "switch",
+                                          "template",
+                                          "this",
+                                          "thread_local",
+                                          "throw",
+                                          "true",
+                                          "try",
+                                          "typedef",
+                                          "typeid",
+                                          "typename",
+                                          "union",
+                                          "unsigned",
+                                          "using",
+                                          "virtual",
+                                          "void",
+                                          "volatile",
+                                          "wchar_t",
+                                          "while",
+                                          "xor",
+                                          "xor_eq",
+                                          "typeof",
+                                          "typeof_unqual",
+                                          "main"};
 
 // What <stdint.h> names: its types (int8_t, uint_least16_t, intptr_t, ...),
 // and the macros made of a type's stem in capitals and a suffix (INT8_MAX,
@@ -117,10 +202,13 @@ CArrayWriter::CArrayWriter(std::size_t size, std::int32_t width, std::int32_t he
   text_ = "/* A " + std::to_string(width) + " x " + std::to_string(height) + " picture, " + RAWLayoutName(layout) +
           ": " + std::to_string(size) +
           " bytes, those of its RAW file. Made by pixolet-convert. */\n"
-          "#ifndef " + macro + "_H\n#define " + macro + "_H\n\n#include <stdint.h>\n\n"
-          "#define " + macro + "_WIDTH " + std::to_string(width) + "\n#define " + macro + "_HEIGHT " +
-          std::to_string(height) + "\n#define " + macro + "_LAYOUT \"" + RAWLayoutName(layout) +
-          "\"\n\nstatic const uint8_t " + name + "[" + std::to_string(size) + "] = {\n";
+          "#ifndef " +
+          macro + "_H\n#define " + macro +
+          "_H\n\n#include <stdint.h>\n\n"
+          "#define " +
+          macro + "_WIDTH " + std::to_string(width) + "\n#define " + macro + "_HEIGHT " + std::to_string(height) +
+          "\n#define " + macro + "_LAYOUT \"" + RAWLayoutName(layout) + "\"\n\nstatic const uint8_t " + name + "[" +
+          std::to_string(size) + "] = {\n";
 }
 
 void CArrayWriter::Bytes(const std::uint8_t* raw, std::size_t count) {
@@ -147,8 +235,8 @@ void CArrayWriter::Finish() {
   text_.clear();
 }
 
-void WriteCArray(const std::uint8_t* raw, std::size_t size, std::int32_t width, std::int32_t height,
-                 RAWLayout layout, const std::string& name, rtl::ByteSink& out) {
+void WriteCArray(const std::uint8_t* raw, std::size_t size, std::int32_t width, std::int32_t height, RAWLayout layout,
+                 const std::string& name, rtl::ByteSink& out) {
   CArrayWriter writer(size, width, height, layout, name, out);
   writer.Bytes(raw, size);
   writer.Finish();

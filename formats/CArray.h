@@ -52,13 +52,12 @@ class CArrayWriter {
 
 // Writes the header for the RAW bytes in `raw` (a W x H picture in
 // `layout`), under the array name `name` (IsArrayName), to `out`.
-void WriteCArray(const std::uint8_t* raw, std::size_t size, std::int32_t width, std::int32_t height,
-                 RAWLayout layout, const std::string& name, rtl::ByteSink& out);
+void WriteCArray(const std::uint8_t* raw, std::size_t size, std::int32_t width, std::int32_t height, RAWLayout layout,
+                 const std::string& name, rtl::ByteSink& out);
 
 // Writes the picture on `surface` as a header, as WriteCArray does.
 template <ReadSurface S>
-void SaveAsCArray(PictureSize size, const S& surface, RAWLayout layout, const std::string& name,
-                  rtl::ByteSink& out) {
+void SaveAsCArray(PictureSize size, const S& surface, RAWLayout layout, const std::string& name, rtl::ByteSink& out) {
   rtl::HeapBlock raw(static_cast<std::size_t>(size.RAWBytes()));
   EncodeRAWRows(raw.Data(), size.Width(), size.Height(), surface, layout);
   WriteCArray(raw.Data(), raw.Size(), size.Width(), size.Height(), layout, name, out);

@@ -29,17 +29,13 @@ class ColorSurface final {
 
   // Outside the surface a read gives white with every bit set and a write is
   // dropped, so no caller can reach memory that is not the picture's.
-  ColorValue Pixel(std::int32_t x, std::int32_t y) const {
-    return Inside(x, y) ? Row(y)[x] : 0xFFFFFFFFu;
-  }
+  ColorValue Pixel(std::int32_t x, std::int32_t y) const { return Inside(x, y) ? Row(y)[x] : 0xFFFFFFFFu; }
   void SetPixel(std::int32_t x, std::int32_t y, ColorValue c) {
     if (Inside(x, y)) Row(y)[x] = c;
   }
 
   ColorValue* Row(std::int32_t y) noexcept { return Bits() + static_cast<std::size_t>(y) * Stride(); }
-  const ColorValue* Row(std::int32_t y) const noexcept {
-    return Bits() + static_cast<std::size_t>(y) * Stride();
-  }
+  const ColorValue* Row(std::int32_t y) const noexcept { return Bits() + static_cast<std::size_t>(y) * Stride(); }
   ColorValue* Bits() noexcept { return reinterpret_cast<ColorValue*>(block_.Data()); }
   const ColorValue* Bits() const noexcept { return reinterpret_cast<const ColorValue*>(block_.Data()); }
 

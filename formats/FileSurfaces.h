@@ -43,8 +43,8 @@ class RAWFileSurface final {
   // decoding become one pass, with both pointers the loop's own.
   template <class T, class F>
   void ConvertSpan(std::int32_t y, std::int32_t first, std::int32_t count, T* dst, F to) const {
-    const std::uint8_t* p = data_ + 2 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width()) +
-                                         static_cast<std::size_t>(first));
+    const std::uint8_t* p =
+        data_ + 2 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width()) + static_cast<std::size_t>(first));
     WithLayout(layout_, [&]<RAWLayout L>() { ConvertRAWSpan<L>(p, count, dst, to); });
   }
 

@@ -35,10 +35,9 @@ std::int32_t CheckedPictureBytes(std::int32_t width, std::int32_t height, std::i
   // Every step is checked: 4 x (2^31 - 1)^2 alone comes within 2^34 of the
   // 64-bit range, and the header or a wider pixel would pass it.
   std::uint64_t bytes = 0;
-  const bool overflows =
-      !Multiply(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), bytes) ||
-      !Multiply(bytes, static_cast<std::uint64_t>(bytesPerPixel), bytes) ||
-      !Add(bytes, static_cast<std::uint64_t>(header), bytes);
+  const bool overflows = !Multiply(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), bytes) ||
+                         !Multiply(bytes, static_cast<std::uint64_t>(bytesPerPixel), bytes) ||
+                         !Add(bytes, static_cast<std::uint64_t>(header), bytes);
   constexpr auto kLimit = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
   if (overflows || bytes > kLimit)
     throw PictureSizeError("A " + size + " picture is too large: it needs " +

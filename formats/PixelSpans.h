@@ -57,8 +57,7 @@ void ConvertBgrSpanPlain(const std::uint8_t* src, std::int32_t count, T* dst, F 
 // take 3-byte pixels 8 or 16 at a time (the SSE2 baseline has none: there
 // the loop above runs a pixel at a time, at about three times the cost).
 template <class T, class F>
-__attribute__((target("ssse3"))) void ConvertBgrSpanSsse3(const std::uint8_t* src, std::int32_t count, T* dst,
-                                                           F to) {
+__attribute__((target("ssse3"))) void ConvertBgrSpanSsse3(const std::uint8_t* src, std::int32_t count, T* dst, F to) {
   for (std::int32_t x = 0; x < count; ++x, src += 3) dst[x] = to(MakeColor(src[2], src[1], src[0]));
 }
 

@@ -77,7 +77,7 @@ void DrawRAWIn(const std::uint8_t* p, std::int32_t width, std::int32_t height, S
 // Rows first .. first + count - 1 of `surface` as RAW words at `block`.
 template <RAWLayout L, ReadSurface S>
 void EncodeRAWIn(std::uint8_t* block, std::int32_t width, std::int32_t first, std::int32_t count, const S& surface) {
-  if (width <= 0) return;  // no pixels, as in DrawRAWIn
+  if (width <= 0) return;                             // no pixels, as in DrawRAWIn
   auto* p = reinterpret_cast<std::uint16_t*>(block);  // heap blocks are aligned for any word
   bool fromRows = false;
   if constexpr (RowSurface<S> || WordRowSurface<S> || RgbRowSurface<S> || DecodedRowSurface<S>)

@@ -28,9 +28,7 @@ constexpr bool IsBigEndian(RAWLayout l) { return FormatOf(l).bigEndian; }
 constexpr bool IsBlueHigh(RAWLayout l) { return FormatOf(l).channels[0].channel == 'b'; }
 
 // A colour value with its red and blue channels exchanged.
-constexpr ColorValue SwapRedBlue(ColorValue c) {
-  return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
+constexpr ColorValue SwapRedBlue(ColorValue c) { return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
 
 // The 5-6-5 word at `p` in layout L, as the RGB word it stands for.
 template <RAWLayout L>
@@ -56,10 +54,14 @@ inline void StoreWord(std::uint16_t* p, std::uint16_t word) {
 template <class F>
 void WithLayout(RAWLayout layout, F&& f) {
   switch (layout) {
-    case RAWLayout::kRGB565BE: return f.template operator()<RAWLayout::kRGB565BE>();
-    case RAWLayout::kRGB565LE: return f.template operator()<RAWLayout::kRGB565LE>();
-    case RAWLayout::kBGR565BE: return f.template operator()<RAWLayout::kBGR565BE>();
-    case RAWLayout::kBGR565LE: return f.template operator()<RAWLayout::kBGR565LE>();
+    case RAWLayout::kRGB565BE:
+      return f.template operator()<RAWLayout::kRGB565BE>();
+    case RAWLayout::kRGB565LE:
+      return f.template operator()<RAWLayout::kRGB565LE>();
+    case RAWLayout::kBGR565BE:
+      return f.template operator()<RAWLayout::kBGR565BE>();
+    case RAWLayout::kBGR565LE:
+      return f.template operator()<RAWLayout::kBGR565LE>();
   }
 }
 

@@ -69,8 +69,8 @@ struct AnyPixelConversion {
 // the caller's pointer, so that a writer's loop and the decoding are one
 // pass.
 template <class S>
-concept DecodedRowSurface = ReadSurface<S> && requires(const S& cs, std::int32_t y, std::int32_t first,
-                                                       std::int32_t count, std::uint32_t* dst) {
+concept DecodedRowSurface = ReadSurface<S> &&
+    requires(const S& cs, std::int32_t y, std::int32_t first, std::int32_t count, std::uint32_t* dst) {
   cs.ConvertSpan(y, first, count, dst, detail::AnyPixelConversion{});
   { cs.Width() } -> std::same_as<std::int32_t>;
   { cs.Height() } -> std::same_as<std::int32_t>;
@@ -84,7 +84,7 @@ constexpr bool InsideSurface(std::int32_t x, std::int32_t y, std::size_t width, 
 
 // Whether a W x H picture lies inside `surface`'s rows.
 template <class S>
-  requires RowSurface<S> || WordRowSurface<S> || RgbRowSurface<S> || DecodedRowSurface<S>
+requires RowSurface<S> || WordRowSurface<S> || RgbRowSurface<S> || DecodedRowSurface<S>
 bool RowsHold(const S& surface, std::int32_t width, std::int32_t height) {
   return width >= 0 && height >= 0 && width <= surface.Width() && height <= surface.Height();
 }

@@ -30,9 +30,7 @@ class Surface565 final {
 
   // Outside the surface a read gives white with every bit set and a write is
   // dropped, as on ColorSurface.
-  ColorValue Pixel(std::int32_t x, std::int32_t y) const {
-    return Inside(x, y) ? DecodeRAW(Words(y)[x]) : 0xFFFFFFFFu;
-  }
+  ColorValue Pixel(std::int32_t x, std::int32_t y) const { return Inside(x, y) ? DecodeRAW(Words(y)[x]) : 0xFFFFFFFFu; }
   void SetPixel(std::int32_t x, std::int32_t y, ColorValue c) {
     if (Inside(x, y)) Words(y)[x] = EncodeRAW(c);
   }

@@ -3,8 +3,8 @@
 // The About box: the program's name and version, and links that hand the
 // author's address and the support forum to the desktop.
 
-#include "widgets/Dialog.h"
 #include "ui_About.h"
+#include "widgets/Dialog.h"
 
 // The texts behind the two links.
 extern const char* const kAuthorMail;

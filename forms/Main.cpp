@@ -41,7 +41,7 @@ constexpr int kMinimumClientWidth = 260;
 
 TfmMain::TfmMain() {
   setupUi(this);
-  setAcceptDrops(true);  // a file dropped on the window opens
+  setAcceptDrops(true);             // a file dropped on the window opens
   Edit1->installEventFilter(this);  // also when dropped on the input box
   setFont(widgets::DesignFont("MS Sans Serif", 11));
   Panel1->setFont(widgets::DesignFont("MS Sans Serif", 16, true));

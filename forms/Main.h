@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "rtl/HeapBlock.h"
-#include "widgets/FileDialogs.h"
 #include "ui_Main.h"
+#include "widgets/FileDialogs.h"
 
 class QAction;
 class QMenu;

@@ -11,9 +11,9 @@
 #include <variant>
 
 #include "conversion/Open.h"
+#include "formats/BMPProbe.h"
 #include "forms/Main.h"
 #include "forms/RAWBounds.h"
-#include "formats/BMPProbe.h"
 #include "rtl/Errors.h"
 #include "rtl/FileNames.h"
 #include "rtl/HeapBlock.h"
@@ -83,9 +83,8 @@ void TfmMain::OpenChosen() {
   // The type comes from the file's name alone, in any letter case; the type
   // box shows BMP and RAW as its entries and any other type as a blank.
   const conversion::PictureType opened = conversion::TypeToOpen(path);
-  const int type = conversion::IsLibraryDecoded(opened)
-                       ? -1
-                       : CB1->findText(conversion::TypeName(opened), Qt::MatchFixedString);
+  const int type =
+      conversion::IsLibraryDecoded(opened) ? -1 : CB1->findText(conversion::TypeName(opened), Qt::MatchFixedString);
 
   rtl::HeapBlock file = conversion::ReadWholeFile(path);
   // Transparent pixels are shown, and saved, over black. A RAW file's words
@@ -99,8 +98,8 @@ void TfmMain::OpenChosen() {
         return formats::PictureDims{fmRAWBounds->SpinEdit1->Value(), fmRAWBounds->SpinEdit2->Value()};
       },
       {.inFile = true});
-  auto bitmap = std::visit(
-      [](auto& pixels) { return std::make_unique<widgets::TBitmap>(std::move(pixels)); }, picture.pixels);
+  auto bitmap =
+      std::visit([](auto& pixels) { return std::make_unique<widgets::TBitmap>(std::move(pixels)); }, picture.pixels);
 
   // Everything is read, sized and decoded: the new file replaces the old.
   // The old picture goes before the buffer it may lie in; moving the block

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "conversion/Save.h"
-#include "forms/Main.h"
 #include "formats/ColorSurface.h"
 #include "formats/PictureSize.h"
+#include "forms/Main.h"
 #include "widgets/BusyCursor.h"
 
 void TfmMain::Button2Click() {

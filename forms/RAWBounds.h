@@ -3,8 +3,8 @@
 // The picture size dialog: asks for a RAW picture's width and height, keeps
 // the values and its place between showings, and enforces no range.
 
-#include "widgets/Dialog.h"
 #include "ui_RAWBounds.h"
+#include "widgets/Dialog.h"
 
 class TfmRAWBounds : public widgets::TDialog, public Ui::TfmRAWBounds {
   Q_OBJECT

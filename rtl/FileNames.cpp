@@ -51,7 +51,8 @@ bool HasFolderPart(std::string_view path) {
 std::string AsFolderName(std::string_view folder) {
   std::string shown(folder);
   const bool drive = DriveLength(folder) == folder.size() && !folder.empty();
-  if (!drive && (shown.empty() || kSeparators.find(shown.back()) == std::string_view::npos)) shown += kSeparators.back();
+  if (!drive && (shown.empty() || kSeparators.find(shown.back()) == std::string_view::npos))
+    shown += kSeparators.back();
   return shown;
 }
 

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <mutex>
 
 #include "rtl/Errors.h"
@@ -45,8 +45,7 @@ const char* KindOf(mode_t mode) {
 }
 
 [[noreturn]] void RaiseNotAFile(const std::string& path, mode_t mode) {
-  throw Error("The file " + FileNamePart(path) + " cannot be opened: it is " + KindOf(mode) +
-              ", not a picture file");
+  throw Error("The file " + FileNamePart(path) + " cannot be opened: it is " + KindOf(mode) + ", not a picture file");
 }
 
 }  // namespace

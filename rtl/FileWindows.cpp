@@ -96,14 +96,13 @@ const char* IoDetailForErrno(int err, const std::string&, bool) {
 // read, as they may on other systems. A folder cannot be opened as a file:
 // Windows refuses it as a denied access, as the program does elsewhere.
 File File::OpenRead(const std::string& path) {
-  const HANDLE h = ::CreateFileW(win::SystemPath(path).c_str(), GENERIC_READ,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  const HANDLE h =
+      ::CreateFileW(win::SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) RaiseIoError(LastError(), path, false);
   File file(Adopt(h, path, false), path);
   if (const DWORD type = ::GetFileType(h); type != FILE_TYPE_DISK)
-    throw Error("The file " + FileNamePart(path) + " cannot be opened: it is " + KindOf(type) +
-                ", not a picture file");
+    throw Error("The file " + FileNamePart(path) + " cannot be opened: it is " + KindOf(type) + ", not a picture file");
   return file;
 }
 

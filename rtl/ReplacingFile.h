@@ -106,15 +106,15 @@ class ReplacingFile {
   std::string folder_;
   std::string temporary_;  // the named file beside the target, while it exists
   bool inPlace_ = false;
-  bool overwrite_ = false;  // in place over a regular file's old content
-  bool unnamed_ = false;  // the content has no name until Commit
-  bool newTarget_ = false;  // no file had the target's name when the save began
-  bool held_ = false;       // in-place writes wait in memory for Publish
+  bool overwrite_ = false;   // in place over a regular file's old content
+  bool unnamed_ = false;     // the content has no name until Commit
+  bool newTarget_ = false;   // no file had the target's name when the save began
+  bool held_ = false;        // in-place writes wait in memory for Publish
   unsigned attributes_ = 0;  // Windows: the target's attributes, which the content takes
   rtl::File out_;
 #ifndef _WIN32
-  int folderFd_ = -1;  // the folder the target is in, looked up once
-  std::string name_;   // the target's name in it, and the content's while it has one
+  int folderFd_ = -1;                     // the folder the target is in, looked up once
+  std::string name_;                      // the target's name in it, and the content's while it has one
   std::uint64_t device_ = 0, inode_ = 0;  // the file written in place
 #endif
 };
@@ -143,6 +143,5 @@ std::string TemporaryEntry(const std::string& entry);
 // Marks `file` as a content file of this process's, for the sweep of a
 // later save; false where the file system keeps no marks.
 bool MarkAsContentOfThisProcess(const File& file);
-
 
 }  // namespace rtl

@@ -6,8 +6,8 @@
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/random.h>
-#include <sys/vfs.h>
 #include <sys/uio.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 

@@ -23,9 +23,9 @@ std::uint64_t Joined(DWORD high, DWORD low) { return (std::uint64_t{high} << 32)
 
 std::string ErrorText(int err) {
   wchar_t* text = nullptr;
-  const DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(err), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  const DWORD n =
+      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, static_cast<DWORD>(err), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   if (n == 0 || text == nullptr) return "error " + std::to_string(err);
   std::string words = win::Narrow(std::wstring(text, n));
   ::LocalFree(text);
@@ -37,8 +37,9 @@ std::string ErrorText(int err) {
 
 // A folder is opened too, to be looked at.
 std::optional<PathFacts> FactsOf(const std::string& path) {
-  const HANDLE h = ::CreateFileW(win::SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE h =
+      ::CreateFileW(win::SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   const bool read = ::GetFileInformationByHandle(h, &info) != 0;
@@ -65,7 +66,9 @@ InterruptsHeld::InterruptsHeld() : saved_{} { ::SetConsoleCtrlHandler(nullptr, T
 InterruptsHeld::~InterruptsHeld() { ::SetConsoleCtrlHandler(nullptr, FALSE); }
 
 // Committed pages are zero and made as they are first touched.
-void* MapFresh(std::size_t size, bool) { return ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
+void* MapFresh(std::size_t size, bool) {
+  return ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
 
 void UnmapFresh(void* area, std::size_t) noexcept { ::VirtualFree(area, 0, MEM_RELEASE); }
 
@@ -81,9 +84,9 @@ void KeepFreedMemory(std::size_t, std::size_t) {}
 std::size_t RaiseOpenFileLimit(std::size_t) { return 2048; }
 
 bool RandomBytes(void* buffer, std::size_t count) {
-  return count <= ULONG_MAX && BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer),
-                                                                static_cast<ULONG>(count),
-                                                                BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+  return count <= ULONG_MAX &&
+         BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer), static_cast<ULONG>(count),
+                                          BCRYPT_USE_SYSTEM_PREFERRED_RNG));
 }
 
 }  // namespace rtl::sys

@@ -25,21 +25,17 @@ QMargins FrameMargins() {
   return {};
 }
 
-
 TDialog::TDialog(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
 void TDialog::SetClientSize(int width, int height) { setFixedSize(width, height); }
 
-void TDialog::SetDefaultButton(TButton* button) {
-  button->setDefault(true);
-}
+void TDialog::SetDefaultButton(TButton* button) { button->setDefault(true); }
 
 void TDialog::CloseOn(TButton* button) {
-  connect(button, &QPushButton::clicked, this, [this, button] {
-    done(button->Result == ModalResult::kOK ? QDialog::Accepted : QDialog::Rejected);
-  });
+  connect(button, &QPushButton::clicked, this,
+          [this, button] { done(button->Result == ModalResult::kOK ? QDialog::Accepted : QDialog::Rejected); });
 }
 
 void TDialog::SetOkButton(TButton* button) {

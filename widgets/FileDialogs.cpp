@@ -7,12 +7,12 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QCoreApplication>
-#include <QLineEdit>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTreeView>
 
@@ -97,7 +97,6 @@ void HideSuggestions(QFileDialog& dialog) {
     if (QAbstractItemView* popup = completer->popup(); popup != nullptr && popup->isVisible()) popup->hide();
 }
 
-
 }  // namespace
 
 bool TFileDialog::Execute(QWidget* owner) {
@@ -121,8 +120,10 @@ bool TFileDialog::Execute(QWidget* owner) {
   // both. A dialog with no folder of its own yet starts where the last file
   // was chosen (the working folder at first); with no name, the box is empty.
   const QFileInfo proposed(FileName);
-  if (FileName.contains('/')) dialog.setDirectory(proposed.absolutePath());
-  else if (!lastFolder_.isEmpty()) dialog.setDirectory(lastFolder_);
+  if (FileName.contains('/'))
+    dialog.setDirectory(proposed.absolutePath());
+  else if (!lastFolder_.isEmpty())
+    dialog.setDirectory(lastFolder_);
   if (proposed.fileName().isEmpty()) {
     // selectFile() leaves the box as it was for an empty name.
     if (QLineEdit* box = FileNameBox(dialog)) box->clear();

@@ -4,8 +4,8 @@
 // height in pixels. Families missing on Linux are stood in for by look-alikes.
 
 #include <QFont>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 namespace widgets {
 

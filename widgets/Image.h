@@ -12,8 +12,8 @@
 #include <utility>
 #include <variant>
 
-#include "formats/FileSurfaces.h"
 #include "formats/ColorSurface.h"
+#include "formats/FileSurfaces.h"
 #include "formats/Surface565.h"
 #include "formats/SurfaceRgb.h"
 
@@ -49,8 +49,8 @@ class TCanvas final {
 // long as the bitmap shows them.
 class TBitmap {
  public:
-  using Pixels = std::variant<formats::ColorSurface, formats::Surface565, formats::SurfaceRgb,
-                              formats::RAWFileSurface, formats::BMPFileSurface>;
+  using Pixels = std::variant<formats::ColorSurface, formats::Surface565, formats::SurfaceRgb, formats::RAWFileSurface,
+                              formats::BMPFileSurface>;
 
   template <class Surface>
   explicit TBitmap(Surface pixels) : pixels_(std::move(pixels)), canvas_(*this) {}

@@ -33,7 +33,7 @@ class PictureScroller : public QObject {
   QScrollBar* horizontal_;
   QScrollBar* vertical_;
   QWidget* corner_;  // between the two bars
-  QPoint placed_;  // where the placer put the picture
+  QPoint placed_;    // where the placer put the picture
   bool applying_ = false;
 };
 

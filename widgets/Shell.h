@@ -12,7 +12,7 @@ constexpr int SW_HIDE = 0;
 
 // Returns a value above 32 when the desktop took the request; callers need
 // not look at it.
-int ShellExecuteA(QWidget* owner, const char* verb, const char* file, const char* parameters,
-                  const char* directory, int showCommand);
+int ShellExecuteA(QWidget* owner, const char* verb, const char* file, const char* parameters, const char* directory,
+                  int showCommand);
 
 }  // namespace widgets

@@ -83,8 +83,7 @@ class SmallFirstIconEngine : public QIconEngine {
 QIcon StandardIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
   if (HasExactSmallPixmap(icon) && option == nullptr) {
     const QPixmap small = baseStyle()->standardPixmap(icon, nullptr, widget);
-    if (!small.isNull() && small.devicePixelRatio() == 1.0)
-      return QIcon(new SmallFirstIconEngine(this, icon, small));
+    if (!small.isNull() && small.devicePixelRatio() == 1.0) return QIcon(new SmallFirstIconEngine(this, icon, small));
   }
   return option == nullptr ? FullIcon(icon, widget) : QProxyStyle::standardIcon(icon, option, widget);
 }

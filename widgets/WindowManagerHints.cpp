@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/WindowManagerHints.h"
 
-#include <QGuiApplication>
 #include <xcb/xcb.h>
+#include <QGuiApplication>
 
 #include <cstdint>
 #include <cstdlib>

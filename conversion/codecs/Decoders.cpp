@@ -10,14 +10,21 @@ namespace {
 
 Decoded DecodeType(PictureType type, PictureSource& in, const DecodeFor& wanted) {
   switch (type) {
-    case PictureType::kPNG: return DecodePNG(in, wanted);
-    case PictureType::kJPEG: return DecodeJPEG(in, wanted);
-    case PictureType::kGIF: return DecodeGIF(in, wanted);
-    case PictureType::kWebP: return DecodeWebP(in, wanted);
-    case PictureType::kTIFF: return DecodeTIFF(in, wanted);
-    case PictureType::kPNM: return DecodePNM(in, wanted);
+    case PictureType::kPNG:
+      return DecodePNG(in, wanted);
+    case PictureType::kJPEG:
+      return DecodeJPEG(in, wanted);
+    case PictureType::kGIF:
+      return DecodeGIF(in, wanted);
+    case PictureType::kWebP:
+      return DecodeWebP(in, wanted);
+    case PictureType::kTIFF:
+      return DecodeTIFF(in, wanted);
+    case PictureType::kPNM:
+      return DecodePNM(in, wanted);
     case PictureType::kBMP:
-    case PictureType::kRAW: break;
+    case PictureType::kRAW:
+      break;
   }
   RefuseDecoding(TypeName(type), "not a type a library decodes");
 }
@@ -52,15 +59,15 @@ LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t* data, 
 }
 
 LibraryWordsOrColours DecodeLibraryPictureAsWords(PictureType type, const std::uint8_t* data, std::size_t size,
-                                                formats::ColorValue background) {
+                                                  formats::ColorValue background) {
   PictureSource in(data, size);
   Decoded picture = Decode(type, in, {.rawWords = true, .background = background});
   return WordsOrColours(picture, background);
 }
 
 std::optional<LibraryWordsOrColours> DecodeLibraryPictureRows(PictureType type, PictureSource& in,
-                                                             formats::ColorValue background, bool words,
-                                                             RgbaRowSink& rows) {
+                                                              formats::ColorValue background, bool words,
+                                                              RgbaRowSink& rows) {
   Decoded picture = Decode(type, in, {.rawWords = words, .background = background, .rows = &rows});
   if (picture.canvas.HandsRowsOn()) {
     picture.canvas.FinishRows();

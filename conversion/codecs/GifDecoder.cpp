@@ -98,7 +98,7 @@ Decoded DecodeGIF(PictureSource& in, const DecodeFor& wanted) {
     // Each row is written once, top to bottom, for a canvas of words; an
     // interlaced frame's indices are gathered first (a byte a pixel).
     Decoded out{wanted.RowsOrWords() ? RgbaCanvas::InRowOrder(width, height, Alpha::kStraight, wanted)
-                                : RgbaCanvas(width, height, RgbaCanvas::Start::kTransparent),
+                                     : RgbaCanvas(width, height, RgbaCanvas::Start::kTransparent),
                 Alpha::kStraight};
     const auto paint = [&](const GifPixelType* line, std::uint8_t* p) {
       for (int x = 0; x < frame.Width; ++x, p += 4) {

@@ -98,9 +98,7 @@ struct Decompressor {
 // Warnings that say nothing of the pixels: stray bytes between segments
 // (skipped before the next marker), a JFIF version this library does not
 // know, a damaged colour profile (not used).
-bool IsHarmless(int code) {
-  return code == JWRN_EXTRANEOUS_DATA || code == JWRN_JFIF_MAJOR || code == JWRN_BOGUS_ICC;
-}
+bool IsHarmless(int code) { return code == JWRN_EXTRANEOUS_DATA || code == JWRN_JFIF_MAJOR || code == JWRN_BOGUS_ICC; }
 
 // Every other warning is about damaged data (a premature end, a bad
 // Huffman code, a scan missing from a progression), which libjpeg would
@@ -112,8 +110,7 @@ void EmitMessage(j_common_ptr info, int level) {
 void CountScans(j_common_ptr info) {
   auto* d = reinterpret_cast<j_decompress_ptr>(info);
   if (d->input_scan_number > kMaxScans) {
-    std::snprintf(reinterpret_cast<ErrorState*>(info->err)->message, JMSG_LENGTH_MAX, "more than %d scans",
-                  kMaxScans);
+    std::snprintf(reinterpret_cast<ErrorState*>(info->err)->message, JMSG_LENGTH_MAX, "more than %d scans", kMaxScans);
     std::longjmp(reinterpret_cast<ErrorState*>(info->err)->jump, 1);
   }
 }
@@ -197,10 +194,9 @@ Decoded DecodeJPEG(PictureSource& in, const DecodeFor& wanted) {
   d.info.out_color_space = JCS_EXT_RGBA;
   const bool sideways = turn.orientation >= 5;
   // A picture turned as it is decoded places its pixels out of row order.
-  Decoded out{turn.orientation == 1
-                  ? RgbaCanvas::InRowOrder(turn.w, turn.h, Alpha::kOpaque, wanted)
-                  : RgbaCanvas::AnyOrder(sideways ? turn.h : turn.w, sideways ? turn.w : turn.h, Alpha::kOpaque,
-                                         wanted),
+  Decoded out{turn.orientation == 1 ? RgbaCanvas::InRowOrder(turn.w, turn.h, Alpha::kOpaque, wanted)
+                                    : RgbaCanvas::AnyOrder(sideways ? turn.h : turn.w, sideways ? turn.w : turn.h,
+                                                           Alpha::kOpaque, wanted),
               Alpha::kOpaque};
   std::vector<std::uint8_t> row(turn.orientation == 1 ? 0 : static_cast<std::size_t>(turn.w) * 4);
   if (!ReadPixels(d, out.canvas, row.data(), turn)) RefuseDecoding("JPEG", d.error.message);

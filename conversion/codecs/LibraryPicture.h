@@ -12,8 +12,8 @@
 
 #include "conversion/PictureTypes.h"
 #include "conversion/codecs/PictureSource.h"
-#include "formats/ColorValue.h"
 #include "formats/ColorSurface.h"
+#include "formats/ColorValue.h"
 #include "formats/PictureSize.h"
 #include "formats/RowStages.h"
 #include "formats/Surface565.h"
@@ -42,7 +42,7 @@ struct LibraryWordsOrColours {
   std::variant<formats::ColorSurface, formats::Surface565> pixels;
 };
 LibraryWordsOrColours DecodeLibraryPictureAsWords(PictureType type, const std::uint8_t* data, std::size_t size,
-                                                formats::ColorValue background);
+                                                  formats::ColorValue background);
 
 // What a decoder that hands its rows over in order gives them to: the
 // picture's checked size and how its fourth bytes are read, once, then each
@@ -63,8 +63,8 @@ class RgbaRowSink {
 // composited over `background`. The file is read from `in` as the library
 // asks for it; a read fault is raised as it is.
 std::optional<LibraryWordsOrColours> DecodeLibraryPictureRows(PictureType type, PictureSource& in,
-                                                             formats::ColorValue background, bool words,
-                                                             RgbaRowSink& rows);
+                                                              formats::ColorValue background, bool words,
+                                                              RgbaRowSink& rows);
 
 // Fills `rgb` with row `y`'s 3 x width bytes, red, green, blue.
 using RgbRow = std::function<void(std::int32_t y, std::uint8_t* rgb)>;

@@ -23,12 +23,12 @@ LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t*, std::
 }
 
 LibraryWordsOrColours DecodeLibraryPictureAsWords(PictureType type, const std::uint8_t*, std::size_t,
-                                                formats::ColorValue) {
+                                                  formats::ColorValue) {
   RefuseType(type);
 }
 
 std::optional<LibraryWordsOrColours> DecodeLibraryPictureRows(PictureType type, PictureSource&, formats::ColorValue,
-                                                             bool, RgbaRowSink&) {
+                                                              bool, RgbaRowSink&) {
   RefuseType(type);
 }
 

@@ -42,7 +42,7 @@ struct Reader {
 
 struct Header {
   png_uint_32 width = 0, height = 0;
-  int depth = 8;       // bits a sample
+  int depth = 8;  // bits a sample
   bool interlaced = false;
   bool alpha = false;  // an alpha channel or a transparency chunk
   int passes = 1;      // more for an interlaced picture
@@ -51,8 +51,9 @@ struct Header {
 // The known chunks that say nothing of the pixels as the converter reads
 // them (no gamma, no colour profile, no text), each name followed by a zero
 // byte, as libpng takes a list.
-constexpr png_byte kUnusedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0"
-                                     "sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+constexpr png_byte kUnusedChunks[] =
+    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0"
+    "sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
 constexpr int kUnusedChunkCount = 17;
 // The largest chunk read into memory (the palette and the transparency
 // take at most 768 and 256 bytes).

@@ -62,8 +62,7 @@ bool WriteEnd(PngWriter::State& s) {
 
 }  // namespace
 
-PngWriter::PngWriter(std::int32_t width, std::int32_t height, rtl::ByteSink& out)
-    : state_(std::make_unique<State>()) {
+PngWriter::PngWriter(std::int32_t width, std::int32_t height, rtl::ByteSink& out) : state_(std::make_unique<State>()) {
   CheckDecodedSize(width, height);
   state_->out = &out;
   state_->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state_->message, KeepPngError, DropPngWarning);

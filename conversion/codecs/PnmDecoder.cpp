@@ -95,7 +95,7 @@ void ReadRows(std::FILE* in, const Header& h, xel* row, RgbaCanvas& canvas) {
       p[0] = scale(grey ? PNM_GET1(px) : PPM_GETR(px));
       p[1] = scale(grey ? PNM_GET1(px) : PPM_GETG(px));
       p[2] = scale(PPM_GETB(px));  // a grey sample is held where blue is
-      p[3] = 0;  // no transparency: the canvas is the picture
+      p[3] = 0;                    // no transparency: the canvas is the picture
     }
   }
 }

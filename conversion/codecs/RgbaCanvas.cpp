@@ -13,8 +13,8 @@
 namespace conversion::codecs {
 
 formats::PictureSize CheckDecodedSize(std::int64_t width, std::int64_t height) {
-  if (width < 1 || height < 1) throw rtl::Error("The picture has no pixels (" + std::to_string(width) + " x " +
-                                                std::to_string(height) + ")");
+  if (width < 1 || height < 1)
+    throw rtl::Error("The picture has no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")");
   constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
   if (width > kMax || height > kMax) RefuseAsTooLarge(width, height);
   return formats::PictureSize::Checked(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
@@ -46,10 +46,13 @@ namespace {
 
 formats::RowAlpha RowAlphaOf(Alpha alpha) {
   switch (alpha) {
-    case Alpha::kStraight: return formats::RowAlpha::kStraight;
-    case Alpha::kPremultiplied: return formats::RowAlpha::kPremultiplied;
+    case Alpha::kStraight:
+      return formats::RowAlpha::kStraight;
+    case Alpha::kPremultiplied:
+      return formats::RowAlpha::kPremultiplied;
     case Alpha::kOpaque:
-    case Alpha::kCleared: break;
+    case Alpha::kCleared:
+      break;
   }
   return formats::RowAlpha::kNone;
 }
@@ -115,7 +118,8 @@ void RgbaCanvas::KeepStagedRow() {
       to[x] = formats::EncodeRAW(formats::MakeColor(px[0], px[1], px[2]));
   } else {
     const formats::RowAlpha rowAlpha = RowAlphaOf(alpha_);
-    for (std::int32_t x = 0; x < width; ++x, px += 4) to[x] = formats::EncodeRAW(formats::Composited(px, rowAlpha, background_));
+    for (std::int32_t x = 0; x < width; ++x, px += 4)
+      to[x] = formats::EncodeRAW(formats::Composited(px, rowAlpha, background_));
   }
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "conversion/codecs/LibraryPicture.h"
-#include "formats/ColorValue.h"
 #include "formats/ColorSurface.h"
+#include "formats/ColorValue.h"
 #include "formats/Surface565.h"
 
 namespace conversion::codecs {
@@ -121,7 +121,7 @@ class RgbaCanvas {
 
   formats::PictureSize size_;
   formats::ColorSurface surface_;  // the picture, or the one staged row of a canvas of words
-  formats::Surface565 words_;       // the picture's words, or none for a sink
+  formats::Surface565 words_;      // the picture's words, or none for a sink
   RgbaRowSink* sink_ = nullptr;
   Alpha alpha_ = Alpha::kStraight;
   formats::ColorValue background_ = 0;

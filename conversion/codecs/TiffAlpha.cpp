@@ -94,8 +94,8 @@ std::optional<TiffAlpha> TiffAlpha::ReadApart(TIFF* tiff) {
     for (std::uint32_t ux = 0; ux < across; ++ux) {
       const std::uint32_t x0 = ux * unitWidth, y0 = uy * unitHeight;
       const tmsize_t got =
-          tiled ? TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, x0, y0, 0, separate ? alpha->index : 0),
-                                      unit.Data(), unitBytes)
+          tiled ? TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, x0, y0, 0, separate ? alpha->index : 0), unit.Data(),
+                                      unitBytes)
                 : TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, y0, separate ? alpha->index : 0), unit.Data(),
                                        unitBytes);
       if (got < 0) RefuseDecoding("TIFF", "its alpha cannot be read");

@@ -28,9 +28,7 @@ class TiffAlpha {
   // pixels in the order they are stored, `width` to a row.
   void Put(std::uint8_t* raster, std::uint32_t first, std::uint32_t rows) const;
   // The alpha of the stored pixel (x, y).
-  std::uint8_t At(std::uint32_t x, std::uint32_t y) const {
-    return plane_.Data()[std::size_t{y} * width_ + x];
-  }
+  std::uint8_t At(std::uint32_t x, std::uint32_t y) const { return plane_.Data()[std::size_t{y} * width_ + x]; }
 
  private:
   TiffAlpha(rtl::HeapBlock plane, std::uint32_t width) : plane_(std::move(plane)), width_(width) {}

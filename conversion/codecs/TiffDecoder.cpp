@@ -212,8 +212,7 @@ void CheckStripsPresent(TIFF* tiff, const Source& source, std::uint32_t height) 
       const std::uint32_t rows = std::min(perStrip, height - first);
       needed = static_cast<std::uint64_t>(TIFFVStripSize64(tiff, rows));
     }
-    if (bytes < needed)
-      RefuseDecoding("TIFF", std::string("its ") + what + " " + std::to_string(i) + " is cut short");
+    if (bytes < needed) RefuseDecoding("TIFF", std::string("its ") + what + " " + std::to_string(i) + " is cut short");
   }
 }
 

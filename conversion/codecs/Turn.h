@@ -17,14 +17,38 @@ struct Turn {
   bool Sideways() const noexcept { return orientation >= 5 && orientation <= 8; }
   void Place(std::int32_t x, std::int32_t y, std::int32_t& ox, std::int32_t& oy) const noexcept {
     switch (orientation) {
-      case 2: ox = w - 1 - x; oy = y; break;
-      case 3: ox = w - 1 - x; oy = h - 1 - y; break;
-      case 4: ox = x; oy = h - 1 - y; break;
-      case 5: ox = y; oy = x; break;
-      case 6: ox = h - 1 - y; oy = x; break;
-      case 7: ox = h - 1 - y; oy = w - 1 - x; break;
-      case 8: ox = y; oy = w - 1 - x; break;
-      default: ox = x; oy = y; break;
+      case 2:
+        ox = w - 1 - x;
+        oy = y;
+        break;
+      case 3:
+        ox = w - 1 - x;
+        oy = h - 1 - y;
+        break;
+      case 4:
+        ox = x;
+        oy = h - 1 - y;
+        break;
+      case 5:
+        ox = y;
+        oy = x;
+        break;
+      case 6:
+        ox = h - 1 - y;
+        oy = x;
+        break;
+      case 7:
+        ox = h - 1 - y;
+        oy = w - 1 - x;
+        break;
+      case 8:
+        ox = y;
+        oy = w - 1 - x;
+        break;
+      default:
+        ox = x;
+        oy = y;
+        break;
     }
   }
 };

@@ -15,14 +15,22 @@ namespace {
 
 const char* Reason(VP8StatusCode status) {
   switch (status) {
-    case VP8_STATUS_OUT_OF_MEMORY: return "out of memory";
-    case VP8_STATUS_INVALID_PARAM: return "invalid parameter";
-    case VP8_STATUS_BITSTREAM_ERROR: return "the data is damaged";
-    case VP8_STATUS_UNSUPPORTED_FEATURE: return "it uses a feature the decoder does not support";
-    case VP8_STATUS_SUSPENDED: return "the decoder was suspended";
-    case VP8_STATUS_USER_ABORT: return "the decoder was stopped";
-    case VP8_STATUS_NOT_ENOUGH_DATA: return "the file ends before the picture does";
-    default: return "unknown error";
+    case VP8_STATUS_OUT_OF_MEMORY:
+      return "out of memory";
+    case VP8_STATUS_INVALID_PARAM:
+      return "invalid parameter";
+    case VP8_STATUS_BITSTREAM_ERROR:
+      return "the data is damaged";
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+      return "it uses a feature the decoder does not support";
+    case VP8_STATUS_SUSPENDED:
+      return "the decoder was suspended";
+    case VP8_STATUS_USER_ABORT:
+      return "the decoder was stopped";
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+      return "the file ends before the picture does";
+    default:
+      return "unknown error";
   }
 }
 

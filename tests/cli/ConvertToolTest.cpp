@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <cstdlib>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -18,12 +18,12 @@
 
 #include "cli/Batch.h"
 #include "cli/Options.h"
-#include "formats/PixelFormats.h"
 #include "cli/Printable.h"
 #include "cli/Wildcards.h"
 #include "conversion/Save.h"
 #include "conversion/codecs/LibraryPicture.h"
 #include "formats/BMPWriter.h"
+#include "formats/PixelFormats.h"
 #include "tests/TempDir.h"
 #include "tests/formats/BMPFixtures.h"
 
@@ -398,7 +398,8 @@ TEST(ConvertTool, HeadersOfABatchCompileTogether) {
     includes += std::string("#include \"") + stem + ".h\"\n";
   }
   ASSERT_EQ(RunTool(dir.Path(), "-q --c-array" + inputs), 0) << Text(dir / "err.txt");
-  const std::string program = includes + "int main(void) { return (int)(sizeof a_b + sizeof a_b_2 + sizeof A_B_3) - 36; }\n";
+  const std::string program =
+      includes + "int main(void) { return (int)(sizeof a_b + sizeof a_b_2 + sizeof A_B_3) - 36; }\n";
   WriteBytes(dir / "all.c", Bytes(program.begin(), program.end()));
   for (const char* compiler : {"cc -std=c2x -x c", "c++ -std=c++20 -x c++"}) {
     SCOPED_TRACE(compiler);
@@ -575,8 +576,8 @@ TEST(ConvertTool, MessagesSayWhatHappened) {
     ::umount2((dir / "ro").c_str(), MNT_DETACH);
   }
   for (const char* args : {"--help", "--version", "s.png"}) {
-    const std::string command = "cd '" + dir.Path().string() + "' && '" PIX_CONVERT_TOOL "' " + args +
-                                " >/dev/full 2>err.txt";
+    const std::string command =
+        "cd '" + dir.Path().string() + "' && '" PIX_CONVERT_TOOL "' " + args + " >/dev/full 2>err.txt";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << args;
     EXPECT_EQ(Text(dir / "err.txt"), "pixolet-convert: standard output cannot be written: No space left on device\n")
@@ -592,8 +593,9 @@ TEST(ConvertTool, RAWInputsLongerThanTheirSizeAreSaidSo) {
   WriteBytes(dir / "screen.raw", RAW(64 * 48));
   WriteBytes(dir / "odd.raw", RAW(3));
   EXPECT_EQ(RunTool(dir.Path(), "-s 32x48 screen.raw"), 0);
-  EXPECT_EQ(Text(dir / "err.txt"), "screen.raw: uses 3,072 of its 6,144 bytes; it could be 64 x 48, 48 x 64, 96 x 32 or "
-                                   "32 x 96.\n");
+  EXPECT_EQ(Text(dir / "err.txt"),
+            "screen.raw: uses 3,072 of its 6,144 bytes; it could be 64 x 48, 48 x 64, 96 x 32 or "
+            "32 x 96.\n");
   EXPECT_EQ(ReadBytes(dir / "screen.BMP").size(), 54u + 4 * 32 * 48);
   EXPECT_EQ(RunTool(dir.Path(), "-s 2x1 --from raw -o x.bmp - <odd.raw"), 0);
   EXPECT_EQ(Text(dir / "err.txt"), "-: uses 4 of its 6 bytes; it could be 3 x 1 or 1 x 3.\n");
@@ -607,7 +609,7 @@ TEST(ConvertTool, RAWInputsLongerThanTheirSizeAreSaidSo) {
 // its type and road, before its pixels are read; one at the limit converts.
 TEST(ConvertTool, MaxPixelsRefusesLargerPictures) {
   TempDir dir;
-  CopyFixture("small.png", dir / "s.png");  // 4 x 2
+  CopyFixture("small.png", dir / "s.png");        // 4 x 2
   WriteBytes(dir / "b.bmp", TwentyFourBitBMP());  // 3 x 2
   WriteBytes(dir / "r.raw", RAW(12));
   EXPECT_EQ(RunTool(dir.Path(), "-q --max-pixels 8 s.png"), 0);
@@ -656,10 +658,16 @@ TEST(Printable, EscapesEveryControl) {
       {"logo.png", "logo.png"},
       {"a\nb\tc\rd\\e", "a\\nb\\tc\\rd\\\\e"},
       {"\x1b[31m\x7f", "\\x1b[31m\\x7f"},
-      {"\xc2\x9b" "1m", "\\xc2\\x9b" "1m"},                   // CSI as UTF-8
-      {"a\x9b" "1m", "a\\x9b" "1m"},                             // CSI as one byte
-      {"\xe9\x9b", "\xe9\\x9b"},                               // a Latin-1 letter, then CSI
-      {"evil\xe2\x80\xaegpj.exe", "evil\\xe2\\x80\\xaegpj.exe"},   // RIGHT-TO-LEFT OVERRIDE
+      {"\xc2\x9b"
+       "1m",
+       "\\xc2\\x9b"
+       "1m"},  // CSI as UTF-8
+      {"a\x9b"
+       "1m",
+       "a\\x9b"
+       "1m"},                                                            // CSI as one byte
+      {"\xe9\x9b", "\xe9\\x9b"},                                         // a Latin-1 letter, then CSI
+      {"evil\xe2\x80\xaegpj.exe", "evil\\xe2\\x80\\xaegpj.exe"},         // RIGHT-TO-LEFT OVERRIDE
       {"\xe2\x81\xa6x\xe2\x81\xa9", "\\xe2\\x81\\xa6x\\xe2\\x81\\xa9"},  // an isolate
       {"\xc3\xa9t\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x96\xbc", "\xc3\xa9t\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x96\xbc"},
       {"\xff\xc3", "\xff\xc3"},
@@ -766,18 +774,15 @@ TEST(ConvertTool, StreamedOutputsAreTheWholeStepsBytes) {
   const struct {
     const char* file;
     const char* type;
-  } pictures[] = {{"quads.jpg", "jpeg"},        {"quads-grey.jpg", "jpeg"}, {"quads-progressive.jpg", "jpeg"},
-                  {"wide.jpg", "jpeg"},         {"small.gif", "gif"},       {"quads-animated.gif", "gif"},
-                  {"small.tif", "tiff"},        {"small.webp", "webp"},     {"quads.webp", "webp"},
-                  {"small-16.pgm", "pnm"},      {"small-plain.ppm", "pnm"}};
+  } pictures[] = {{"quads.jpg", "jpeg"},   {"quads-grey.jpg", "jpeg"}, {"quads-progressive.jpg", "jpeg"},
+                  {"wide.jpg", "jpeg"},    {"small.gif", "gif"},       {"quads-animated.gif", "gif"},
+                  {"small.tif", "tiff"},   {"small.webp", "webp"},     {"quads.webp", "webp"},
+                  {"small-16.pgm", "pnm"}, {"small-plain.ppm", "pnm"}};
   for (const auto& p : pictures) {
     same(std::string(PIX_CODEC_FIXTURES_DIR) + "/" + p.file, "", "s.raw", p.type);
-    same(std::string(PIX_CODEC_FIXTURES_DIR) + "/" + p.file, "--layout rgb565le --background 4080c0", "s.raw",
-         p.type);
+    same(std::string(PIX_CODEC_FIXTURES_DIR) + "/" + p.file, "--layout rgb565le --background 4080c0", "s.raw", p.type);
   }
-  const struct {
-    int w, h;
-  } sizes[] = {{3, 400000}, {1000, 1500}, {1, 1}, {2049, 257}};
+  const struct { int w, h; } sizes[] = {{3, 400000}, {1000, 1500}, {1, 1}, {2049, 257}};
   for (const auto& s : sizes) {
     WriteBytes(dir / "in.raw", RAW(static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h)));
     const std::string size = "-s " + std::to_string(s.w) + "x" + std::to_string(s.h);
@@ -803,10 +808,10 @@ TEST(ConvertTool, SmallRleFilesClaimingBigPicturesCostWhatTheyWrite) {
   const auto le = [&bmp](std::uint32_t v, int bytes) {
     for (int k = 0; k < bytes; ++k) bmp.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
   };
-  le(66, 4), le(0, 4), le(62, 4);                                             // file header
+  le(66, 4), le(0, 4), le(62, 4);                                               // file header
   le(40, 4), le(side, 4), le(side, 4), le(1, 2), le(8, 2), le(1, 4), le(4, 4);  // RLE8
   le(0, 4), le(0, 4), le(2, 4), le(0, 4);
-  le(0x00FF0000, 4), le(0x000000FF, 4);  // palette: red, blue
+  le(0x00FF0000, 4), le(0x000000FF, 4);                         // palette: red, blue
   for (const std::uint8_t b : {10, 1, 0, 1}) bmp.push_back(b);  // ten of colour 1, the end
   WriteBytes(dir / "big.bmp", bmp);
   ASSERT_EQ(RunTool(dir.Path(), "-q big.bmp", "ulimit -v 65536 &&"), 0) << Text(dir / "err.txt");

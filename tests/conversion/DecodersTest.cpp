@@ -134,12 +134,12 @@ TEST(Decoders, GiveEachFormatsPixels) {
 TEST(Decoders, LayTransparencyOverTheBackground) {
   using conversion::codecs::OverPremultiplied;
   using conversion::codecs::OverStraight;
-  EXPECT_EQ(OverStraight(255, 128, 0), 128u);    // 32640 / 255 = 128
-  EXPECT_EQ(OverStraight(0, 128, 255), 127u);    // 32385 / 255 = 127
-  EXPECT_EQ(OverStraight(200, 100, 50), 109u);   // (20000 + 7750) / 255 = 108.8
-  EXPECT_EQ(OverStraight(10, 1, 20), 20u);       // 19.96
-  EXPECT_EQ(OverStraight(77, 0, 13), 13u);       // transparent: the background
-  EXPECT_EQ(OverStraight(77, 255, 13), 77u);     // opaque: the pixel
+  EXPECT_EQ(OverStraight(255, 128, 0), 128u);         // 32640 / 255 = 128
+  EXPECT_EQ(OverStraight(0, 128, 255), 127u);         // 32385 / 255 = 127
+  EXPECT_EQ(OverStraight(200, 100, 50), 109u);        // (20000 + 7750) / 255 = 108.8
+  EXPECT_EQ(OverStraight(10, 1, 20), 20u);            // 19.96
+  EXPECT_EQ(OverStraight(77, 0, 13), 13u);            // transparent: the background
+  EXPECT_EQ(OverStraight(77, 255, 13), 77u);          // opaque: the pixel
   EXPECT_EQ(OverPremultiplied(128, 128, 255), 255u);  // 128 + 127
   EXPECT_EQ(OverPremultiplied(50, 100, 50), 80u);     // 50 + 30.4
   // The half-transparent red over white, from a straight and a
@@ -213,17 +213,24 @@ TEST(Decoders, LayEveryKindOfTiffAlphaOverTheBackground) {
     std::vector<unsigned char> file;
     std::vector<ColorValue> shown;
   } cases[] = {
-      {"grey", AlphaTiff(PHOTOMETRIC_MINISBLACK, {{200, 0}, {200, 255}, {200, 128}, {0, 0}}, 8, un),
+      {"grey",
+       AlphaTiff(PHOTOMETRIC_MINISBLACK, {{200, 0}, {200, 255}, {200, 128}, {0, 0}}, 8, un),
        {bg, Grey(200), half(200, 200, 200), bg}},
-      {"grey, tiled", AlphaTiff(PHOTOMETRIC_MINISBLACK, {{200, 0}, {200, 255}, {200, 128}, {0, 0}}, 8, un, true),
+      {"grey, tiled",
+       AlphaTiff(PHOTOMETRIC_MINISBLACK, {{200, 0}, {200, 255}, {200, 128}, {0, 0}}, 8, un, true),
        {bg, Grey(200), half(200, 200, 200), bg}},
-      {"grey, 16 bits", AlphaTiff(PHOTOMETRIC_MINISBLACK, {{51400, 0}, {51400, 65535}, {51400, 32896}, {0, 0}}, 16, un),
+      {"grey, 16 bits",
+       AlphaTiff(PHOTOMETRIC_MINISBLACK, {{51400, 0}, {51400, 65535}, {51400, 32896}, {0, 0}}, 16, un),
        {bg, Grey(200), half(200, 200, 200), bg}},
-      {"grey, premultiplied", AlphaTiff(PHOTOMETRIC_MINISBLACK, {{0, 0}, {200, 255}, {100, 128}, {0, 0}}, 8, as),
+      {"grey, premultiplied",
+       AlphaTiff(PHOTOMETRIC_MINISBLACK, {{0, 0}, {200, 255}, {100, 128}, {0, 0}}, 8, as),
        {bg, Grey(200), MakeColor(100 + 5, 100 + 10, 100 + 15), bg}},
-      {"palette", AlphaTiff(PHOTOMETRIC_PALETTE, {{1, 0}, {1, 255}, {2, 128}, {2, 0}}, 8, un),
+      {"palette",
+       AlphaTiff(PHOTOMETRIC_PALETTE, {{1, 0}, {1, 255}, {2, 128}, {2, 0}}, 8, un),
        {bg, kRed, half(0, 0, 255), bg}},
-      {"CMYK", AlphaTiff(PHOTOMETRIC_SEPARATED, {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 255}, {0, 0, 0, 0, 128}, {0, 0, 0, 255, 0}}, 8, un),
+      {"CMYK",
+       AlphaTiff(PHOTOMETRIC_SEPARATED, {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 255}, {0, 0, 0, 0, 128}, {0, 0, 0, 255, 0}}, 8,
+                 un),
        {bg, kWhite, half(255, 255, 255), bg}},
   };
   for (const auto& c : cases) {
@@ -239,11 +246,12 @@ TEST(Decoders, LayEveryKindOfTiffAlphaOverTheBackground) {
 // A JPEG with an EXIF block holding `orientation` after its start marker.
 std::vector<unsigned char> WithOrientation(std::vector<unsigned char> jpeg, int orientation) {
   const std::vector<unsigned char> app1 = {
-      0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,
-      'I', 'I', 42, 0, 8, 0, 0, 0,                                  // little-endian TIFF, IFD at 8
-      1, 0,                                                         // one entry
-      0x12, 0x01, 3, 0, 1, 0, 0, 0, static_cast<unsigned char>(orientation), 0, 0, 0,  // orientation, SHORT
-      0, 0, 0, 0};                                                  // no next IFD
+      0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0,
+      0,    'I',  'I',  42,   0,   8,   0,   0,   0,  // little-endian TIFF, IFD at 8
+      1,    0,                                        // one entry
+      0x12, 0x01, 3,    0,    1,   0,   0,   0,   static_cast<unsigned char>(orientation),
+      0,    0,    0,         // orientation, SHORT
+      0,    0,    0,    0};  // no next IFD
   jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
   return jpeg;
 }
@@ -256,14 +264,22 @@ std::vector<ColorValue> TurnedQuarters(int orientation, int w, int h) {
   const bool sideways = orientation >= 5 && orientation <= 8;
   const int sw = sideways ? h : w, sh = sideways ? w : h;
   switch (orientation) {
-    case 2: return Quarters(g, r, wh, b, sw, sh);
-    case 3: return Quarters(wh, b, g, r, sw, sh);
-    case 4: return Quarters(b, wh, r, g, sw, sh);
-    case 5: return Quarters(r, b, g, wh, sw, sh);
-    case 6: return Quarters(b, r, wh, g, sw, sh);
-    case 7: return Quarters(wh, g, b, r, sw, sh);
-    case 8: return Quarters(g, wh, r, b, sw, sh);
-    default: return Quarters(r, g, b, wh, sw, sh);
+    case 2:
+      return Quarters(g, r, wh, b, sw, sh);
+    case 3:
+      return Quarters(wh, b, g, r, sw, sh);
+    case 4:
+      return Quarters(b, wh, r, g, sw, sh);
+    case 5:
+      return Quarters(r, b, g, wh, sw, sh);
+    case 6:
+      return Quarters(b, r, wh, g, sw, sh);
+    case 7:
+      return Quarters(wh, g, b, r, sw, sh);
+    case 8:
+      return Quarters(g, wh, r, b, sw, sh);
+    default:
+      return Quarters(r, g, b, wh, sw, sh);
   }
 }
 
@@ -308,7 +324,7 @@ TEST(Decoders, TurnSwapsTheSidesOfAWidePicture) {
   const formats::ColorSurface turned = Decode(PictureType::kJPEG, WithOrientation(wide, 6));
   EXPECT_EQ(turned.Width(), 8);
   EXPECT_EQ(turned.Height(), 16);
-  EXPECT_LE(Distance(turned.Pixel(0, 0), kRed), 3);     // the left half is now on top
+  EXPECT_LE(Distance(turned.Pixel(0, 0), kRed), 3);  // the left half is now on top
   EXPECT_LE(Distance(turned.Pixel(7, 15), kBlue), 3);
 }
 
@@ -429,10 +445,10 @@ TEST(Decoders, RefuseMissingDataAndIgnoreEmptyFrames) {
   // A GIF whose only frame has no rows, far outside its 16 x 16 screen:
   // the picture is the screen, clear.
   const std::vector<unsigned char> gif = {
-      'G', 'I', 'F', '8', '9', 'a', 16, 0, 16, 0, 0x80, 0, 0,  // screen, a table of two colours
-      0, 0, 0, 255, 255, 255,                                   // the table
-      0x2C, 0x20, 0x4E, 0x20, 0x4E, 16, 0, 0, 0, 0,             // the frame at (20000, 20000), 16 x 0
-      2, 0, 0x3B};
+      'G',  'I',  'F',  '8',  '9',  'a', 16, 0, 16, 0, 0x80, 0, 0,  // screen, a table of two colours
+      0,    0,    0,    255,  255,  255,                            // the table
+      0x2C, 0x20, 0x4E, 0x20, 0x4E, 16,  0,  0, 0,  0,              // the frame at (20000, 20000), 16 x 0
+      2,    0,    0x3B};
   const formats::ColorSurface screen = Decode(PictureType::kGIF, gif);
   EXPECT_EQ(screen.Width(), 16);
   EXPECT_EQ(screen.Height(), 16);

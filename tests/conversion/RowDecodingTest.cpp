@@ -29,8 +29,8 @@
 #include "rtl/Errors.h"
 #include "rtl/File.h"
 #include "tests/TempDir.h"
-#include "tests/conversion/WordRows.h"
 #include "tests/conversion/SameDecodings.h"
+#include "tests/conversion/WordRows.h"
 
 namespace {
 
@@ -222,7 +222,10 @@ TEST(RowDecoding, TiffsGiveTheirRowsStripByStrip) {
       {.name = "a row a strip", .rowsPerStrip = 1},
       {.name = "5 rows a strip, LZW", .rowsPerStrip = 5, .compression = COMPRESSION_LZW},
       {.name = "transparent, 3 rows a strip", .samples = 4, .rowsPerStrip = 3},
-      {.name = "premultiplied, deflate", .samples = 4, .alpha = EXTRASAMPLE_ASSOCALPHA, .rowsPerStrip = 4,
+      {.name = "premultiplied, deflate",
+       .samples = 4,
+       .alpha = EXTRASAMPLE_ASSOCALPHA,
+       .rowsPerStrip = 4,
        .compression = COMPRESSION_ADOBE_DEFLATE},
       {.name = "separate planes", .samples = 4, .rowsPerStrip = 6, .planar = PLANARCONFIG_SEPARATE},
       {.name = "palette", .rowsPerStrip = 7, .palette = true},
@@ -373,9 +376,9 @@ TEST(RowDecoding, APipeIsReadInOrderItsStartAgain) {
     EXPECT_TRUE(std::equal(got, got + n, bytes.begin() + static_cast<std::ptrdiff_t>(at))) << at;
   };
   expect(0, 16);
-  expect(0, 64);       // the start again, and on past it
+  expect(0, 64);  // the start again, and on past it
   expect(64, 64);
-  expect(100000, 64);  // ahead: what lies between is skipped
+  expect(100000, 64);                     // ahead: what lies between is skipped
   EXPECT_EQ(in.Read(30000, got, 8), 0u);  // back past the start kept
   EXPECT_THROW(in.RaiseFault(), rtl::Error);
   for (std::uint8_t rest[4096]; stream.ReadUpTo(rest, sizeof rest) > 0;) {

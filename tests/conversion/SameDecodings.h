@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "conversion/PictureTypes.h"
-#include "formats/ColorValue.h"
 #include "formats/ColorSurface.h"
+#include "formats/ColorValue.h"
 
 struct Decodings {
   std::optional<formats::ColorSurface> colours;  // nullopt when refused
-  std::string refusal;                            // the refusal's message
-  std::exception_ptr refused;                     // and the refusal itself
-  std::optional<bool> keptAsWords;  // decoded whole for a RAW save: as words (not colour values)
-  std::optional<bool> streamed;     // decoded row by row: the rows handed over (not the picture returned)
+  std::string refusal;                           // the refusal's message
+  std::exception_ptr refused;                    // and the refusal itself
+  std::optional<bool> keptAsWords;               // decoded whole for a RAW save: as words (not colour values)
+  std::optional<bool> streamed;                  // decoded row by row: the rows handed over (not the picture returned)
 };
 
 // Records a failure for each way that disagrees with the colour values.

@@ -26,7 +26,7 @@ inline void Append(Bytes& b, const Bytes& more) {
 
 // A file header and 40-byte information header for the given layout.
 inline Bytes Headers(std::int32_t w, std::int32_t h, std::uint16_t bpp, std::uint32_t compression, std::uint32_t colors,
-              std::size_t dataBytes) {
+                     std::size_t dataBytes) {
   const std::size_t offset = formats::bmp::kInfoHeaderEnd + 4 * std::size_t{colors};
   Bytes b(offset);
   b[formats::bmp::kType] = 'B';
@@ -48,8 +48,6 @@ inline Bytes TwentyFourBitBMP(bool topDown = false) {
   Bytes b = Headers(3, topDown ? -2 : 2, 24, 0, 0, 24);
   const Bytes top = {0x11, 0x22, 0x33, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0};  // B G R per pixel, 3 bytes padding
   const Bytes bottom = {0, 0xFF, 0, 0xF8, 0xFC, 0xF8, 0x10, 0x20, 0x30, 0, 0, 0};
-  for (const Bytes* row : topDown ? std::vector{&top, &bottom} : std::vector{&bottom, &top})
-    Append(b, *row);
+  for (const Bytes* row : topDown ? std::vector{&top, &bottom} : std::vector{&bottom, &top}) Append(b, *row);
   return b;
 }
-

@@ -20,7 +20,6 @@
 
 namespace {
 
-
 // 4 x 2 RLE8 with a two-entry palette: a run, end of line, a delta that
 // skips the top row's first pixel, a run, end of bitmap.
 Bytes RunLength8() {
@@ -119,11 +118,9 @@ TEST(BMPReader, RunLengthPixelsPastTheRowEndAreDropped) {
     Bytes stream;
     std::vector<std::vector<formats::ColorValue>> rows;  // top row first
   } cases[] = {
-      {"runs to the padded width", {1, 1, 1, 2, 2, 1, 0, 0, 1, 2, 2, 1, 1, 1, 0, 0, 0, 1},
-       {{G, R, R}, {R, G, R}}},
+      {"runs to the padded width", {1, 1, 1, 2, 2, 1, 0, 0, 1, 2, 2, 1, 1, 1, 0, 0, 0, 1}, {{G, R, R}, {R, G, R}}},
       {"a run longer than the row", {9, 2, 0, 0, 0, 1}, {{B, B, B}, {G, G, G}}},
-      {"an absolute group longer than the row", {0, 5, 1, 2, 1, 2, 1, 0, 0, 0, 3, 1, 0, 1},
-       {{R, R, R}, {R, G, R}}},
+      {"an absolute group longer than the row", {0, 5, 1, 2, 1, 2, 1, 0, 0, 0, 3, 1, 0, 1}, {{R, R, R}, {R, G, R}}},
   };
   for (const auto& c : cases) {
     const Bytes file = RunLength8Of(c.stream);
@@ -157,7 +154,9 @@ TEST(BMPReader, EveryTruncationThatCutsAPixelIsRefused) {
   const Fixture fixtures[] = {
       {"32-bit", ours, ours.size(), plain},
       {"24-bit", TwentyFourBitBMP(false), 54 + 12 + 9, plain},
-      {"RLE8", RunLength8(), RunLength8().size(),
+      {"RLE8",
+       RunLength8(),
+       RunLength8().size(),
        {{2, F::kSignature},
         {54, F::kHeaderCutShort},
         {62, F::kPixelDataOffset},

@@ -20,8 +20,8 @@
 #include "formats/FileSurfaces.h"
 #include "formats/PictureErrors.h"
 #include "formats/Rgb565.h"
-#include "tests/formats/BMPFaultPrinter.h"
 #include "tests/TempDir.h"
+#include "tests/formats/BMPFaultPrinter.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ enum class Outcome { kDecodes, kInvalid, kShort };
 struct Case {
   const char* file;
   Outcome outcome;
-  const char* reference;  // for kDecodes; nullptr: any picture of the probed size
-  int tolerance;          // largest channel difference the reference's rounding allows
+  const char* reference;      // for kDecodes; nullptr: any picture of the probed size
+  int tolerance;              // largest channel difference the reference's rounding allows
   std::optional<F> reason{};  // for a refusal: the check that refuses it
 };
 
@@ -158,20 +158,32 @@ TEST_P(BMPSuite, File) { Check(GetParam()); }
 constexpr Outcome D = Outcome::kDecodes, I = Outcome::kInvalid, S = Outcome::kShort;
 
 const Case kGood[] = {
-    {"g/pal1.bmp", D, "pal1.png", 0},          {"g/pal1wb.bmp", D, "pal1.png", 0},
-    {"g/pal1bg.bmp", D, "pal1bg.png", 0},      {"g/pal4.bmp", D, "pal4.png", 0},
-    {"g/pal4gs.bmp", D, "pal4gs.png", 0},      {"g/pal4rle.bmp", D, "pal4.png", 0},
-    {"g/pal8.bmp", D, "pal8.png", 0},          {"g/pal8-0.bmp", D, "pal8.png", 0},
-    {"g/pal8gs.bmp", D, "pal8gs.png", 0},      {"g/pal8rle.bmp", D, "pal8.png", 0},
-    {"g/pal8w126.bmp", D, "pal8w126.png", 0},  {"g/pal8w125.bmp", D, "pal8w125.png", 0},
-    {"g/pal8w124.bmp", D, "pal8w124.png", 0},  {"g/pal8topdown.bmp", D, "pal8.png", 0},
+    {"g/pal1.bmp", D, "pal1.png", 0},
+    {"g/pal1wb.bmp", D, "pal1.png", 0},
+    {"g/pal1bg.bmp", D, "pal1bg.png", 0},
+    {"g/pal4.bmp", D, "pal4.png", 0},
+    {"g/pal4gs.bmp", D, "pal4gs.png", 0},
+    {"g/pal4rle.bmp", D, "pal4.png", 0},
+    {"g/pal8.bmp", D, "pal8.png", 0},
+    {"g/pal8-0.bmp", D, "pal8.png", 0},
+    {"g/pal8gs.bmp", D, "pal8gs.png", 0},
+    {"g/pal8rle.bmp", D, "pal8.png", 0},
+    {"g/pal8w126.bmp", D, "pal8w126.png", 0},
+    {"g/pal8w125.bmp", D, "pal8w125.png", 0},
+    {"g/pal8w124.bmp", D, "pal8w124.png", 0},
+    {"g/pal8topdown.bmp", D, "pal8.png", 0},
     {"g/pal8nonsquare.bmp", D, "pal8nonsquare-e.png", 0},
-    {"g/pal8os2.bmp", D, "pal8.png", 0},       {"g/pal8v4.bmp", D, "pal8.png", 0},
-    {"g/pal8v5.bmp", D, "pal8.png", 0},        {"g/rgb16.bmp", D, "rgb16.png", 0},
-    {"g/rgb16bfdef.bmp", D, "rgb16.png", 0},   {"g/rgb16-565.bmp", D, "rgb16-565.png", 0},
+    {"g/pal8os2.bmp", D, "pal8.png", 0},
+    {"g/pal8v4.bmp", D, "pal8.png", 0},
+    {"g/pal8v5.bmp", D, "pal8.png", 0},
+    {"g/rgb16.bmp", D, "rgb16.png", 0},
+    {"g/rgb16bfdef.bmp", D, "rgb16.png", 0},
+    {"g/rgb16-565.bmp", D, "rgb16-565.png", 0},
     {"g/rgb16-565pal.bmp", D, "rgb16-565.png", 0},
-    {"g/rgb24.bmp", D, "rgb24.png", 0},        {"g/rgb24pal.bmp", D, "rgb24.png", 0},
-    {"g/rgb32.bmp", D, "rgb24.png", 0},        {"g/rgb32bfdef.bmp", D, "rgb24.png", 0},
+    {"g/rgb24.bmp", D, "rgb24.png", 0},
+    {"g/rgb24pal.bmp", D, "rgb24.png", 0},
+    {"g/rgb32.bmp", D, "rgb24.png", 0},
+    {"g/rgb32bfdef.bmp", D, "rgb24.png", 0},
     {"g/rgb32bf.bmp", D, "rgb24.png", 0},
 };
 
@@ -225,8 +237,8 @@ const Case kQuestionable[] = {
 const Case kBad[] = {
     {"b/badbitcount.bmp", I, nullptr, 0, F::kBitCount},
     {"b/badbitssize.bmp", D, "pal1.png", 0},  // a field the reader does not use is wrong
-    {"b/baddens1.bmp", D, "pal1.png", 0},  // a field the reader does not use is wrong
-    {"b/baddens2.bmp", D, "pal1.png", 0},  // a field the reader does not use is wrong
+    {"b/baddens1.bmp", D, "pal1.png", 0},     // a field the reader does not use is wrong
+    {"b/baddens2.bmp", D, "pal1.png", 0},     // a field the reader does not use is wrong
     {"b/badfilesize.bmp", D, "pal1.png", 0},  // a field the reader does not use is wrong
     {"b/badheadersize.bmp", I, nullptr, 0, F::kHeaderSize},
     {"b/badpalettesize.bmp", I, nullptr, 0, F::kPaletteSize},

@@ -16,9 +16,9 @@ std::uint32_t Field32(const Bytes& b, std::size_t at) { return formats::LoadLE32
 
 TEST(BMPWriter, HeaderFields) {
   const formats::BMPHeader h = formats::BuildBMPHeader(3, 2, 78);
-  const Bytes expected = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
-                          40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                          0x12, 0x0B, 0, 0, 0x12, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const Bytes expected = {'B', 'M', 78, 0, 0,    0,    0, 0, 0,    0,    54, 0, 0, 0,  // file header
+                          40,  0,   0,  0, 3,    0,    0, 0, 2,    0,    0,  0, 1, 0, 32, 0, 0, 0, 0, 0,
+                          0,   0,   0,  0, 0x12, 0x0B, 0, 0, 0x12, 0x0B, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0};
   EXPECT_EQ(Bytes(h.begin(), h.end()), expected);
 }
 

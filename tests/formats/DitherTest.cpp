@@ -58,10 +58,11 @@ TEST(Dither, LeavesExactLevelsAndTheExtremesAlone) {
     formats::ColorSurface s(16, 16);
     for (std::int32_t y = 0; y < 16; ++y)
       for (std::int32_t x = 0; x < 16; ++x)
-        s.SetPixel(x, y, (x + y) % 3 == 0 ? formats::MakeColor(255, 255, 255)
-                         : (x + y) % 3 == 1 ? 0
-                                            : formats::MakeColor(formats::LevelValue(9, 5), formats::LevelValue(40, 6),
-                                                                 formats::LevelValue(30, 5)));
+        s.SetPixel(x, y,
+                   (x + y) % 3 == 0   ? formats::MakeColor(255, 255, 255)
+                   : (x + y) % 3 == 1 ? 0
+                                      : formats::MakeColor(formats::LevelValue(9, 5), formats::LevelValue(40, 6),
+                                                           formats::LevelValue(30, 5)));
     formats::ColorSurface d(16, 16);
     for (std::int32_t y = 0; y < 16; ++y)
       for (std::int32_t x = 0; x < 16; ++x) d.SetPixel(x, y, s.Pixel(x, y));

@@ -82,8 +82,11 @@ TEST(FileSurfaces, BMPRowsShowAndSaveAsDecodedOnes) {
     for (std::size_t i = 0; i < stride * kH; ++i) f.push_back(static_cast<std::uint8_t>(i * 151 + 7));
     return f;
   };
-  const Bytes files[] = {TwentyFourBitBMP(), TwentyFourBitBMP(true), bitFields(32, 0xFF0000, 0xFF00, 0xFF),
-                         bitFields(32, 0x3FF00000, 0xFFC00, 0x3FF), bitFields(16, 0xF800, 0x7E0, 0x1F),
+  const Bytes files[] = {TwentyFourBitBMP(),
+                         TwentyFourBitBMP(true),
+                         bitFields(32, 0xFF0000, 0xFF00, 0xFF),
+                         bitFields(32, 0x3FF00000, 0xFFC00, 0x3FF),
+                         bitFields(16, 0xF800, 0x7E0, 0x1F),
                          bitFields(16, 0x7C00, 0x3E0, 0x1F)};
   for (const Bytes& f : files) {
     SCOPED_TRACE(&f - files);

@@ -27,7 +27,7 @@ TEST(PictureSize, HugeSizesAreRefusedWithoutWrapping) {
   const struct {
     std::int32_t width, height, bytesPerPixel, header;
   } cases[] = {
-      {kMax, kMax, 4, 54}, {kMax, kMax, 4, 0}, {kMax, kMax, 2, 0}, {kMax, kMax, 1, 0},
+      {kMax, kMax, 4, 54}, {kMax, kMax, 4, 0},   {kMax, kMax, 2, 0}, {kMax, kMax, 1, 0},
       {kMax, 2, 4, 54},    {65536, 65536, 4, 0}, {2, kMax, 1, 0},
   };
   for (const auto& c : cases)

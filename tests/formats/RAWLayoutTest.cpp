@@ -61,16 +61,29 @@ TEST(RAWLayout, EachLayoutsBytesWorkedOutByHand) {
 
 TEST(CArray, NamesFromFileStems) {
   const std::pair<const char*, const char*> cases[] = {
-      {"logo", "logo"},         {"splash-screen 2", "splash_screen_2"}, {"2logo", "image_2logo"},
-      {"int", "image_int"},     {"_hidden", "hidden"},                  {"", "image"},
-      {"\xC3\xA9t\xC3\xA9", "xc3a9txc3a9"}, {"\xC3\xA9-logo", "xc3a9_logo"}, {"uint8_t", "image_uint8_t"},
+      {"logo", "logo"},
+      {"splash-screen 2", "splash_screen_2"},
+      {"2logo", "image_2logo"},
+      {"int", "image_int"},
+      {"_hidden", "hidden"},
+      {"", "image"},
+      {"\xC3\xA9t\xC3\xA9", "xc3a9txc3a9"},
+      {"\xC3\xA9-logo", "xc3a9_logo"},
+      {"uint8_t", "image_uint8_t"},
       // No two underscores together, none last (NAME__WIDTH is reserved in C++).
-      {"logo-", "logo"},        {"a--b", "a_b"},                        {"-", "image"},
+      {"logo-", "logo"},
+      {"a--b", "a_b"},
+      {"-", "image"},
       // <stdint.h>'s types and macros, and stems whose macros are its C23
       // widths (UINT8_WIDTH, SIZE_WIDTH).
-      {"int16_t", "image_int16_t"}, {"UINT8_MAX", "image_UINT8_MAX"}, {"SIZE_MAX", "image_SIZE_MAX"},
-      {"UINT8", "image_UINT8"},     {"size", "image_size"},           {"typeof", "image_typeof"},
-      {"uint8s", "uint8s"},         {"sizes", "sizes"},
+      {"int16_t", "image_int16_t"},
+      {"UINT8_MAX", "image_UINT8_MAX"},
+      {"SIZE_MAX", "image_SIZE_MAX"},
+      {"UINT8", "image_UINT8"},
+      {"size", "image_size"},
+      {"typeof", "image_typeof"},
+      {"uint8s", "uint8s"},
+      {"sizes", "sizes"},
   };
   for (const auto& [stem, name] : cases) {
     EXPECT_EQ(formats::ArrayNameFor(stem), name) << stem;

@@ -11,8 +11,8 @@
 
 namespace {
 
-using formats::ColorValue;
 using formats::ColorSurface;
+using formats::ColorValue;
 
 TEST(RAWPixels, DecodeExpandsByPlainShift) {
   struct Case {
@@ -89,8 +89,8 @@ TEST(RAWPicture, ShortBlockIsRefusedBeforeAnyPixel) {
 TEST(RAWPicture, BadSizesAreRefusedBeforeAnythingIsWritten) {
   const std::vector<std::uint8_t> file(16);
   ColorSurface s(2, 2);
-  const std::pair<std::int32_t, std::int32_t> sizes[] = {{-1, 2}, {2, -1}, {32768, 32768}, {46341, 46341},
-                                                         {INT32_MAX, INT32_MAX}, {INT32_MIN, 1}};
+  const std::pair<std::int32_t, std::int32_t> sizes[] = {
+      {-1, 2}, {2, -1}, {32768, 32768}, {46341, 46341}, {INT32_MAX, INT32_MAX}, {INT32_MIN, 1}};
   for (const auto& size : sizes) {
     const std::int32_t w = size.first, h = size.second;  // plain names: lambdas capture them
     EXPECT_THROW(formats::DrawRAW(file.data(), file.size(), w, h, s), formats::PictureSizeError) << w << "x" << h;
@@ -145,8 +145,8 @@ TEST(RAWPicture, ByteSurfaceSavesWhatColourValuesDo) {
   formats::SurfaceRgb bytes = formats::SurfaceRgb::ForEveryPixelSet(formats::PictureSize::Checked(kWidth, kHeight));
   for (std::int32_t y = 0; y < kHeight; ++y)
     for (std::int32_t x = 0; x < kWidth; ++x) {
-      const auto c = static_cast<formats::ColorValue>((static_cast<std::uint32_t>(y * kWidth + x) * 2654435761u) &
-                                                      0xFFFFFFu);
+      const auto c =
+          static_cast<formats::ColorValue>((static_cast<std::uint32_t>(y * kWidth + x) * 2654435761u) & 0xFFFFFFu);
       colours.SetPixel(x, y, c);
       bytes.SetPixel(x, y, c);
     }
@@ -159,8 +159,9 @@ TEST(RAWPicture, ByteSurfaceSavesWhatColourValuesDo) {
   EXPECT_EQ(Written([&](rtl::ByteSink& f) { formats::SaveAsBMP(kWidth, kHeight, bytes, f); }),
             Written([&](rtl::ByteSink& f) { formats::SaveAsBMP(kWidth, kHeight, colours, f); }));
   const formats::PictureSize size = formats::PictureSize::Checked(kWidth, kHeight);
-  EXPECT_EQ(Written([&](rtl::ByteSink& f) { formats::SaveAsCArray(size, bytes, formats::kDefaultRAWLayout, "a", f); }),
-            Written([&](rtl::ByteSink& f) { formats::SaveAsCArray(size, colours, formats::kDefaultRAWLayout, "a", f); }));
+  EXPECT_EQ(
+      Written([&](rtl::ByteSink& f) { formats::SaveAsCArray(size, bytes, formats::kDefaultRAWLayout, "a", f); }),
+      Written([&](rtl::ByteSink& f) { formats::SaveAsCArray(size, colours, formats::kDefaultRAWLayout, "a", f); }));
   bytes.SetPixel(kWidth, 0, 0);  // outside: dropped
   bytes.SetPixel(0, -1, 0);
   EXPECT_EQ(bytes.Pixel(kWidth, 0), 0xFFFFFFFFu);

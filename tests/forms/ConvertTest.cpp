@@ -2,20 +2,20 @@
 // Whole conversions through the real window, its dialogs answered as a user
 // answers them, and every refusal and failure shown with the state kept.
 
-#include <QComboBox>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QUrl>
-#include <QFileSystemModel>
-#include <QGroupBox>
-#include <QScreen>
-#include <QScrollBar>
-#include <QTest>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QUrl>
 
 #include <filesystem>
 #include <memory>
@@ -25,10 +25,10 @@
 #include "formats/BMPWriter.h"
 #include "formats/ByteOrder.h"
 #include "formats/RAW.h"
-#include "widgets/FileDialogParts.h"
 #include "tests/TempDir.h"
 #include "tests/formats/BMPFixtures.h"
 #include "tests/forms/Harness.h"
+#include "widgets/FileDialogParts.h"
 
 namespace {
 
@@ -58,12 +58,19 @@ struct Shown {
   const std::uint8_t* buffer;
   QRect image;
   static Shown Now() {
-    return {ImgWidth, ImgHeight, fmMain->ClientHeight(), fmMain->CB1->currentIndex(), fmMain->Button2->Tag,
-            fmMain->Button2->text(), fmMain->Image->Picture().Bitmap(), FileBuf.Data(), fmMain->Image->geometry()};
+    return {ImgWidth,
+            ImgHeight,
+            fmMain->ClientHeight(),
+            fmMain->CB1->currentIndex(),
+            fmMain->Button2->Tag,
+            fmMain->Button2->text(),
+            fmMain->Image->Picture().Bitmap(),
+            FileBuf.Data(),
+            fmMain->Image->geometry()};
   }
   bool operator==(const Shown& o) const {
-    return width == o.width && height == o.height && clientHeight == o.clientHeight && type == o.type &&
-           tag == o.tag && caption == o.caption && bitmap == o.bitmap && buffer == o.buffer && image == o.image;
+    return width == o.width && height == o.height && clientHeight == o.clientHeight && type == o.type && tag == o.tag &&
+           caption == o.caption && bitmap == o.bitmap && buffer == o.buffer && image == o.image;
   }
 };
 
@@ -231,15 +238,21 @@ void ConvertTest::refusalsKeepTheState_data() {
                                 << ""
                                 << "The file picture is not a picture the converter reads: its name must end in .bmp, "
                                    ".raw, .png, .jpg, .jpeg, .gif, .webp, .tif, .tiff, .pbm, .pgm, .ppm or .pnm.";
-  QTest::newRow("PNG name, other content") << "pic.png" << QByteArray("GIF89a").append(small) << "" << ""
+  QTest::newRow("PNG name, other content") << "pic.png" << QByteArray("GIF89a").append(small) << ""
+                                           << ""
                                            << "The file pic.png is not a PNG picture, as its name says: it holds a "
                                               "GIF picture.";
-  QTest::newRow("empty file") << "e.raw" << QByteArray() << "" << "" << "The file e.raw is empty.";
-  QTest::newRow("short BMP") << "s.bmp" << QByteArray("BM").append(small) << "" << ""
+  QTest::newRow("empty file") << "e.raw" << QByteArray() << ""
+                              << ""
+                              << "The file e.raw is empty.";
+  QTest::newRow("short BMP") << "s.bmp" << QByteArray("BM").append(small) << ""
+                             << ""
                              << "The file holds 12 bytes, too few for a BMP picture's header.";
-  QTest::newRow("short RAW") << "s.raw" << small << "3" << "2"
+  QTest::newRow("short RAW") << "s.raw" << small << "3"
+                             << "2"
                              << "The file holds 10 bytes, but a 3 x 2 RAW picture needs 12 bytes.";
-  QTest::newRow("negative size") << "n.raw" << small << "-1" << "2"
+  QTest::newRow("negative size") << "n.raw" << small << "-1"
+                                 << "2"
                                  << "The picture size -1 x 2 is not valid: width and height must not be negative.";
   QTest::newRow("too large")
       << "t.raw" << small << "40000"
@@ -248,26 +261,36 @@ void ConvertTest::refusalsKeepTheState_data() {
   QByteArray notBMP(64, '\0');
   notBMP[formats::bmp::kWidth] = 4;
   notBMP[formats::bmp::kHeight] = 4;
-  QTest::newRow("not a BMP") << "x.bmp" << notBMP << "" << "" << "Bitmap image is not valid.";
+  QTest::newRow("not a BMP") << "x.bmp" << notBMP << ""
+                             << ""
+                             << "Bitmap image is not valid.";
   // A headerless information block named .bmp: no size is read from it.
   QByteArray dib(64, '\0');
   formats::StoreLE32(reinterpret_cast<std::uint8_t*>(dib.data()), 40);
   formats::StoreLE32(reinterpret_cast<std::uint8_t*>(dib.data()) + formats::bmp::kWidth, 262144);
   formats::StoreLE32(reinterpret_cast<std::uint8_t*>(dib.data()) + formats::bmp::kHeight, 247726080);
-  QTest::newRow("headerless DIB") << "dib.bmp" << dib << "" << "" << "Bitmap image is not valid.";
-  QTest::newRow("short, not a BMP") << "s2.bmp" << small << "" << "" << "Bitmap image is not valid.";
+  QTest::newRow("headerless DIB") << "dib.bmp" << dib << ""
+                                  << ""
+                                  << "Bitmap image is not valid.";
+  QTest::newRow("short, not a BMP") << "s2.bmp" << small << ""
+                                    << ""
+                                    << "Bitmap image is not valid.";
   // Sizes whose byte count overflows 64 bits once multiplied out.
   QByteArray huge = QByteArray::fromStdString(SmallBMP());
   formats::StoreLE32(reinterpret_cast<std::uint8_t*>(huge.data()) + formats::bmp::kWidth, 2147483647);
   formats::StoreLE32(reinterpret_cast<std::uint8_t*>(huge.data()) + formats::bmp::kHeight, 2147483647);
-  QTest::newRow("huge BMP") << "huge.bmp" << huge << "" << ""
+  QTest::newRow("huge BMP") << "huge.bmp" << huge << ""
+                            << ""
                             << "A 2147483647 x 2147483647 picture is too large: it needs 18446744056529682490 bytes, "
                                "more than 2147483647.";
-  QTest::newRow("huge RAW") << "huge.raw" << small << "2147483647" << "2147483647"
+  QTest::newRow("huge RAW") << "huge.raw" << small << "2147483647"
+                            << "2147483647"
                             << "A 2147483647 x 2147483647 picture is too large: it needs 9223372028264841218 bytes, "
                                "more than 2147483647.";
   QByteArray cut = QByteArray::fromStdString(SmallBMP()).left(60);
-  QTest::newRow("pixels cut short") << "c.bmp" << cut << "" << "" << "Stream read error.";
+  QTest::newRow("pixels cut short") << "c.bmp" << cut << ""
+                                    << ""
+                                    << "Stream read error.";
 }
 
 void ConvertTest::refusalsKeepTheState() {

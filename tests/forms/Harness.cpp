@@ -127,9 +127,7 @@ ModalScript& ModalScript::AcknowledgeMessage(MessageSeen* seen) {
   });
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string ReadFile(const std::string& path) {
   const std::vector<unsigned char> bytes = ReadBytes(path);

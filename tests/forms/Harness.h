@@ -32,9 +32,9 @@ class Program {
 
 // What a file dialog showed when it was answered.
 struct FileDialogSeen {
-  QString filter;    // the filter entry selected
+  QString filter;       // the filter entry selected
   QStringList filters;  // every entry, in order
-  QString fileName;  // the name proposed in its name box
+  QString fileName;     // the name proposed in its name box
   QString title;
 };
 

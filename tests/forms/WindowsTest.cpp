@@ -9,20 +9,20 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTest>
 #include <QUrlQuery>
 
-#include "widgets/Application.h"
-#include "widgets/FileDialogParts.h"
 #include "rtl/Errors.h"
-#include "widgets/SpinEdit.h"
-#include "widgets/StandardIcons.h"
 #include "tests/TempDir.h"
 #include "tests/forms/Harness.h"
+#include "widgets/Application.h"
+#include "widgets/FileDialogParts.h"
+#include "widgets/SpinEdit.h"
+#include "widgets/StandardIcons.h"
 
 // Catches what the About box hands to the desktop.
 class UrlCatcher : public QObject {
@@ -306,9 +306,13 @@ void WindowsTest::titleAndFullStop() {
   QCOMPARE(widgets::TitleFromExecutable("/usr/bin/PixoletConv"), QString("Pixoletconv"));
   QCOMPARE(widgets::TitleFromExecutable("C/PIXOLET.conv.exe"), QString("Pixolet"));
   QCOMPARE(widgets::TitleFromExecutable("pixoletconv"), QString("pixoletconv"));
-  const std::pair<const char*, const char*> messages[] = {
-      {"File not found", "File not found."}, {"I/O error 40", "I/O error 40."}, {"Done.", "Done."},
-      {"Stop!", "Stop!"}, {"(see above)", "(see above)"}, {"Trailing ", "Trailing "}, {"", ""}};
+  const std::pair<const char*, const char*> messages[] = {{"File not found", "File not found."},
+                                                          {"I/O error 40", "I/O error 40."},
+                                                          {"Done.", "Done."},
+                                                          {"Stop!", "Stop!"},
+                                                          {"(see above)", "(see above)"},
+                                                          {"Trailing ", "Trailing "},
+                                                          {"", ""}};
   for (auto [in, out] : messages) QCOMPARE(widgets::WithFullStop(in), QString(out));
 }
 
@@ -418,7 +422,8 @@ void WindowsTest::fileDialogPartsAreFound() {
     QVERIFY2(widgets::FileNameBox(d) != nullptr, missing("QLineEdit", widgets::kFileNameBoxName).constData());
     QVERIFY2(widgets::AcceptButton(d) != nullptr, missing("QDialogButtonBox", widgets::kDialogButtonsName).constData());
     QVERIFY2(widgets::FileTypeBox(d) != nullptr, missing("QComboBox", widgets::kFileTypeBoxName).constData());
-    QVERIFY2(widgets::FileListModel(d) != nullptr, missing("QFileSystemModel", widgets::kFileListModelName).constData());
+    QVERIFY2(widgets::FileListModel(d) != nullptr,
+             missing("QFileSystemModel", widgets::kFileListModelName).constData());
     QVERIFY2(widgets::DetailView(d) != nullptr, missing("QTreeView", widgets::kDetailViewName).constData());
     QVERIFY2(widgets::NameSuggestions(d) != nullptr, "the file name box offers no suggestions");
     // The model is the one the dialog lists from, and the name box's

@@ -6,8 +6,8 @@
 // hold ends in OutOfMemory while an undersized block, the real danger, is
 // still allocated and overrun under the sanitizers.
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -20,11 +20,11 @@
 #include "formats/BMPProbe.h"
 #include "formats/BMPReader.h"
 #include "formats/ByteOrder.h"
-#include "formats/FileSurfaces.h"
 #include "formats/ColorSurface.h"
-#include "formats/RAW.h"
+#include "formats/FileSurfaces.h"
 #include "formats/PictureSize.h"
 #include "formats/PixelFormats.h"
+#include "formats/RAW.h"
 #include "formats/Rgb565.h"
 #include "formats/RowStages.h"
 
@@ -64,14 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const auto compact = formats::ReadBMPAsRgbOrColours(data, size);
     if (!whole && !wholeTooLarge) __builtin_trap();
-    if (whole) std::visit(
-        [&whole](const auto& c) {
-          if (c.Width() != whole->Width() || c.Height() != whole->Height()) __builtin_trap();
-          for (std::int32_t y = 0; y < c.Height(); ++y)
-            for (std::int32_t x = 0; x < c.Width(); ++x)
-              if (c.Pixel(x, y) != whole->Pixel(x, y)) __builtin_trap();
-        },
-        compact);
+    if (whole)
+      std::visit(
+          [&whole](const auto& c) {
+            if (c.Width() != whole->Width() || c.Height() != whole->Height()) __builtin_trap();
+            for (std::int32_t y = 0; y < c.Height(); ++y)
+              for (std::int32_t x = 0; x < c.Width(); ++x)
+                if (c.Pixel(x, y) != whole->Pixel(x, y)) __builtin_trap();
+          },
+          compact);
   } catch (const rtl::Error&) {
   }
   // The reading for a RAW save accepts only what the reader does and holds

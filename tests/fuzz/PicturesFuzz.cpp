@@ -66,12 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Decoded row by row, the rows come top to bottom, each the pixels' words.
   try {
     std::int32_t next = 0;
-    WordRows rows(0x00808080u, [&](std::int32_t y, const std::uint16_t* words, std::int32_t width) {
-      if (y != next++) __builtin_trap();
-      if (colours && (width != colours->Width() || y >= colours->Height())) __builtin_trap();
-      for (std::int32_t x = 0; colours && x < width; ++x)
-        if (words[x] != formats::EncodeRAW(colours->Pixel(x, y))) __builtin_trap();
-    }, colours.has_value());
+    WordRows rows(
+        0x00808080u,
+        [&](std::int32_t y, const std::uint16_t* words, std::int32_t width) {
+          if (y != next++) __builtin_trap();
+          if (colours && (width != colours->Width() || y >= colours->Height())) __builtin_trap();
+          for (std::int32_t x = 0; colours && x < width; ++x)
+            if (words[x] != formats::EncodeRAW(colours->Pixel(x, y))) __builtin_trap();
+        },
+        colours.has_value());
     conversion::codecs::PictureSource in(data, size);
     const auto whole = conversion::codecs::DecodeLibraryPictureRows(*type, in, 0x00808080u, true, rows);
     if (!whole && colours && next != colours->Height()) __builtin_trap();

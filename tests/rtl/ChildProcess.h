@@ -54,4 +54,3 @@ inline void Limit(int resource, rlim_t value) {
   rlimit lim{value, value};
   if (::setrlimit(resource, &lim) != 0) ::_exit(kOtherError);
 }
-

@@ -35,23 +35,24 @@ TEST(HeapBlock, LargeBlocksAreGivenBackWhenReleased) {
 // Kept for a batch, released blocks come back for blocks that fit them, and
 // the memory kept stays what the largest conversion held.
 TEST(HeapBlock, KeptBlocksComeBackForBlocksThatFitThem) {
-  const int code = CodeInChild([] { rtl::HeapBlock::KeepReleasedBlocks(); }, [] {
-    // Whether a block of `bytes` is one kept from before: fresh ones are zeroed.
-    const auto kept = [](std::size_t bytes) {
-      rtl::HeapBlock b(bytes);
-      const bool old = b.Data()[0] == 0x5A && b.Data()[b.Size() - 1] == 0x5A;
-      std::memset(b.Data(), 0x5A, b.Size());  // what a conversion does to it
-      return old;
-    };
-    if (kept(8 << 20)) ::_exit(1);
-    if (!kept(6 << 20)) ::_exit(2);  // fits the 8 MiB block
-    if (kept(3 << 20)) ::_exit(3);   // would waste more than half of it
-    if (kept(9 << 20)) ::_exit(4);   // too large for it
-    const long before = ResidentKiB();
-    for (int i = 0; i < 20; ++i)
-      for (const std::size_t mib : {16, 12, 20, 9, 14}) kept(mib << 20);
-    if (ResidentKiB() - before > 3 * 20 * 1024) ::_exit(5);  // three blocks at the most
-  });
+  const int code = CodeInChild([] { rtl::HeapBlock::KeepReleasedBlocks(); },
+                               [] {
+                                 // Whether a block of `bytes` is one kept from before: fresh ones are zeroed.
+                                 const auto kept = [](std::size_t bytes) {
+                                   rtl::HeapBlock b(bytes);
+                                   const bool old = b.Data()[0] == 0x5A && b.Data()[b.Size() - 1] == 0x5A;
+                                   std::memset(b.Data(), 0x5A, b.Size());  // what a conversion does to it
+                                   return old;
+                                 };
+                                 if (kept(8 << 20)) ::_exit(1);
+                                 if (!kept(6 << 20)) ::_exit(2);  // fits the 8 MiB block
+                                 if (kept(3 << 20)) ::_exit(3);   // would waste more than half of it
+                                 if (kept(9 << 20)) ::_exit(4);   // too large for it
+                                 const long before = ResidentKiB();
+                                 for (int i = 0; i < 20; ++i)
+                                   for (const std::size_t mib : {16, 12, 20, 9, 14}) kept(mib << 20);
+                                 if (ResidentKiB() - before > 3 * 20 * 1024) ::_exit(5);  // three blocks at the most
+                               });
   EXPECT_EQ(code, kNoError);
 }
 

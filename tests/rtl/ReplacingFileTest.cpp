@@ -6,8 +6,8 @@
 #include "rtl/ReplacingFile.h"
 #include "rtl/System.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <stdio.h>
 #include <sys/file.h>
