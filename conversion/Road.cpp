@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "conversion/Road.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace conversion {
@@ -46,6 +47,14 @@ void RowPipe::Packed() {
 }
 
 void RowPipe::Row(std::int32_t y, formats::RgbaPixel* row) {
+  // A decoder's row is copied into the pipe's own first: read where
+  // libjpeg had just put it, the stages took longer than the copy and the
+  // stages together (0.127 s against 0.094 for a 4096² JPEG to RAW), and
+  // the others' rows cost the same either way.
+  if (row != Scratch()) {
+    std::memcpy(Scratch(), row, 4 * static_cast<std::size_t>(size_.Width()));
+    row = Scratch();
+  }
   std::uint8_t* slot = Slot(y);
   stages_->Run(y, row, slot);
   Packed();

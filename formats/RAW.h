@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "formats/ByteOrder.h"
 #include "formats/ColorValue.h"
@@ -31,14 +32,68 @@ void CheckRAWBlock(std::size_t size, std::int32_t width, std::int32_t height, st
 
 namespace detail {
 
+// The bit of a colour value where channel 'r', 'g' or 'b' starts.
+constexpr unsigned ChannelShift(char channel) { return channel == 'r' ? 0 : channel == 'g' ? 8 : 16; }
+
+// The bit of a word of format f where channel i's bits start: the
+// channels after it lie below.
+constexpr unsigned WordShift(const PixelFormat& f, std::size_t i) {
+  unsigned shift = 0;
+  for (std::size_t k = i + 1; k < f.channelCount; ++k) shift += f.channels[k].bits;
+  return shift;
+}
+
+// Each channel's part of a word of format F, and of a colour value, with
+// every shift and mask a constant (a loop over the table's channels would
+// be one the compiler does not unroll, at several times the cost).
+template <RAWLayout L, std::size_t I>
+constexpr ColorValue ChannelFromWord(std::uint32_t w) {
+  constexpr ChannelBits ch = FormatOf(L).channels[I];
+  if constexpr (ch.channel == 'a') {
+    return 0;
+  } else {
+    constexpr unsigned shift = WordShift(FormatOf(L), I);
+    return (((w >> shift) & ((1u << ch.bits) - 1)) << (8 - ch.bits)) << ChannelShift(ch.channel);
+  }
+}
+template <RAWLayout L, std::size_t I>
+constexpr std::uint32_t ChannelToWord(ColorValue c) {
+  constexpr ChannelBits ch = FormatOf(L).channels[I];
+  constexpr unsigned shift = WordShift(FormatOf(L), I);
+  if constexpr (ch.channel == 'a') {
+    return ((1u << ch.bits) - 1) << shift;  // opaque
+  } else {
+    return (((c >> ChannelShift(ch.channel)) & 0xFFu) >> (8 - ch.bits)) << shift;
+  }
+}
+template <RAWLayout L, std::size_t... I>
+constexpr ColorValue DecodeWordOf(std::uint16_t w, std::index_sequence<I...>) {
+  return (ChannelFromWord<L, I>(w) | ...);
+}
+template <RAWLayout L, std::size_t... I>
+constexpr std::uint16_t EncodeWordOf(ColorValue c, std::index_sequence<I...>) {
+  return static_cast<std::uint16_t>((ChannelToWord<L, I>(c) | ...));
+}
+
+// The colour value a word of layout L stands for, its channels as the table
+// lays them out from the high bits down; each channel's low bits stay zero
+// (white in 5-6-5 decodes to 248, 252, 248).
 template <RAWLayout L>
 constexpr ColorValue DecodeWord(std::uint16_t w) {
-  return IsBlueHigh(L) ? SwapRedBlue(DecodeRAW(w)) : DecodeRAW(w);
+  static_assert(FormatOf(L).bits == 16 && FormatOf(L).packing == Packing::kWholeBytes, "a 16-bit word a pixel");
+  return DecodeWordOf<L>(w, std::make_index_sequence<FormatOf(L).channelCount>());
 }
+// The word of layout L for a colour value: plain truncation of each channel
+// to its top bits, no rounding.
 template <RAWLayout L>
 constexpr std::uint16_t EncodeWord(ColorValue c) {
-  return EncodeRAW(IsBlueHigh(L) ? SwapRedBlue(c) : c);
+  static_assert(FormatOf(L).bits == 16 && FormatOf(L).packing == Packing::kWholeBytes, "a 16-bit word a pixel");
+  return EncodeWordOf<L>(c, std::make_index_sequence<FormatOf(L).channelCount>());
 }
+
+// Both are exactly the window's RAW words for its layout.
+static_assert(DecodeWord<RAWLayout::kRGB565BE>(0xF81F) == DecodeRAW(0xF81F) &&
+              EncodeWord<RAWLayout::kRGB565BE>(0x00C08040u) == EncodeRAW(0x00C08040u));
 
 // `count` of the window's RAW words (as a Surface565 holds them) stored at
 // `to` as layout L's file holds them.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "formats/ByteOrder.h"
 #include "formats/ColorValue.h"
@@ -22,10 +23,8 @@ const char* RAWLayoutName(RAWLayout layout);
 // The layout of that name, in any letter case; nullopt for another name.
 std::optional<RAWLayout> RAWLayoutNamed(std::string_view name);
 
-// Whether a 5-6-5 layout's words are big-endian, and whether blue holds
-// their high bits, as the table says.
+// Whether a layout's words are big-endian, as the table says.
 constexpr bool IsBigEndian(RAWLayout l) { return FormatOf(l).bigEndian; }
-constexpr bool IsBlueHigh(RAWLayout l) { return FormatOf(l).channels[0].channel == 'b'; }
 
 // A colour value with its red and blue channels exchanged.
 constexpr ColorValue SwapRedBlue(ColorValue c) { return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
@@ -49,20 +48,18 @@ inline void StoreWord(std::uint16_t* p, std::uint16_t word) {
     StoreLE16(p, word);
 }
 
+namespace detail {
+template <class F, std::size_t... I>
+void WithLayoutOf(RAWLayout layout, F& f, std::index_sequence<I...>) {
+  (void)((layout == kPixelFormats[I].layout ? (f.template operator()<kPixelFormats[I].layout>(), true) : false) || ...);
+}
+}  // namespace detail
+
 // Calls f.template operator()<L>() with `layout` as the constant L, so that a
-// pixel loop written once over L is built for each layout.
+// pixel loop written once over L is built for each format of the table.
 template <class F>
 void WithLayout(RAWLayout layout, F&& f) {
-  switch (layout) {
-    case RAWLayout::kRGB565BE:
-      return f.template operator()<RAWLayout::kRGB565BE>();
-    case RAWLayout::kRGB565LE:
-      return f.template operator()<RAWLayout::kRGB565LE>();
-    case RAWLayout::kBGR565BE:
-      return f.template operator()<RAWLayout::kBGR565BE>();
-    case RAWLayout::kBGR565LE:
-      return f.template operator()<RAWLayout::kBGR565LE>();
-  }
+  detail::WithLayoutOf(layout, f, std::make_index_sequence<kPixelFormats.size()>());
 }
 
 }  // namespace formats
