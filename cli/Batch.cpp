@@ -105,11 +105,11 @@ void OpenInput(const Options& options, const PlannedFile& file, Input& in) {
   // A BMP held whole. One holding another type's picture says so, as every
   // other type does (the window keeps the BMP reader's own words).
   conversion::CheckContentMatches(path, type, in.bytes.Data(), in.bytes.Size());
-  in.opened = conversion::OpenPicture(path, type, in.bytes, {},
-                                      {.layout = options.layout,
-                                       .background = options.background,
-                                       .colourValues = options.dither != formats::Dither::kNone,
-                                       .rawWordsOnly = options.dither == formats::Dither::kNone});
+  // Its rows are read where they lie in the block where they can be; an
+  // RLE picture is held as RAW words where nothing dithers it.
+  in.opened = conversion::OpenPicture(
+      path, type, in.bytes, {},
+      {.layout = options.layout, .inFile = true, .rawWordsOnly = options.dither == formats::Dither::kNone});
   std::visit(
       [&in](const auto& pixels) {
         using S = std::decay_t<decltype(pixels)>;

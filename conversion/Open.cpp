@@ -97,7 +97,6 @@ OpenedPicture OpenPicture(const std::string& path, PictureType type, const rtl::
     const formats::PictureSize size = SizeOfBMP(file);
     // The size the header's probe gives is the one saved; the decoder reads
     // the same fields.
-    if (settings.colourValues) return {size, formats::ReadBMP(file.Data(), file.Size())};
     if (settings.inFile) {
       if (std::optional<formats::BMPFileSurface> rows = formats::BMPFileSurface::Over(file.Data(), file.Size()))
         return {size, std::move(*rows)};

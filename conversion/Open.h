@@ -66,9 +66,6 @@ struct OpenedPicture {
 struct OpenSettings {
   formats::RAWLayout layout = formats::kDefaultRAWLayout;
   formats::ColorValue background = 0;  // black
-  // Every picture but a RAW file as colour values, for a caller that
-  // changes them in place (dithering).
-  bool colourValues = false;
   // A RAW file, and a BMP whose pixels need no palette, read where they lie
   // in the file's block, for a caller that keeps that block unchanged for
   // as long as it keeps the picture (the window's file buffer).
