@@ -52,10 +52,11 @@ test-sanitize: deps build-sanitize
 	  ctest --output-on-failure -j$(JOBS)
 
 # The threaded parts (the band writer, the whole reads, saves finished
-# together, the batch's threads) under ThreadSanitizer.
+# together, diffusion shared by threads, the batch's threads) under
+# ThreadSanitizer.
 test-thread: deps build-thread
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-	  ctest --output-on-failure -j$(JOBS) -R 'BandWriter|WholeRead|SaveGroup|ConvertTool'
+	  ctest --output-on-failure -j$(JOBS) -R 'BandWriter|WholeRead|SaveGroup|DiffusionOnThreads|ConvertTool'
 
 # Fuzzes the probe, the BMP reader and the RAW drawing loop for FUZZ_SECONDS,
 # from the kept corpus (tests/fuzz/corpus, where new finds and crashes go;
@@ -108,7 +109,7 @@ build-clang: deps
 
 build-thread:
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIX_TSAN=ON -DPIX_WERROR=ON -DBUILD_TESTING=ON
-	cmake --build $(TSAN_BUILD) -j$(JOBS) --target rtl_tests rtl_read_tests convert_tool_tests pixolet-convert
+	cmake --build $(TSAN_BUILD) -j$(JOBS) --target rtl_tests rtl_read_tests formats_tests convert_tool_tests pixolet-convert
 
 build-sanitize:
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPIX_SANITIZE=ON -DPIX_WERROR=ON

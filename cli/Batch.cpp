@@ -120,15 +120,16 @@ void OpenInput(const Options& options, const PlannedFile& file, Input& in) {
 
 // Converts one planned file and writes its output: to standard output at
 // once, or into `saves` under `id`.
-void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::SaveGroup& saves) {
+void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::SaveGroup& saves,
+                unsigned stageThreads) {
   Outcome& outcome = file.outcome;
   bool outputFailed = false;
   try {
     Input in;
     OpenInput(options, file, in);
     // A RAW picture's colours are the output's levels already.
-    const conversion::StageSettings stages{options.background,
-                                           file.type == PictureType::kRAW ? formats::Dither::kNone : options.dither};
+    const conversion::StageSettings stages{
+        options.background, file.type == PictureType::kRAW ? formats::Dither::kNone : options.dither, stageThreads};
     const conversion::RAWEncoding encoding{options.layout, file.arrayName};
     if (outcome.output == kStandardStream) {
       rtl::File out = rtl::File::Standard(STDOUT_FILENO, "standard output");
@@ -200,9 +201,12 @@ BatchResult ConvertAll(const Options& options, void (*progress)(std::size_t, std
   const std::size_t total = files.size();
 
   BatchResult result;
-  result.threadsAsked = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-  result.threadsAsked = static_cast<unsigned>(std::min<std::size_t>(result.threadsAsked, total));
+  const unsigned budget = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+  result.threadsAsked = static_cast<unsigned>(std::min<std::size_t>(budget, total));
   result.threadsMade = result.threadsAsked;
+  // The threads a batch of fewer files than threads leaves over share each
+  // file's diffusion.
+  const unsigned stageThreads = std::max(1u, budget / std::max(1u, result.threadsAsked));
   std::mutex progressLock;
   std::size_t done = 0;
   rtl::SaveGroup saves;
@@ -211,7 +215,7 @@ BatchResult ConvertAll(const Options& options, void (*progress)(std::size_t, std
     std::atomic<std::size_t> next{begin};
     const std::function<void()> work = [&] {
       for (std::size_t i; (i = next.fetch_add(1)) < end;) {
-        if (files[i].outcome.error.empty()) ConvertOne(i, options, files[i], saves);
+        if (files[i].outcome.error.empty()) ConvertOne(i, options, files[i], saves, stageThreads);
         const std::lock_guard<std::mutex> lock(progressLock);
         ++done;
         if (progress != nullptr) progress(done, total);

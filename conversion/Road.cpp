@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "conversion/Road.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -23,10 +24,16 @@ auto IntoSink(bool& failed, F&& f) {
 void RowPipe::Start(formats::PictureSize size, formats::RowAlpha alpha) {
   size_ = size;
   IntoSink(sinkFailed_, [&] { sink_.Begin(size); });
-  stages_.emplace(size.Width(), alpha, settings_.background, settings_.dither, sink_.Packing());
+  stages_.emplace(size.Width(), alpha, settings_.background, settings_.dither, sink_.Packing(), settings_.threads);
   if (stages_->NeedsRowOrder() && sink_.BottomUp()) throw std::logic_error("diffused rows must be written top down");
   rowBytes_ = stages_->Packing().RowBytes(size.Width());
   scratch_ = rtl::HeapBlock(4 * static_cast<std::size_t>(size.Width()));
+  if (stages_->InBands() && size.Width() > 0) {
+    // About 4 MiB of rows, 8 to 256 of them.
+    rowsBand_ = static_cast<std::int32_t>(
+        std::clamp<std::size_t>((std::size_t{4} << 20) / (4 * static_cast<std::size_t>(size.Width())), 8, 256));
+    rows_ = rtl::HeapBlock(4 * static_cast<std::size_t>(size.Width()) * static_cast<std::size_t>(rowsBand_));
+  }
 }
 
 std::uint8_t* RowPipe::Slot(std::int32_t y) {
@@ -46,7 +53,29 @@ void RowPipe::Packed() {
   }
 }
 
+void RowPipe::FlushRows() {
+  const auto width = static_cast<std::size_t>(size_.Width());
+  auto* rows = reinterpret_cast<formats::RgbaPixel*>(rows_.Data());
+  stages_->DitherBand(rows, width, rowsHeld_, rowsFirst_);
+  for (std::int32_t k = 0; k < rowsHeld_; ++k) {
+    stages_->Pack(rows + static_cast<std::size_t>(k) * width, Slot(rowsFirst_ + k));
+    Packed();
+  }
+  rowsHeld_ = 0;
+}
+
 void RowPipe::Row(std::int32_t y, formats::RgbaPixel* row) {
+  if (rowsBand_ > 0) {
+    // Gathered, each laid over the background, and dithered a band at a
+    // time; the order is checked as each is packed.
+    const auto width = static_cast<std::size_t>(size_.Width());
+    if (rowsHeld_ == 0) rowsFirst_ = y;
+    auto* held = reinterpret_cast<formats::RgbaPixel*>(rows_.Data()) + static_cast<std::size_t>(rowsHeld_) * width;
+    std::memcpy(held, row, 4 * width);
+    stages_->Prepare(held);
+    if (++rowsHeld_ == rowsBand_ || rowsFirst_ + rowsHeld_ == size_.Height()) FlushRows();
+    return;
+  }
   // A decoder's row is copied into the pipe's own first: read where
   // libjpeg had just put it, the stages took longer than the copy and the
   // stages together (0.127 s against 0.094 for a 4096² JPEG to RAW), and
@@ -61,6 +90,7 @@ void RowPipe::Row(std::int32_t y, formats::RgbaPixel* row) {
 }
 
 void RowPipe::Finish() {
+  if (rowsHeld_ > 0) FlushRows();
   // A picture without columns has no pixels: its rows, of which there may
   // be two thousand million, are not walked.
   if (given_ != size_.Height() && size_.Width() > 0)

@@ -23,6 +23,8 @@ namespace conversion {
 struct StageSettings {
   formats::ColorValue background = 0;
   formats::Dither dither = formats::Dither::kNone;
+  // How many threads may share the diffusion of a band of rows.
+  unsigned threads = 1;
 };
 
 class RowPipe {
@@ -66,8 +68,12 @@ class RowPipe {
   std::optional<formats::RowStages> stages_;
   rtl::HeapBlock scratch_;
   std::size_t rowBytes_ = 0;
+  void FlushRows();
+
   std::uint8_t* band_ = nullptr;
-  std::int32_t held_ = 0;   // rows in the band
+  std::int32_t held_ = 0;  // rows in the band
+  rtl::HeapBlock rows_;    // rows gathered for a diffusion shared by threads
+  std::int32_t rowsHeld_ = 0, rowsFirst_ = 0, rowsBand_ = 0;
   std::int32_t given_ = 0;  // rows so far
   bool sinkFailed_ = false;
 };

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace formats {
@@ -30,7 +32,8 @@ unsigned Truncating(unsigned level, unsigned bits) { return level << (8 - bits);
 
 }  // namespace
 
-Ditherer::Ditherer(Dither method, std::int32_t width, const DitherLevels& levels) : method_(method), width_(width) {
+Ditherer::Ditherer(Dither method, std::int32_t width, const DitherLevels& levels, unsigned threads)
+    : method_(method), width_(width), threads_(std::max(1u, threads)) {
   if (method_ == Dither::kOrdered) {
     ordered_.resize(std::size_t{3} * 64 * 256);
     for (unsigned i = 0; i < 3; ++i) {
@@ -70,7 +73,62 @@ Ditherer::Ditherer(Dither method, std::int32_t width, const DitherLevels& levels
 
 void Ditherer::Row(ColorValue* row, std::int32_t y) {
   if (method_ == Dither::kOrdered) Ordered(row, y);
-  if (method_ == Dither::kDiffusion) Diffused(row);
+  if (method_ == Dither::kDiffusion) {
+    Diffused(row, here_.data(), next_.data(), nullptr, nullptr);
+    std::swap(here_, next_);
+  }
+}
+
+void Ditherer::Rows(ColorValue* rows, std::size_t stride, std::int32_t count, std::int32_t y) {
+  // A row waits for the one above to be a chunk ahead: too few rows or
+  // pixels leave nothing to share.
+  constexpr std::int32_t kFewestPixels = 512;
+  const auto wanted = static_cast<std::int32_t>(std::min<unsigned>(threads_, static_cast<unsigned>(count)));
+  if (method_ != Dither::kDiffusion || wanted < 2 || width_ < kFewestPixels) {
+    for (std::int32_t i = 0; i < count; ++i) Row(rows + static_cast<std::size_t>(i) * stride, y + i);
+    return;
+  }
+  // Row i takes its errors from errors[i % arrays] and leaves the next
+  // row's in errors[(i + 1) % arrays], arrays being one more than the
+  // threads: the row that writes an array again comes after, on the same
+  // thread, the one that read it. The threads start once their number is
+  // known (some may not be had).
+  std::vector<std::vector<int>> errors(static_cast<std::size_t>(wanted) + 1);
+  // Each row's progress on a cache line of its own, so that one row's
+  // stores do not take the line from under the rows polling theirs.
+  struct alignas(64) Progress {
+    std::atomic<std::int32_t> pixels{0};
+  };
+  std::vector<Progress> done(static_cast<std::size_t>(count));
+  std::atomic<std::int32_t> gate{0};  // the threads sharing the rows, once known
+  const auto work = [&](std::int32_t first) {
+    std::int32_t threads = 0;
+    while ((threads = gate.load(std::memory_order_acquire)) == 0) std::this_thread::yield();
+    const auto arrays = static_cast<std::size_t>(threads) + 1;
+    for (std::int32_t i = first; i < count; i += threads) {
+      const auto at = static_cast<std::size_t>(i);
+      Diffused(rows + at * stride, errors[at % arrays].data(), errors[(at + 1) % arrays].data(),
+               i > 0 ? &done[at - 1].pixels : nullptr, &done[at].pixels);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (std::int32_t t = 1; t < wanted; ++t) {
+    try {
+      pool.emplace_back(work, t);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the rows are shared by fewer
+    }
+  }
+  const auto threads = static_cast<std::int32_t>(pool.size()) + 1;
+  const auto arrays = static_cast<std::size_t>(threads) + 1;
+  errors.resize(arrays);
+  errors[0] = std::move(here_);
+  for (std::size_t k = 1; k < arrays; ++k) errors[k].resize(errors[0].size());
+  gate.store(threads, std::memory_order_release);
+  work(0);
+  for (std::thread& t : pool) t.join();
+  here_ = std::move(errors[static_cast<std::size_t>(count) % arrays]);
+  next_.resize(here_.size());
 }
 
 void Ditherer::Ordered(ColorValue* row, std::int32_t y) const {
@@ -86,6 +144,13 @@ void Ditherer::Ordered(ColorValue* row, std::int32_t y) const {
 
 namespace {
 
+// A pause in a wait for another thread, easing the processor's pipeline.
+inline void Relax() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 // What one channel carries along a row: into the next pixel, and into the
 // two pixels below this one's left and this one.
 struct Carried {
@@ -96,15 +161,15 @@ struct Carried {
 
 }  // namespace
 
-void Ditherer::Diffused(ColorValue* row) {
+void Ditherer::Diffused(ColorValue* row, const int* here, int* next, const std::atomic<std::int32_t>* above,
+                        std::atomic<std::int32_t>* done) const {
   constexpr std::size_t kWanted = 255 * 16 + 1;
+  constexpr std::size_t kChunk = 128;  // pixels between looks at the row above
   // here[x] and next[x]: the errors carried into pixel x of this row and
   // of the next. What a pixel carries right, and what it leaves to the
   // three pixels below, are kept in registers until they are whole, so
   // that no pixel waits for a store the one before made; the three
   // channels are written out, for the processor to run side by side.
-  const int* here = here_.data();
-  int* next = next_.data();
   const Pick* picks = picks_.data();
   const auto width = static_cast<std::size_t>(width_);
   Carried red, green, blue;
@@ -120,19 +185,35 @@ void Ditherer::Diffused(ColorValue* row) {
     c.below = error / 16;
     return static_cast<std::uint32_t>(pick.truncating);
   };
-  for (std::size_t x = 0; x < width; ++x) {
-    const ColorValue c = row[x];
-    const std::uint32_t r = channel(x, 0, c & 0xFFu, red);
-    const std::uint32_t g = channel(x, 1, (c >> 8) & 0xFFu, green);
-    const std::uint32_t b = channel(x, 2, (c >> 16) & 0xFFu, blue);
-    row[x] = MakeColor(r, g, b);
+  for (std::size_t x0 = 0; x0 < width; x0 += kChunk) {
+    const std::size_t x1 = std::min(width, x0 + kChunk);
+    // here[x] is whole once the row above has done pixel x + 1 (or the
+    // whole row, its last error stored).
+    if (above != nullptr) {
+      const auto need = static_cast<std::int32_t>(std::min(width, x1 + 1));
+      // A short wait is spun, a longer one given up to the system.
+      for (int spins = 0; above->load(std::memory_order_acquire) < need; ++spins) {
+        if (spins < 2000)
+          Relax();
+        else
+          std::this_thread::yield();
+      }
+    }
+    for (std::size_t x = x0; x < x1; ++x) {
+      const ColorValue c = row[x];
+      const std::uint32_t r = channel(x, 0, c & 0xFFu, red);
+      const std::uint32_t g = channel(x, 1, (c >> 8) & 0xFFu, green);
+      const std::uint32_t b = channel(x, 2, (c >> 16) & 0xFFu, blue);
+      row[x] = MakeColor(r, g, b);
+    }
+    if (done != nullptr && x1 < width) done->store(static_cast<std::int32_t>(x1), std::memory_order_release);
   }
   if (width > 0) {
     next[3 * (width - 1)] = red.belowLeft;
     next[3 * (width - 1) + 1] = green.belowLeft;
     next[3 * (width - 1) + 2] = blue.belowLeft;
   }
-  std::swap(here_, next_);
+  if (done != nullptr) done->store(static_cast<std::int32_t>(width), std::memory_order_release);
 }
 
 std::optional<Dither> DitherNamed(const std::string& name) {

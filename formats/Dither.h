@@ -7,7 +7,9 @@
 // levels short. Deterministic: the same picture always gives the same
 // levels.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,13 +44,24 @@ struct DitherLevels {
 // so that a pixel costs a few lookups.
 class Ditherer {
  public:
-  Ditherer(Dither method, std::int32_t width, const DitherLevels& levels = {});
+  // `threads`: how many may share the diffusion of a band of rows (1: the
+  // caller's alone).
+  Ditherer(Dither method, std::int32_t width, const DitherLevels& levels = {}, unsigned threads = 1);
   // Row y of the picture, `width` pixels (the top bytes not read, left 0).
   void Row(ColorValue* row, std::int32_t y);
+  // Rows y .. y + count - 1, `stride` values apart, the next ones of the
+  // picture: with diffusion on several threads, each row a pixel chunk
+  // behind the one above it, the bytes those of Row for each in turn.
+  void Rows(ColorValue* rows, std::size_t stride, std::int32_t count, std::int32_t y);
 
  private:
   void Ordered(ColorValue* row, std::int32_t y) const;
-  void Diffused(ColorValue* row);
+  // One row's diffusion from the errors `here` carried into it, leaving
+  // those for the row below in `next`; where `above` is given, each chunk
+  // of pixels waits until the row above has done the pixels it needs, and
+  // `done` says how far this one has got.
+  void Diffused(ColorValue* row, const int* here, int* next, const std::atomic<std::int32_t>* above,
+                std::atomic<std::int32_t>* done) const;
 
   Dither method_;
   std::int32_t width_;
@@ -63,6 +76,7 @@ class Ditherer {
   };
   std::vector<Pick> picks_;
   std::vector<int> here_, next_;  // errors in 16ths for this row and the next
+  unsigned threads_;
 };
 
 // Dithers every pixel of `picture` for 5-6-5 in place; kNone leaves it.

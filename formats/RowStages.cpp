@@ -79,14 +79,24 @@ DitherLevels LevelsOf(const RowPacking& packing) {
 
 }  // namespace
 
-RowStages::RowStages(std::int32_t width, RowAlpha alpha, ColorValue background, Dither dither, RowPacking packing)
+RowStages::RowStages(std::int32_t width, RowAlpha alpha, ColorValue background, Dither dither, RowPacking packing,
+                     unsigned threads)
     : width_(width),
       alpha_(alpha),
       background_(background),
       // Only RAW outputs have fewer levels than the picture.
       dither_(packing.kind == RowPacking::Kind::kRAW ? dither : Dither::kNone),
       packing_(packing),
-      ditherer_(dither_, width, LevelsOf(packing)) {}
+      threads_(threads),
+      ditherer_(dither_, width, LevelsOf(packing), threads) {}
+
+void RowStages::Prepare(RgbaPixel* row) const {
+  if (alpha_ != RowAlpha::kNone) CompositeRow(row, width_, alpha_, background_);
+}
+
+void RowStages::DitherBand(RgbaPixel* rows, std::size_t stride, std::int32_t count, std::int32_t y) {
+  ditherer_.Rows(rows, stride, count, y);
+}
 
 void RowStages::Run(std::int32_t y, RgbaPixel* row, std::uint8_t* dst) {
   if (alpha_ != RowAlpha::kNone) CompositeRow(row, width_, alpha_, background_);

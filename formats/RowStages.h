@@ -70,7 +70,9 @@ void PackRow(const RowPacking& packing, const ColorValue* row, std::int32_t widt
 // The stages of one picture's rows.
 class RowStages {
  public:
-  RowStages(std::int32_t width, RowAlpha alpha, ColorValue background, Dither dither, RowPacking packing);
+  // `threads`: how many may share the diffusion of a band of rows.
+  RowStages(std::int32_t width, RowAlpha alpha, ColorValue background, Dither dither, RowPacking packing,
+            unsigned threads = 1);
 
   // Whether the rows are only packed: a source with a loop of its own from
   // its bytes to the packing's may use it instead.
@@ -83,12 +85,21 @@ class RowStages {
   // Row y of the picture, changed in place, packed at `dst`.
   void Run(std::int32_t y, RgbaPixel* row, std::uint8_t* dst);
 
+  // Where diffusion is shared by several threads, rows go in bands: each
+  // row laid over the background (Prepare), a band of the picture's next
+  // rows dithered together (DitherBand), then each packed (Pack).
+  bool InBands() const noexcept { return dither_ == Dither::kDiffusion && threads_ > 1; }
+  void Prepare(RgbaPixel* row) const;
+  void DitherBand(RgbaPixel* rows, std::size_t stride, std::int32_t count, std::int32_t y);
+  void Pack(const RgbaPixel* row, std::uint8_t* dst) const { PackRow(packing_, row, width_, dst); }
+
  private:
   std::int32_t width_;
   RowAlpha alpha_;
   ColorValue background_;
   Dither dither_;
   RowPacking packing_;
+  unsigned threads_;
   Ditherer ditherer_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -71,6 +72,37 @@ TEST(Dither, LeavesExactLevelsAndTheExtremesAlone) {
     const rtl::HeapBlock a = formats::EncodeRAWBlock(16, 16, s, formats::RAWLayout::kRGB565BE);
     const rtl::HeapBlock b = formats::EncodeRAWBlock(16, 16, d, formats::RAWLayout::kRGB565BE);
     EXPECT_EQ(std::memcmp(a.Data(), b.Data(), a.Size()), 0);
+  }
+}
+
+// Diffusion shared by threads, each row a chunk behind the one above, in
+// bands of any size: the same levels as row after row on one thread.
+TEST(Dither, DiffusionOnThreadsIsTheSameAsOnOne) {
+  constexpr std::int32_t kWidth = 1300, kHeight = 90;
+  formats::ColorSurface noise(kWidth, kHeight);
+  std::uint32_t seed = 12345;
+  for (std::int32_t y = 0; y < kHeight; ++y)
+    for (std::int32_t x = 0; x < kWidth; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      noise.SetPixel(x, y, (seed >> 8) & 0xFFFFFFu);
+    }
+  const auto copy = [&noise] {
+    formats::ColorSurface c(kWidth, kHeight);
+    std::memcpy(c.Bits(), noise.Bits(), 4 * std::size_t{kWidth} * kHeight);
+    return c;
+  };
+  formats::ColorSurface one = copy();
+  formats::Ditherer alone(Dither::kDiffusion, kWidth);
+  for (std::int32_t y = 0; y < kHeight; ++y) alone.Row(one.Row(y), y);
+  for (const unsigned threads : {2u, 3u, 8u}) {
+    for (const std::int32_t band : {1, 7, 32, kHeight}) {
+      formats::ColorSurface shared = copy();
+      formats::Ditherer ditherer(Dither::kDiffusion, kWidth, {}, threads);
+      for (std::int32_t y = 0; y < kHeight; y += band)
+        ditherer.Rows(shared.Row(y), kWidth, std::min(band, kHeight - y), y);
+      EXPECT_EQ(std::memcmp(shared.Bits(), one.Bits(), 4 * std::size_t{kWidth} * kHeight), 0)
+          << threads << " threads, bands of " << band;
+    }
   }
 }
 
