@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
 
 namespace conversion {
 namespace {
@@ -32,7 +33,8 @@ void RowPipe::Start(formats::PictureSize size, formats::RowAlpha alpha) {
     // About 4 MiB of rows, 8 to 256 of them.
     rowsBand_ = static_cast<std::int32_t>(
         std::clamp<std::size_t>((std::size_t{4} << 20) / (4 * static_cast<std::size_t>(size.Width())), 8, 256));
-    rows_ = rtl::HeapBlock(4 * static_cast<std::size_t>(size.Width()) * static_cast<std::size_t>(rowsBand_));
+    for (rtl::HeapBlock& band : rows_)
+      band = rtl::HeapBlock(4 * static_cast<std::size_t>(size.Width()) * static_cast<std::size_t>(rowsBand_));
   }
 }
 
@@ -54,14 +56,32 @@ void RowPipe::Packed() {
 }
 
 void RowPipe::FlushRows() {
+  // The band before is packed first: its errors run into this one.
+  FinishDithering();
   const auto width = static_cast<std::size_t>(size_.Width());
-  auto* rows = reinterpret_cast<formats::RgbaPixel*>(rows_.Data());
-  stages_->DitherBand(rows, width, rowsHeld_, rowsFirst_);
-  for (std::int32_t k = 0; k < rowsHeld_; ++k) {
-    stages_->Pack(rows + static_cast<std::size_t>(k) * width, Slot(rowsFirst_ + k));
+  dithered_ = Dithered{gathering_, rowsFirst_, rowsHeld_};
+  formats::RgbaPixel* rows = Band(gathering_);
+  const std::int32_t count = rowsHeld_, first = rowsFirst_;
+  try {
+    dithering_ = std::async(std::launch::async,
+                            [this, rows, width, count, first] { stages_->DitherBand(rows, width, count, first); });
+  } catch (const std::system_error&) {
+    stages_->DitherBand(rows, width, count, first);  // no thread to be had: here and now
+  }
+  gathering_ ^= 1;
+  rowsHeld_ = 0;
+}
+
+void RowPipe::FinishDithering() {
+  if (!dithered_) return;
+  if (dithering_.valid()) dithering_.get();
+  const Dithered band = *dithered_;
+  dithered_.reset();
+  const auto width = static_cast<std::size_t>(size_.Width());
+  for (std::int32_t k = 0; k < band.count; ++k) {
+    stages_->Pack(Band(band.band) + static_cast<std::size_t>(k) * width, Slot(band.first + k));
     Packed();
   }
-  rowsHeld_ = 0;
 }
 
 void RowPipe::Row(std::int32_t y, formats::RgbaPixel* row) {
@@ -70,7 +90,7 @@ void RowPipe::Row(std::int32_t y, formats::RgbaPixel* row) {
     // time; the order is checked as each is packed.
     const auto width = static_cast<std::size_t>(size_.Width());
     if (rowsHeld_ == 0) rowsFirst_ = y;
-    auto* held = reinterpret_cast<formats::RgbaPixel*>(rows_.Data()) + static_cast<std::size_t>(rowsHeld_) * width;
+    formats::RgbaPixel* held = Band(gathering_) + static_cast<std::size_t>(rowsHeld_) * width;
     std::memcpy(held, row, 4 * width);
     stages_->Prepare(held);
     if (++rowsHeld_ == rowsBand_ || rowsFirst_ + rowsHeld_ == size_.Height()) FlushRows();
@@ -91,6 +111,7 @@ void RowPipe::Row(std::int32_t y, formats::RgbaPixel* row) {
 
 void RowPipe::Finish() {
   if (rowsHeld_ > 0) FlushRows();
+  FinishDithering();
   // A picture without columns has no pixels: its rows, of which there may
   // be two thousand million, are not walked.
   if (given_ != size_.Height() && size_.Width() > 0)

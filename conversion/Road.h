@@ -7,6 +7,7 @@
 // packs it into the sink's band.
 
 #include <cstdint>
+#include <future>
 #include <optional>
 
 #include "conversion/RowSinks.h"
@@ -69,13 +70,24 @@ class RowPipe {
   rtl::HeapBlock scratch_;
   std::size_t rowBytes_ = 0;
   void FlushRows();
+  void FinishDithering();
+  formats::RgbaPixel* Band(int band) noexcept { return reinterpret_cast<formats::RgbaPixel*>(rows_[band].Data()); }
 
   std::uint8_t* band_ = nullptr;
   std::int32_t held_ = 0;  // rows in the band
-  rtl::HeapBlock rows_;    // rows gathered for a diffusion shared by threads
+  // A diffusion shared by threads: the rows of one band gathered while
+  // the band before is dithered on threads of its own.
+  rtl::HeapBlock rows_[2];
+  int gathering_ = 0;  // the band being gathered
   std::int32_t rowsHeld_ = 0, rowsFirst_ = 0, rowsBand_ = 0;
-  std::int32_t given_ = 0;  // rows so far
+  struct Dithered {
+    int band;
+    std::int32_t first, count;
+  };
+  std::optional<Dithered> dithered_;  // the band being dithered, to be packed when done
+  std::int32_t given_ = 0;            // rows so far
   bool sinkFailed_ = false;
+  std::future<void> dithering_;  // last: waited for before the bands go
 };
 
 // What gives a picture's rows: each source starts the pipe with its size
