@@ -46,29 +46,30 @@ struct Input {
   std::unique_ptr<conversion::RowSource> source;
   conversion::RAWStreamRows* stream = nullptr;  // the source, for a RAW picture on standard input
   std::uint64_t inputBytes = 0;
-  formats::PictureSize size;  // a RAW input's
 };
 
 // Opens the input of `file` as the road's source. A file is read a band of
-// rows at a time where it can be, else whole; standard input whole.
+// rows at a time where it can be, else whole; standard input as it
+// converts where its rows come in order, else whole.
 void OpenInput(const Options& options, const PlannedFile& file, Input& in) {
   const std::string& path = file.outcome.input;
   const PictureType type = file.type;
   const std::int32_t width = options.width.value_or(0), height = options.height.value_or(0);
+  // A picture held whole may be held as RAW words where nothing dithers it.
+  const bool words = options.dither == formats::Dither::kNone;
   if (path != kStandardStream) {
     in.file = rtl::File::OpenRead(path);
     const std::int64_t size = in.file->Size();
     in.inputBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0));
     if (!OpensWhole(size)) conversion::ReadWholeFile(path);  // refuses it as the window would
     if (type == PictureType::kRAW) {
-      in.size = conversion::RAWPictureSize(static_cast<std::size_t>(size), width, height);
-      in.source = conversion::RAWFileRows(*in.file, in.size, options.layout);
+      in.source = conversion::RAWFileRows(
+          *in.file, conversion::RAWPictureSize(static_cast<std::size_t>(size), width, height), options.layout);
       return;
     }
     if (conversion::IsLibraryDecoded(type)) {
       in.picture.emplace(*in.file, static_cast<std::uint64_t>(size));
-      in.source = conversion::LibraryRows(path, type, *in.picture, options.background,
-                                          options.dither == formats::Dither::kNone);
+      in.source = conversion::LibraryRows(path, type, *in.picture, options.background, words);
       return;
     }
     in.source = conversion::BMPFileRows(*in.file);
@@ -87,18 +88,16 @@ void OpenInput(const Options& options, const PlannedFile& file, Input& in) {
       in.source = std::move(raw);
       return;
     }
-    if (type == PictureType::kPNG || type == PictureType::kGIF || type == PictureType::kPNM) {
+    if (conversion::codecs::DecodesFromAStream(type)) {
       in.picture.emplace(*in.file, conversion::codecs::PictureSource::Streamed{});
-      in.source = conversion::LibraryRows(in.file->Path(), type, *in.picture, options.background,
-                                          options.dither == formats::Dither::kNone, true);
+      in.source = conversion::LibraryRows(in.file->Path(), type, *in.picture, options.background, words, true);
       return;
     }
     in.bytes = conversion::ReadWholeStream(*in.file, type);
     in.inputBytes = in.bytes.Size();
     if (conversion::IsLibraryDecoded(type)) {
       in.picture.emplace(in.bytes.Data(), in.bytes.Size());
-      in.source = conversion::LibraryRows(path, type, *in.picture, options.background,
-                                          options.dither == formats::Dither::kNone);
+      in.source = conversion::LibraryRows(path, type, *in.picture, options.background, words);
       return;
     }
   }
@@ -107,9 +106,8 @@ void OpenInput(const Options& options, const PlannedFile& file, Input& in) {
   conversion::CheckContentMatches(path, type, in.bytes.Data(), in.bytes.Size());
   // Its rows are read where they lie in the block where they can be; an
   // RLE picture is held as RAW words where nothing dithers it.
-  in.opened = conversion::OpenPicture(
-      path, type, in.bytes, {},
-      {.layout = options.layout, .inFile = true, .rawWordsOnly = options.dither == formats::Dither::kNone});
+  in.opened = conversion::OpenPicture(path, type, in.bytes, {},
+                                      {.layout = options.layout, .inFile = true, .rawWordsOnly = words});
   std::visit(
       [&in](const auto& pixels) {
         using S = std::decay_t<decltype(pixels)>;

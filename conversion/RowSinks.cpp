@@ -11,6 +11,12 @@
 #include "rtl/HeapBlock.h"
 
 namespace conversion {
+
+void RowSink::SizeBands(formats::PictureSize size) {
+  rowBytes_ = Packing().RowBytes(size.Width());
+  bandRows_ = formats::BandRows(rowBytes_, size.Height());
+}
+
 namespace {
 
 // Rows written as they are packed, through the band writer: RAW, and BMP
@@ -20,11 +26,10 @@ class PackedRowsSink : public RowSink {
   PackedRowsSink(rtl::ByteSink& out, formats::RowPacking packing) : out_(out), packing_(packing) {}
   formats::RowPacking Packing() const override { return packing_; }
   void Begin(formats::PictureSize size) override {
-    rowBytes_ = packing_.RowBytes(size.Width());
-    bandRows_ = formats::BandRows(rowBytes_, size.Height());
+    SizeBands(size);
     if (bandRows_ == 0) return;  // a picture without pixels: no rows to write
     writer_.emplace(out_, static_cast<std::size_t>(bandRows_) * rowBytes_,
-                    size.Height() / bandRows_ >= formats::kBandsForWriter);
+                    formats::BandsOnOwnThread(size.Height(), bandRows_));
   }
   std::uint8_t* Next() override { return writer_->Next(); }
   void Put(std::int32_t rows) override { writer_->Write(static_cast<std::size_t>(rows) * rowBytes_); }
@@ -37,7 +42,6 @@ class PackedRowsSink : public RowSink {
 
  private:
   formats::RowPacking packing_;
-  std::size_t rowBytes_ = 0;
   std::optional<rtl::BandWriter> writer_;
 };
 
@@ -61,11 +65,9 @@ class BufferedSink : public RowSink {
 
  protected:
   void MakeBand(formats::PictureSize size) {
-    rowBytes_ = packing_.RowBytes(size.Width());
-    bandRows_ = formats::BandRows(rowBytes_, size.Height());
+    SizeBands(size);
     band_ = rtl::HeapBlock(static_cast<std::size_t>(bandRows_) * rowBytes_);
   }
-  std::size_t rowBytes_ = 0;
   rtl::HeapBlock band_;
 
  private:
@@ -92,9 +94,10 @@ class PngSink final : public BufferedSink {
 class CArraySink final : public BufferedSink {
  public:
   CArraySink(rtl::ByteSink& out, formats::RAWLayout layout, std::string name)
-      : BufferedSink({formats::RowPacking::Kind::kRAW, layout}), out_(out), layout_(layout), name_(std::move(name)) {}
+      : BufferedSink({formats::RowPacking::Kind::kRAW, layout}), out_(out), name_(std::move(name)) {}
   void Begin(formats::PictureSize size) override {
-    writer_.emplace(static_cast<std::size_t>(size.RAWBytes()), size.Width(), size.Height(), layout_, name_, out_);
+    writer_.emplace(static_cast<std::size_t>(size.RAWBytes()), size.Width(), size.Height(), Packing().layout, name_,
+                    out_);
     MakeBand(size);
   }
   void Put(std::int32_t rows) override { writer_->Bytes(band_.Data(), static_cast<std::size_t>(rows) * rowBytes_); }
@@ -102,7 +105,6 @@ class CArraySink final : public BufferedSink {
 
  private:
   rtl::ByteSink& out_;
-  formats::RAWLayout layout_;
   std::string name_;
   std::optional<formats::CArrayWriter> writer_;
 };

@@ -39,6 +39,10 @@ class RowSink {
   virtual void Finish() = 0;
 
  protected:
+  // The rows' bytes and the band's rows for a picture of `size` (the one
+  // band policy of every sink).
+  void SizeBands(formats::PictureSize size);
+  std::size_t rowBytes_ = 0;
   std::int32_t bandRows_ = 0;
 };
 

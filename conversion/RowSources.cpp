@@ -23,10 +23,6 @@
 namespace conversion {
 namespace {
 
-// The bands a source reads its file in: the sink's policy, over the input's
-// rows.
-std::int32_t InputBandRows(std::size_t rowBytes, std::int32_t height) { return formats::BandRows(rowBytes, height); }
-
 // Calls f(first, count) for each band of `bandRows` rows of a picture of
 // `height` rows, in the pipe's order.
 template <class F>
@@ -53,28 +49,14 @@ class RAWFile final : public RowSource {
     if (!pipe.HasPixels()) return;
     const std::int32_t width = size_.Width();
     const auto rowBytes = 2 * static_cast<std::size_t>(width);
-    const std::int32_t bandRows = InputBandRows(rowBytes, size_.Height());
+    const std::int32_t bandRows = formats::BandRows(rowBytes, size_.Height());
     rtl::HeapBlock raw(rowBytes * static_cast<std::size_t>(bandRows));
-    const formats::RowPacking packing = pipe.Packing();
-    const bool packs = pipe.PackOnly() && packing.kind != formats::RowPacking::Kind::kRgb;
     ForEachBand(pipe, size_.Height(), bandRows, [&](std::int32_t first, std::int32_t count) {
       const std::size_t bytes = rowBytes * static_cast<std::size_t>(count);
       in_.ReadAt(static_cast<std::int64_t>(rowBytes) * first, raw.Data(), bytes);
       // The band's words, read where they lie.
       const formats::RAWFileSurface band(raw.Data(), bytes, formats::PictureSize::Checked(width, count), layout_);
-      ForEachRow(pipe, first, count, [&](std::int32_t y) {
-        if (packs) {
-          std::uint8_t* slot = pipe.Slot(y);
-          if (packing.kind == formats::RowPacking::Kind::kRAW)
-            formats::EncodeRAWBand(slot, width, y - first, 1, band, packing.layout);
-          else
-            formats::EncodeBMPRow(band, y - first, width, true, reinterpret_cast<std::uint32_t*>(slot));
-          return pipe.Packed();
-        }
-        formats::RgbaPixel* row = pipe.Scratch();
-        SurfaceRowColours(band, true, y - first, width, row);
-        pipe.Row(y, row);
-      });
+      ForEachRow(pipe, first, count, [&](std::int32_t y) { GiveSurfaceRow(pipe, band, true, y - first, y, width); });
     });
   }
 
@@ -110,7 +92,7 @@ class BMPFile final : public RowSource {
     if (formats::IsRLE(bmp_.encoding)) return RleRun(pipe);
     const std::int32_t width = picture_.Width(), height = picture_.Height();
     const std::size_t stride = formats::PlainRowBytes(bmp_);
-    const std::int32_t bandRows = InputBandRows(2 * static_cast<std::size_t>(width), height);
+    const std::int32_t bandRows = formats::BandRows(2 * static_cast<std::size_t>(width), height);
     const auto dataOffset = static_cast<std::int64_t>(bmp_.dataOffset);
     rtl::HeapBlock pixels(stride * static_cast<std::size_t>(bandRows));
     // Blue, green and red bytes go straight to RAW words; other kinds
@@ -146,7 +128,7 @@ class BMPFile final : public RowSource {
   // once, then decoded a band at a time from where the stream reaches it.
   void RleRun(RowPipe& pipe) {
     const std::int32_t width = picture_.Width(), height = picture_.Height();
-    const std::int32_t bandRows = InputBandRows(2 * static_cast<std::size_t>(width), height);
+    const std::int32_t bandRows = formats::BandRows(2 * static_cast<std::size_t>(width), height);
     rtl::HeapBlock file(static_cast<std::size_t>(size_));
     in_.ReadAt(0, file.Data(), file.Size());
     const formats::RleRows bands(bmp_, file.Data(), file.Size(), bmp_.palette.empty() ? 0 : bmp_.palette[0], bandRows);
@@ -278,11 +260,10 @@ void RAWStreamRows::Run(RowPipe& pipe) {
   pipe.Start(*size, formats::RowAlpha::kNone);
   if (!pipe.HasPixels()) return Drain();
   const auto rowBytes = 2 * static_cast<std::size_t>(width_);
-  const std::int32_t bandRows = InputBandRows(rowBytes, height_);
+  const std::int32_t bandRows = formats::BandRows(rowBytes, height_);
   rtl::HeapBlock raw(rowBytes * static_cast<std::size_t>(std::max(bandRows, 1)));
   std::size_t at = 1;  // the first byte, read already
   raw.Data()[0] = first;
-  const formats::RowPacking packing = pipe.Packing();
   ForEachBand(pipe, height_, bandRows, [&](std::int32_t firstRow, std::int32_t count) {
     const std::size_t bytes = rowBytes * static_cast<std::size_t>(count);
     const std::size_t n = in_.ReadUpTo(raw.Data() + at, bytes - at);
@@ -291,15 +272,8 @@ void RAWStreamRows::Run(RowPipe& pipe) {
     if (at + n < bytes) RAWPictureSize(bytes_, width_, height_);
     at = 0;
     const formats::RAWFileSurface band(raw.Data(), bytes, formats::PictureSize::Checked(width_, count), layout_);
-    ForEachRow(pipe, firstRow, count, [&](std::int32_t y) {
-      if (pipe.PackOnly() && packing.kind == formats::RowPacking::Kind::kRAW) {
-        formats::EncodeRAWBand(pipe.Slot(y), width_, y - firstRow, 1, band, packing.layout);
-        return pipe.Packed();
-      }
-      formats::RgbaPixel* row = pipe.Scratch();
-      SurfaceRowColours(band, true, y - firstRow, width_, row);
-      pipe.Row(y, row);
-    });
+    ForEachRow(pipe, firstRow, count,
+               [&](std::int32_t y) { GiveSurfaceRow(pipe, band, true, y - firstRow, y, width_); });
   });
   Drain();  // what follows the picture is counted, for the warning
 }

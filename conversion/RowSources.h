@@ -50,6 +50,27 @@ void SurfaceRowColours(const S& surface, bool fromRows, std::int32_t y, std::int
   for (std::int32_t x = 0; x < width; ++x) row[x] = surface.Pixel(x, y);
 }
 
+// Row `row` of `surface` (`width` pixels, inside its rows where
+// `fromRows`) to the pipe as the picture's row y, the next in its order:
+// packed by the surface's own loop where the stages only pack, else as
+// colour values through them.
+template <formats::ReadSurface S>
+void GiveSurfaceRow(RowPipe& pipe, const S& surface, bool fromRows, std::int32_t row, std::int32_t y,
+                    std::int32_t width) {
+  const formats::RowPacking packing = pipe.Packing();
+  if (pipe.PackOnly() && packing.kind != formats::RowPacking::Kind::kRgb) {
+    std::uint8_t* slot = pipe.Slot(y);
+    if (packing.kind == formats::RowPacking::Kind::kRAW)
+      formats::EncodeRAWBand(slot, width, row, 1, surface, packing.layout);
+    else
+      formats::EncodeBMPRow(surface, row, width, fromRows, reinterpret_cast<std::uint32_t*>(slot));
+    return pipe.Packed();
+  }
+  formats::RgbaPixel* colours = pipe.Scratch();
+  SurfaceRowColours(surface, fromRows, row, width, colours);
+  pipe.Row(y, colours);
+}
+
 // A picture of `size` on `surface`, which outlives the source; its rows in
 // any order. Where the surface is smaller, the pixels outside read as it
 // reads them.
@@ -63,23 +84,9 @@ class SurfaceRows final : public RowSource {
     if (!pipe.HasPixels()) return;
     const std::int32_t width = size_.Width(), height = size_.Height();
     const bool fromRows = formats::PictureInRows(surface_, width, height);
-    const formats::RowPacking packing = pipe.Packing();
-    // The surfaces' own loops pack where nothing else is to be done.
-    const bool packs = pipe.PackOnly() && packing.kind != formats::RowPacking::Kind::kRgb;
     for (std::int32_t i = 0; i < height; ++i) {
       const std::int32_t y = pipe.BottomUp() ? height - 1 - i : i;
-      if (packs) {
-        std::uint8_t* slot = pipe.Slot(y);
-        if (packing.kind == formats::RowPacking::Kind::kRAW)
-          formats::EncodeRAWBand(slot, width, y, 1, surface_, packing.layout);
-        else
-          formats::EncodeBMPRow(surface_, y, width, fromRows, reinterpret_cast<std::uint32_t*>(slot));
-        pipe.Packed();
-        continue;
-      }
-      formats::RgbaPixel* row = pipe.Scratch();
-      SurfaceRowColours(surface_, fromRows, y, width, row);
-      pipe.Row(y, row);
+      GiveSurfaceRow(pipe, surface_, fromRows, y, y, width);
     }
   }
 

@@ -33,11 +33,15 @@ inline std::int32_t BandRows(std::size_t rowBytes, std::int32_t rows) {
 // filled, with no thread to start.
 constexpr std::int32_t kBandsForWriter = 4;
 
+// Whether a file of `rows` rows in bands of `bandRows` is written on a
+// thread of its own.
+constexpr bool BandsOnOwnThread(std::int32_t rows, std::int32_t bandRows) { return rows / bandRows >= kBandsForWriter; }
+
 template <class Fill>
 void WriteRowBands(rtl::ByteSink& out, std::size_t rowBytes, std::int32_t rows, Fill fill) {
   const std::int32_t bandRows = BandRows(rowBytes, rows);
   if (bandRows == 0) return;
-  rtl::BandWriter writer(out, static_cast<std::size_t>(bandRows) * rowBytes, rows / bandRows >= kBandsForWriter);
+  rtl::BandWriter writer(out, static_cast<std::size_t>(bandRows) * rowBytes, BandsOnOwnThread(rows, bandRows));
   for (std::int32_t first = 0; first < rows; first += bandRows) {
     const std::int32_t count = std::min(bandRows, rows - first);
     std::uint8_t* band = writer.Next();

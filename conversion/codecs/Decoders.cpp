@@ -50,6 +50,10 @@ LibraryWordsOrColours WordsOrColours(Decoded& picture, formats::ColorValue backg
 
 }  // namespace
 
+bool DecodesFromAStream(PictureType type) {
+  return type == PictureType::kPNG || type == PictureType::kGIF || type == PictureType::kPNM;
+}
+
 LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t* data, std::size_t size,
                                     formats::ColorValue background) {
   PictureSource in(data, size);

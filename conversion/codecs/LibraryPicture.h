@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -55,6 +54,11 @@ class RgbaRowSink {
   virtual void Row(std::int32_t y, formats::RgbaPixel* rgba) = 0;
 };
 
+// Whether `type`'s decoder reads its file in order, start to end, so that
+// it can read it from a stream as it comes (PictureSource::Streamed): PNG,
+// GIF and PNM (the JPEG decoder reads an arithmetic file's start again).
+bool DecodesFromAStream(PictureType type);
+
 // The same, but the rows of a decoder that hands them over in order (a PNG
 // that is not interlaced, a JPEG that is not turned, a GIF, a TIFF of
 // several strips or rows of tiles, PNM) go to `rows` as they decode, and
@@ -65,16 +69,6 @@ class RgbaRowSink {
 std::optional<LibraryWordsOrColours> DecodeLibraryPictureRows(PictureType type, PictureSource& in,
                                                               formats::ColorValue background, bool words,
                                                               RgbaRowSink& rows);
-
-// Fills `rgb` with row `y`'s 3 x width bytes, red, green, blue.
-using RgbRow = std::function<void(std::int32_t y, std::uint8_t* rgb)>;
-
-// One pixel's three bytes of such a row.
-inline void PutRgb(formats::ColorValue c, std::uint8_t* rgb) {
-  rgb[0] = static_cast<std::uint8_t>(formats::RedOf(c));
-  rgb[1] = static_cast<std::uint8_t>(formats::GreenOf(c));
-  rgb[2] = static_cast<std::uint8_t>(formats::BlueOf(c));
-}
 
 // An 8-bit RGB PNG of W x H pixels written to `out` a row at a time, top
 // down: the header when made, each row as it is given, the end by Finish.
@@ -94,8 +88,5 @@ class PngWriter {
   [[noreturn]] void Fail();
   std::unique_ptr<State> state_;
 };
-
-// Writes a W x H picture, row by row, as an 8-bit RGB PNG to `out`.
-void SaveAsPNG(std::int32_t width, std::int32_t height, const RgbRow& row, rtl::ByteSink& out);
 
 }  // namespace conversion::codecs

@@ -32,6 +32,8 @@ std::optional<LibraryWordsOrColours> DecodeLibraryPictureRows(PictureType type, 
   RefuseType(type);
 }
 
+bool DecodesFromAStream(PictureType) { return false; }
+
 struct PngWriter::State {};
 
 PngWriter::PngWriter(std::int32_t, std::int32_t, rtl::ByteSink&) { Fail(); }
@@ -40,10 +42,6 @@ void PngWriter::Row(const std::uint8_t*) { Fail(); }
 void PngWriter::Finish() { Fail(); }
 void PngWriter::Fail() {
   throw rtl::Error("PNG pictures cannot be written: this build of the converter writes BMP, RAW and C files only");
-}
-
-void SaveAsPNG(std::int32_t width, std::int32_t height, const RgbRow&, rtl::ByteSink& out) {
-  PngWriter png(width, height, out);
 }
 
 }  // namespace conversion::codecs

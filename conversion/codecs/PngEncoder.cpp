@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// 8-bit RGB PNG output through libpng, written row by row through one
-// reused row buffer, straight to the file.
+// 8-bit RGB PNG output through libpng, written row by row as the rows are
+// given, straight to the file.
 
 #include <png.h>
 
@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <vector>
 
 #include "conversion/codecs/LibraryPicture.h"
 #include "conversion/codecs/PngErrors.h"
@@ -86,16 +85,6 @@ void PngWriter::Finish() {
 void PngWriter::Fail() {
   if (state_->failure) std::rethrow_exception(state_->failure);
   throw rtl::Error(std::string("The PNG picture cannot be written: ") + state_->message.text);
-}
-
-void SaveAsPNG(std::int32_t width, std::int32_t height, const RgbRow& row, rtl::ByteSink& out) {
-  PngWriter png(width, height, out);
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * 3);
-  for (std::int32_t y = 0; y < height; ++y) {
-    row(y, rgb.data());
-    png.Row(rgb.data());
-  }
-  png.Finish();
 }
 
 }  // namespace conversion::codecs
