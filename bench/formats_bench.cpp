@@ -4,14 +4,18 @@
 // /dev/null so that the figure is the conversion's, not the disk's. The
 // reader is timed on a plain 32-bit file and on an RLE8 one whose stream
 // ends at once (every pixel filled as skipped): both pay the same one pass.
+// The dithering is timed on a band of 256 rows of a smooth picture with
+// noise (as photographs have), on one thread and on as many as asked.
 
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <vector>
 
 #include "formats/BMPReader.h"
 #include "formats/BMPWriter.h"
 #include "formats/ColorSurface.h"
+#include "formats/Dither.h"
 #include "formats/RAW.h"
 #include "rtl/File.h"
 
@@ -92,11 +96,37 @@ void Read(benchmark::State& state, const std::vector<std::uint8_t>& file) {
 void ReadPlain32(benchmark::State& state) { Read(state, Plain32()); }
 void ReadEmptyRLE8(benchmark::State& state) { Read(state, EmptyRLE8()); }
 
+void Dithering(benchmark::State& state, formats::Dither method) {
+  constexpr std::int32_t kRows = 256;
+  std::vector<formats::ColorValue> band(std::size_t{kSide} * kRows);
+  std::mt19937 noise(1);
+  for (std::int32_t y = 0; y < kRows; ++y)
+    for (std::int32_t x = 0; x < kSide; ++x) {
+      const auto n = static_cast<unsigned>(noise() % 9);
+      const unsigned r = (x / 16 + n) & 0xFF, g = (y + x / 32 + n) & 0xFF, b = (128 + n) & 0xFF;
+      band[static_cast<std::size_t>(y) * kSide + static_cast<std::size_t>(x)] = formats::MakeColor(r, g, b);
+    }
+  formats::Ditherer dither(method, kSide, {}, static_cast<unsigned>(state.range(0)));
+  std::vector<formats::ColorValue> rows(band.size());
+  std::int32_t y = 0;
+  for (auto _ : state) {
+    rows = band;
+    dither.Rows(rows.data(), kSide, kRows, y);
+    y += kRows;
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kSide * kRows);
+}
+void Ordered(benchmark::State& state) { Dithering(state, formats::Dither::kOrdered); }
+void Diffusion(benchmark::State& state) { Dithering(state, formats::Dither::kDiffusion); }
+
 BENCHMARK(DrawRAW)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveAsRAW)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveAsBMP)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadPlain32)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadEmptyRLE8)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ordered)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Diffusion)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

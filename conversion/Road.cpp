@@ -30,9 +30,10 @@ void RowPipe::Start(formats::PictureSize size, formats::RowAlpha alpha) {
   rowBytes_ = stages_->Packing().RowBytes(size.Width());
   scratch_ = rtl::HeapBlock(4 * static_cast<std::size_t>(size.Width()));
   if (stages_->InBands() && size.Width() > 0) {
-    // About 4 MiB of rows, 8 to 256 of them.
+    // About 2 MiB of rows, 8 to 256 of them: three bands are held (larger
+    // ones took more memory for no more speed).
     rowsBand_ = static_cast<std::int32_t>(
-        std::clamp<std::size_t>((std::size_t{4} << 20) / (4 * static_cast<std::size_t>(size.Width())), 8, 256));
+        std::clamp<std::size_t>((std::size_t{2} << 20) / (4 * static_cast<std::size_t>(size.Width())), 8, 256));
     for (rtl::HeapBlock& band : rows_)
       band = rtl::HeapBlock(4 * static_cast<std::size_t>(size.Width()) * static_cast<std::size_t>(rowsBand_));
   }
@@ -55,33 +56,66 @@ void RowPipe::Packed() {
   }
 }
 
+namespace {
+
+// Runs `task` on a thread of its own, or here and now where no thread is
+// to be had.
+template <class F>
+std::future<void> Started(F task) {
+  try {
+    return std::async(std::launch::async, task);
+  } catch (const std::system_error&) {
+    task();
+    return {};
+  }
+}
+
+}  // namespace
+
 void RowPipe::FlushRows() {
-  // The band before is packed first: its errors run into this one.
-  FinishDithering();
-  const auto width = static_cast<std::size_t>(size_.Width());
-  dithered_ = Dithered{gathering_, rowsFirst_, rowsHeld_};
+  // Three stages a band, each on a thread of its own: the source gathers
+  // a band while the one before is dithered and the one before that is
+  // packed (packed after its dithering on the same thread, a band took as
+  // long as its dithering on three threads). The band before is dithered
+  // first, for its errors run into this one; the band the next gathering
+  // takes is packed first.
+  if (dithering_.valid()) dithering_.get();
+  PackDithered();
   formats::RgbaPixel* rows = Band(gathering_);
   const std::int32_t count = rowsHeld_, first = rowsFirst_;
-  try {
-    dithering_ = std::async(std::launch::async,
-                            [this, rows, width, count, first] { stages_->DitherBand(rows, width, count, first); });
-  } catch (const std::system_error&) {
-    stages_->DitherBand(rows, width, count, first);  // no thread to be had: here and now
-  }
-  gathering_ ^= 1;
+  dithering_ = Started(
+      [this, rows, count, first] { stages_->DitherBand(rows, static_cast<std::size_t>(size_.Width()), count, first); });
+  dithered_ = Dithered{gathering_, first, count};
+  gathering_ = (gathering_ + 1) % kBands;
   rowsHeld_ = 0;
 }
 
-void RowPipe::FinishDithering() {
+void RowPipe::PackDithered() {
+  if (packing_.valid()) packing_.get();
   if (!dithered_) return;
-  if (dithering_.valid()) dithering_.get();
+  // The sink is called by one thread at a time: the packing ones, each
+  // after the one before, and the source's once the last is done.
   const Dithered band = *dithered_;
   dithered_.reset();
-  const auto width = static_cast<std::size_t>(size_.Width());
-  for (std::int32_t k = 0; k < band.count; ++k) {
-    stages_->Pack(Band(band.band) + static_cast<std::size_t>(k) * width, Slot(band.first + k));
-    Packed();
-  }
+  packing_ = Started([this, band] {
+    const auto width = static_cast<std::size_t>(size_.Width());
+    for (std::int32_t k = 0; k < band.count; ++k) {
+      stages_->Pack(Band(band.band) + static_cast<std::size_t>(k) * width, Slot(band.first + k));
+      Packed();
+    }
+  });
+}
+
+bool RowPipe::SinkFailed() noexcept {
+  if (dithering_.valid()) dithering_.wait();
+  if (packing_.valid()) packing_.wait();
+  return sinkFailed_;
+}
+
+void RowPipe::FinishDithering() {
+  if (dithering_.valid()) dithering_.get();
+  PackDithered();
+  if (packing_.valid()) packing_.get();
 }
 
 void RowPipe::Row(std::int32_t y, formats::RgbaPixel* row) {

@@ -59,8 +59,8 @@ class RowPipe {
   void Finish();
 
   // After a fault: whether it was the sink's (the output's) rather than the
-  // source's.
-  bool SinkFailed() const noexcept { return sinkFailed_; }
+  // source's, once the bands on threads of their own are done.
+  bool SinkFailed() noexcept;
 
  private:
   RowSink& sink_;
@@ -75,19 +75,23 @@ class RowPipe {
 
   std::uint8_t* band_ = nullptr;
   std::int32_t held_ = 0;  // rows in the band
-  // A diffusion shared by threads: the rows of one band gathered while
-  // the band before is dithered on threads of its own.
-  rtl::HeapBlock rows_[2];
+  // A diffusion shared by threads: a band of rows gathered, the one before
+  // dithered and the one before that packed, each on a thread of its own.
+  void PackDithered();
+  static constexpr int kBands = 3;
+  rtl::HeapBlock rows_[kBands];
   int gathering_ = 0;  // the band being gathered
   std::int32_t rowsHeld_ = 0, rowsFirst_ = 0, rowsBand_ = 0;
   struct Dithered {
     int band;
     std::int32_t first, count;
   };
-  std::optional<Dithered> dithered_;  // the band being dithered, to be packed when done
+  std::optional<Dithered> dithered_;  // the band being dithered, to be packed once done
   std::int32_t given_ = 0;            // rows so far
   bool sinkFailed_ = false;
-  std::future<void> dithering_;  // last: waited for before the bands go
+  // Last, so that they are waited for before the bands go.
+  std::future<void> packing_;    // the band being packed
+  std::future<void> dithering_;  // the band being dithered
 };
 
 // What gives a picture's rows: each source starts the pipe with its size

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -53,82 +54,115 @@ Ditherer::Ditherer(Dither method, std::int32_t width, const DitherLevels& levels
     }
   }
   if (method_ == Dither::kDiffusion) {
-    constexpr int kWanted = 255 * 16 + 1;
-    picks_.resize(std::size_t{3} * kWanted);
+    constexpr int kTop = 255 * 16;
+    struct Level {
+      int value16;
+      unsigned truncating;
+    };
+    std::vector<Level> nearest(std::size_t{3} * (kTop + 1));
     for (unsigned i = 0; i < 3; ++i) {
       const unsigned bits = levels.bits[i];
-      for (int want16 = 0; want16 < kWanted; ++want16) {
+      for (int want16 = 0; want16 <= kTop; ++want16) {
         const int want = (want16 + 8) >> 4;
         unsigned q = LevelBelow(static_cast<unsigned>(want), bits);
         if (q + 1 < (1u << bits) && 2 * want16 >= 16 * static_cast<int>(LevelValue(q, bits) + LevelValue(q + 1, bits)))
           ++q;
-        picks_[i * kWanted + static_cast<unsigned>(want16)] = {static_cast<std::uint16_t>(16 * LevelValue(q, bits)),
-                                                               static_cast<std::uint8_t>(Truncating(q, bits))};
+        const Level level{16 * static_cast<int>(LevelValue(q, bits)), Truncating(q, bits)};
+        nearest[i * (kTop + 1) + static_cast<unsigned>(want16)] = level;
+        margin_ = std::max(margin_, std::abs(want16 - level.value16));
       }
     }
-    here_.assign(3 * static_cast<std::size_t>(width), 0);
-    next_.assign(here_.size(), 0);
+    // The shares carried into a pixel are of three errors above (3, 5 and
+    // 1 sixteenths) and one before it (7): at most the largest error.
+    span_ = static_cast<std::size_t>(kTop + 1 + 2 * margin_);
+    picks_.resize(3 * span_);
+    rights_.resize(3 * span_);
+    for (unsigned i = 0; i < 3; ++i) {
+      for (std::size_t k = 0; k < span_; ++k) {
+        const int want16 = std::clamp(static_cast<int>(k) - margin_, 0, kTop);
+        const Level level = nearest[i * (kTop + 1) + static_cast<unsigned>(want16)];
+        const int error = want16 - level.value16;
+        picks_[i * span_ + k] = {static_cast<std::int16_t>(error * 3 / 16), static_cast<std::int16_t>(error * 5 / 16),
+                                 static_cast<std::int8_t>(error / 16), static_cast<std::uint8_t>(level.truncating)};
+        rights_[i * span_ + k] = static_cast<std::int16_t>(error * 7 / 16);
+      }
+    }
+    for (std::vector<int>& errors : errors_) errors.assign(static_cast<std::size_t>(std::max(width, 0)), 0);
   }
 }
 
 void Ditherer::Row(ColorValue* row, std::int32_t y) {
   if (method_ == Dither::kOrdered) Ordered(row, y);
-  if (method_ == Dither::kDiffusion) {
-    Diffused(row, here_.data(), next_.data(), nullptr, nullptr);
-    std::swap(here_, next_);
-  }
+  if (method_ == Dither::kDiffusion) Diffused(row, static_cast<std::size_t>(width_), 1, 1);
 }
 
 void Ditherer::Rows(ColorValue* rows, std::size_t stride, std::int32_t count, std::int32_t y) {
-  // A row waits for the one above to be a chunk ahead: too few rows or
-  // pixels leave nothing to share.
-  constexpr std::int32_t kFewestPixels = 512;
-  const auto wanted = static_cast<std::int32_t>(std::min<unsigned>(threads_, static_cast<unsigned>(count)));
-  if (method_ != Dither::kDiffusion || wanted < 2 || width_ < kFewestPixels) {
-    for (std::int32_t i = 0; i < count; ++i) Row(rows + static_cast<std::size_t>(i) * stride, y + i);
+  if (method_ == Dither::kOrdered) {
+    for (std::int32_t i = 0; i < count; ++i) Ordered(rows + static_cast<std::size_t>(i) * stride, y + i);
     return;
   }
-  // Row i takes its errors from errors[i % arrays] and leaves the next
-  // row's in errors[(i + 1) % arrays], arrays being one more than the
-  // threads: the row that writes an array again comes after, on the same
-  // thread, the one that read it. The threads start once their number is
-  // known (some may not be had).
-  std::vector<std::vector<int>> errors(static_cast<std::size_t>(wanted) + 1);
-  // Each row's progress on a cache line of its own, so that one row's
-  // stores do not take the line from under the rows polling theirs.
-  struct alignas(64) Progress {
-    std::atomic<std::int32_t> pixels{0};
-  };
-  std::vector<Progress> done(static_cast<std::size_t>(count));
-  std::atomic<std::int32_t> gate{0};  // the threads sharing the rows, once known
-  const auto work = [&](std::int32_t first) {
-    std::int32_t threads = 0;
-    while ((threads = gate.load(std::memory_order_acquire)) == 0) std::this_thread::yield();
-    const auto arrays = static_cast<std::size_t>(threads) + 1;
-    for (std::int32_t i = first; i < count; i += threads) {
-      const auto at = static_cast<std::size_t>(i);
-      Diffused(rows + at * stride, errors[at % arrays].data(), errors[(at + 1) % arrays].data(),
-               i > 0 ? &done[at - 1].pixels : nullptr, &done[at].pixels);
-    }
-  };
+  // A channel's errors never reach another's: the three are diffused on
+  // threads of their own where there are threads to share, with nothing
+  // to wait for but the end.
+  if (method_ == Dither::kDiffusion) Diffused(rows, stride, count, threads_);
+}
+
+void Ditherer::Diffused(ColorValue* rows, std::size_t stride, std::int32_t count, unsigned threads) {
+  if (count <= 0 || width_ <= 0) return;
+  const auto width = static_cast<std::size_t>(width_);
+  const std::size_t pixels = width * static_cast<std::size_t>(count);
+  levels_.resize(3 * pixels);
+  const auto channel = [&](std::size_t i) { Channel(i, rows, stride, count, levels_.data() + i * pixels); };
   std::vector<std::thread> pool;
-  for (std::int32_t t = 1; t < wanted; ++t) {
+  std::size_t shared = 0;  // channels on threads of their own, from the last
+  for (; shared + 1 < std::min<std::size_t>(threads, 3); ++shared) {
     try {
-      pool.emplace_back(work, t);
+      pool.emplace_back(channel, 2 - shared);
     } catch (const std::system_error&) {
-      break;  // no more threads to be had: the rows are shared by fewer
+      break;  // no more threads to be had: the rest are diffused here in turn
     }
   }
-  const auto threads = static_cast<std::int32_t>(pool.size()) + 1;
-  const auto arrays = static_cast<std::size_t>(threads) + 1;
-  errors.resize(arrays);
-  errors[0] = std::move(here_);
-  for (std::size_t k = 1; k < arrays; ++k) errors[k].resize(errors[0].size());
-  gate.store(threads, std::memory_order_release);
-  work(0);
+  for (std::size_t i = 0; i + shared < 3; ++i) channel(i);
   for (std::thread& t : pool) t.join();
-  here_ = std::move(errors[static_cast<std::size_t>(count) % arrays]);
-  next_.resize(here_.size());
+  const std::uint8_t* reds = levels_.data();
+  const std::uint8_t* greens = reds + pixels;
+  const std::uint8_t* blues = greens + pixels;
+  for (std::int32_t k = 0; k < count; ++k) {
+    ColorValue* row = rows + static_cast<std::size_t>(k) * stride;
+    const std::size_t at = static_cast<std::size_t>(k) * width;
+    for (std::size_t x = 0; x < width; ++x) row[x] = MakeColor(reds[at + x], greens[at + x], blues[at + x]);
+  }
+}
+
+void Ditherer::Channel(std::size_t i, const ColorValue* rows, std::size_t stride, std::int32_t count,
+                       std::uint8_t* levels) {
+  // errors[x]: the error carried into pixel x of this row, until the pixel
+  // after it is done; then into pixel x of the row below. What a pixel
+  // carries right, and what it leaves to the three pixels below, are kept
+  // in registers until they are whole, so that a pixel waits on the one
+  // before only for an add and the lookup of its share.
+  const auto width = static_cast<std::size_t>(width_);
+  int* const errors = errors_[i].data();
+  const auto m = static_cast<std::size_t>(margin_);
+  const Pick* const picks = picks_.data() + i * span_ + m;
+  const std::int16_t* const rights = rights_.data() + i * span_ + m;
+  for (std::int32_t k = 0; k < count; ++k) {
+    const auto* in = reinterpret_cast<const std::uint8_t*>(rows + static_cast<std::size_t>(k) * stride) + i;
+    std::uint8_t* out = levels + static_cast<std::size_t>(k) * width;
+    int right = 0, belowLeft = 0, below = 0;
+    for (std::size_t x = 0; x < width; ++x) {
+      // What the pixel wants, but for the share from the one before: the
+      // one add the next pixel waits for is that share's.
+      const std::ptrdiff_t wants = static_cast<std::ptrdiff_t>(in[4 * x]) * 16 + errors[x];
+      const Pick pick = (picks + wants)[right];
+      right = (rights + wants)[right];
+      if (x > 0) errors[x - 1] = belowLeft + pick.belowLeft;
+      belowLeft = below + pick.below;
+      below = pick.belowRight;
+      out[x] = pick.truncating;
+    }
+    errors[width - 1] = belowLeft;
+  }
 }
 
 void Ditherer::Ordered(ColorValue* row, std::int32_t y) const {
@@ -140,80 +174,6 @@ void Ditherer::Ordered(ColorValue* row, std::int32_t y) const {
     row[x] = MakeColor(table[t * 256 + (c & 0xFFu)], table[(64 + t) * 256 + ((c >> 8) & 0xFFu)],
                        table[(128 + t) * 256 + ((c >> 16) & 0xFFu)]);
   }
-}
-
-namespace {
-
-// A pause in a wait for another thread, easing the processor's pipeline.
-inline void Relax() noexcept {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-// What one channel carries along a row: into the next pixel, and into the
-// two pixels below this one's left and this one.
-struct Carried {
-  int right = 0;
-  int belowLeft = 0;
-  int below = 0;
-};
-
-}  // namespace
-
-void Ditherer::Diffused(ColorValue* row, const int* here, int* next, const std::atomic<std::int32_t>* above,
-                        std::atomic<std::int32_t>* done) const {
-  constexpr std::size_t kWanted = 255 * 16 + 1;
-  constexpr std::size_t kChunk = 128;  // pixels between looks at the row above
-  // here[x] and next[x]: the errors carried into pixel x of this row and
-  // of the next. What a pixel carries right, and what it leaves to the
-  // three pixels below, are kept in registers until they are whole, so
-  // that no pixel waits for a store the one before made; the three
-  // channels are written out, for the processor to run side by side.
-  const Pick* picks = picks_.data();
-  const auto width = static_cast<std::size_t>(width_);
-  Carried red, green, blue;
-  const auto channel = [&](std::size_t x, std::size_t i, unsigned value, Carried& c) __attribute__((always_inline)) {
-    // Errors past black or white are not carried on: they cannot be paid
-    // back.
-    const int want16 = std::clamp(static_cast<int>(value) * 16 + here[3 * x + i] + c.right, 0, 255 * 16);
-    const Pick pick = picks[i * kWanted + static_cast<std::size_t>(want16)];
-    const int error = want16 - static_cast<int>(pick.value16);
-    c.right = error * 7 / 16;
-    if (x > 0) next[3 * (x - 1) + i] = c.belowLeft + error * 3 / 16;
-    c.belowLeft = c.below + error * 5 / 16;
-    c.below = error / 16;
-    return static_cast<std::uint32_t>(pick.truncating);
-  };
-  for (std::size_t x0 = 0; x0 < width; x0 += kChunk) {
-    const std::size_t x1 = std::min(width, x0 + kChunk);
-    // here[x] is whole once the row above has done pixel x + 1 (or the
-    // whole row, its last error stored).
-    if (above != nullptr) {
-      const auto need = static_cast<std::int32_t>(std::min(width, x1 + 1));
-      // A short wait is spun, a longer one given up to the system.
-      for (int spins = 0; above->load(std::memory_order_acquire) < need; ++spins) {
-        if (spins < 2000)
-          Relax();
-        else
-          std::this_thread::yield();
-      }
-    }
-    for (std::size_t x = x0; x < x1; ++x) {
-      const ColorValue c = row[x];
-      const std::uint32_t r = channel(x, 0, c & 0xFFu, red);
-      const std::uint32_t g = channel(x, 1, (c >> 8) & 0xFFu, green);
-      const std::uint32_t b = channel(x, 2, (c >> 16) & 0xFFu, blue);
-      row[x] = MakeColor(r, g, b);
-    }
-    if (done != nullptr && x1 < width) done->store(static_cast<std::int32_t>(x1), std::memory_order_release);
-  }
-  if (width > 0) {
-    next[3 * (width - 1)] = red.belowLeft;
-    next[3 * (width - 1) + 1] = green.belowLeft;
-    next[3 * (width - 1) + 2] = blue.belowLeft;
-  }
-  if (done != nullptr) done->store(static_cast<std::int32_t>(width), std::memory_order_release);
 }
 
 std::optional<Dither> DitherNamed(const std::string& name) {

@@ -7,7 +7,6 @@
 // levels short. Deterministic: the same picture always gives the same
 // levels.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -50,32 +49,46 @@ class Ditherer {
   // Row y of the picture, `width` pixels (the top bytes not read, left 0).
   void Row(ColorValue* row, std::int32_t y);
   // Rows y .. y + count - 1, `stride` values apart, the next ones of the
-  // picture: with diffusion on several threads, each row a pixel chunk
-  // behind the one above it, the bytes those of Row for each in turn.
+  // picture: with diffusion on up to three threads (a channel each), the
+  // bytes those of Row for each in turn.
   void Rows(ColorValue* rows, std::size_t stride, std::int32_t count, std::int32_t y);
 
  private:
   void Ordered(ColorValue* row, std::int32_t y) const;
-  // One row's diffusion from the errors `here` carried into it, leaving
-  // those for the row below in `next`; where `above` is given, each chunk
-  // of pixels waits until the row above has done the pixels it needs, and
-  // `done` says how far this one has got.
-  void Diffused(ColorValue* row, const int* here, int* next, const std::atomic<std::int32_t>* above,
-                std::atomic<std::int32_t>* done) const;
+  // Diffuses `count` rows, `stride` values apart, on up to `threads`
+  // threads, one channel to a thread.
+  void Diffused(ColorValue* rows, std::size_t stride, std::int32_t count, unsigned threads);
+  // Diffuses channel i (0 red, 1 green, 2 blue) of the rows, each row's
+  // values that truncate to the levels picked left at `levels`, `width`
+  // bytes a row.
+  void Channel(std::size_t i, const ColorValue* rows, std::size_t stride, std::int32_t count, std::uint8_t* levels);
 
   Dither method_;
   std::int32_t width_;
   // Ordered: for each channel, threshold and value, the value that
   // truncates to the level picked.
   std::vector<std::uint8_t> ordered_;
-  // Diffusion: for each channel and wanted value in 16ths (0 to 255 x 16),
-  // the level's value in 16ths and the value that truncates to it.
+  // Diffusion: for each channel and wanted value in 16ths, the value that
+  // truncates to the level picked and the shares of its error carried on
+  // (the error being whole 16ths: what the pixel wanted, held within 0 to
+  // 255 x 16, less the level's value). The table reaches `margin_` 16ths
+  // past either end, where it repeats its end's pick, so that the clamp
+  // costs a pixel nothing: the shares a pixel is given never pass the
+  // largest error.
+  // The share to the next pixel, which that pixel waits for, has a table
+  // of its own: small enough to stay in the nearest cache.
   struct Pick {
-    std::uint16_t value16;
+    std::int16_t belowLeft;  // 3/16, below the one before
+    std::int16_t below;      // 5/16, below this one
+    std::int8_t belowRight;  // 1/16, below the next one
     std::uint8_t truncating;
   };
   std::vector<Pick> picks_;
-  std::vector<int> here_, next_;  // errors in 16ths for this row and the next
+  std::vector<std::int16_t> rights_;  // 7/16, to the next pixel
+  int margin_ = 0;
+  std::size_t span_ = 0;              // entries for one channel
+  std::vector<int> errors_[3];        // each channel's errors in 16ths, carried down
+  std::vector<std::uint8_t> levels_;  // the values picked, a channel at a time
   unsigned threads_;
 };
 

@@ -88,7 +88,9 @@ RowStages::RowStages(std::int32_t width, RowAlpha alpha, ColorValue background, 
       dither_(packing.kind == RowPacking::Kind::kRAW ? dither : Dither::kNone),
       packing_(packing),
       threads_(threads),
-      ditherer_(dither_, width, LevelsOf(packing), threads) {}
+      // In bands, one thread is the source's, which gives the next band
+      // meanwhile.
+      ditherer_(dither_, width, LevelsOf(packing), threads > 1 ? threads - 1 : 1) {}
 
 void RowStages::Prepare(RgbaPixel* row) const {
   if (alpha_ != RowAlpha::kNone) CompositeRow(row, width_, alpha_, background_);

@@ -85,10 +85,10 @@ class RowStages {
   // Row y of the picture, changed in place, packed at `dst`.
   void Run(std::int32_t y, RgbaPixel* row, std::uint8_t* dst);
 
-  // Where diffusion is shared by several threads, rows go in bands: each
-  // row laid over the background (Prepare), a band of the picture's next
-  // rows dithered together (DitherBand), then each packed (Pack).
-  bool InBands() const noexcept { return dither_ == Dither::kDiffusion && threads_ > 1; }
+  // Where dithering has threads to share, rows go in bands: each row laid
+  // over the background (Prepare), a band of the picture's next rows
+  // dithered together (DitherBand), then each packed (Pack).
+  bool InBands() const noexcept { return dither_ != Dither::kNone && threads_ > 1; }
   void Prepare(RgbaPixel* row) const;
   void DitherBand(RgbaPixel* rows, std::size_t stride, std::int32_t count, std::int32_t y);
   void Pack(const RgbaPixel* row, std::uint8_t* dst) const { PackRow(packing_, row, width_, dst); }
