@@ -216,7 +216,7 @@ Options ParseOptions(int argc, const char* const* argv) {
     } else if (arg == "--from" || arg.rfind("--from=", 0) == 0) {
       const std::string type = arg == "--from" ? value() : arg.substr(7);
       const auto named = conversion::TypeNamed(type);
-      if (!named) throw UsageError{"--from takes bmp, raw, png, jpeg, gif, webp, tiff or pnm, not " + type};
+      if (!named) throw UsageError{"--from takes " + conversion::TypeNames() + ", not " + type};
       o.from = named;
     } else if (arg == "--to" || arg.rfind("--to=", 0) == 0) {
       const std::string type = arg == "--to" ? value() : arg.substr(5);

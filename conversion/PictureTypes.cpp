@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "rtl/Errors.h"
 #include "rtl/FileNames.h"
@@ -11,56 +12,105 @@
 namespace conversion {
 namespace {
 
-struct Extension {
-  const char* text;  // upper case, without the dot
+bool StartsWith(const std::uint8_t* data, std::size_t size, std::size_t at, const char* text) {
+  const std::size_t n = std::strlen(text);
+  return size >= at + n && std::memcmp(data + at, text, n) == 0;
+}
+
+// What the converter knows of a type: one row each, in the enum's order
+// (the extensions in the order the refusal of other names lists them).
+struct TypeRow {
   PictureType type;
+  const char* name;
+  std::array<const char*, 4> extensions;                      // upper case, without the dot; the unused ones null
+  bool (*holds)(const std::uint8_t* data, std::size_t size);  // its signature; null: it has none
 };
 
-constexpr std::array kExtensions{
-    Extension{"BMP", PictureType::kBMP},   Extension{"RAW", PictureType::kRAW},   Extension{"PNG", PictureType::kPNG},
-    Extension{"JPG", PictureType::kJPEG},  Extension{"JPEG", PictureType::kJPEG}, Extension{"GIF", PictureType::kGIF},
-    Extension{"WEBP", PictureType::kWebP}, Extension{"TIF", PictureType::kTIFF},  Extension{"TIFF", PictureType::kTIFF},
-    Extension{"PBM", PictureType::kPNM},   Extension{"PGM", PictureType::kPNM},   Extension{"PPM", PictureType::kPNM},
-    Extension{"PNM", PictureType::kPNM}};
+constexpr std::array kTypeRows{
+    TypeRow{PictureType::kBMP,
+            "BMP",
+            {"BMP"},
+            [](const std::uint8_t* d, std::size_t n) { return StartsWith(d, n, 0, "BM"); }},
+    TypeRow{PictureType::kRAW, "RAW", {"RAW"}, nullptr},
+    TypeRow{PictureType::kPNG,
+            "PNG",
+            {"PNG"},
+            [](const std::uint8_t* d, std::size_t n) { return StartsWith(d, n, 0, "\x89PNG\r\n\x1a\n"); }},
+    TypeRow{PictureType::kJPEG,
+            "JPEG",
+            {"JPG", "JPEG"},
+            [](const std::uint8_t* d, std::size_t n) { return StartsWith(d, n, 0, "\xFF\xD8\xFF"); }},
+    TypeRow{PictureType::kGIF,
+            "GIF",
+            {"GIF"},
+            [](const std::uint8_t* d, std::size_t n) {
+              return StartsWith(d, n, 0, "GIF87a") || StartsWith(d, n, 0, "GIF89a");
+            }},
+    TypeRow{PictureType::kWebP,
+            "WebP",
+            {"WEBP"},
+            [](const std::uint8_t* d, std::size_t n) {
+              return StartsWith(d, n, 0, "RIFF") && StartsWith(d, n, 8, "WEBP");
+            }},
+    // Classic TIFF and BigTIFF, in either byte order.
+    TypeRow{PictureType::kTIFF,
+            "TIFF",
+            {"TIF", "TIFF"},
+            [](const std::uint8_t* d, std::size_t n) {
+              return n >= 4 && ((d[0] == 'I' && d[1] == 'I' && (d[2] == 42 || d[2] == 43) && d[3] == 0) ||
+                                (d[0] == 'M' && d[1] == 'M' && d[2] == 0 && (d[3] == 42 || d[3] == 43)));
+            }},
+    TypeRow{PictureType::kPNM,
+            "PNM",
+            {"PBM", "PGM", "PPM", "PNM"},
+            [](const std::uint8_t* d, std::size_t n) { return n >= 2 && d[0] == 'P' && d[1] >= '1' && d[1] <= '6'; }},
+};
+
+constexpr bool InEnumOrder() {
+  for (std::size_t i = 0; i < kTypeRows.size(); ++i)
+    if (static_cast<std::size_t>(kTypeRows[i].type) != i || kPictureTypes[i] != kTypeRows[i].type) return false;
+  return kTypeRows.size() == std::size(kPictureTypes);
+}
+static_assert(InEnumOrder(), "one row a type, in the enum's order");
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
 
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 std::optional<PictureType> TypeOfExtension(const std::string& upper) {
-  for (const Extension& e : kExtensions)
-    if (upper == e.text) return e.type;
+  for (const TypeRow& row : kTypeRows)
+    for (const char* e : row.extensions)
+      if (e != nullptr && upper == e) return row.type;
   return std::nullopt;
 }
 
-bool StartsWith(const std::uint8_t* data, std::size_t size, std::size_t at, const char* text) {
-  const std::size_t n = std::strlen(text);
-  return size >= at + n && std::memcmp(data + at, text, n) == 0;
+// "a, b or c".
+std::string Listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " or " : ", ";
+    text += items[i];
+  }
+  return text;
 }
 
 }  // namespace
 
 const char* TypeName(PictureType type) {
-  switch (type) {
-    case PictureType::kBMP:
-      return "BMP";
-    case PictureType::kRAW:
-      return "RAW";
-    case PictureType::kPNG:
-      return "PNG";
-    case PictureType::kJPEG:
-      return "JPEG";
-    case PictureType::kGIF:
-      return "GIF";
-    case PictureType::kWebP:
-      return "WebP";
-    case PictureType::kTIFF:
-      return "TIFF";
-    case PictureType::kPNM:
-      return "PNM";
-  }
-  return "?";
+  const auto i = static_cast<std::size_t>(type);
+  return i < kTypeRows.size() ? kTypeRows[i].name : "?";
+}
+
+std::string TypeNames() {
+  std::vector<std::string> names;
+  for (const TypeRow& row : kTypeRows) names.push_back(Lower(row.name));
+  return Listed(names);
 }
 
 std::optional<PictureType> TypeOfName(const std::string& path) {
@@ -75,16 +125,8 @@ std::optional<PictureType> TypeNamed(const std::string& name) {
 }
 
 std::optional<PictureType> TypeOfContent(const std::uint8_t* data, std::size_t size) {
-  if (StartsWith(data, size, 0, "BM")) return PictureType::kBMP;
-  if (StartsWith(data, size, 0, "\x89PNG\r\n\x1a\n")) return PictureType::kPNG;
-  if (StartsWith(data, size, 0, "\xFF\xD8\xFF")) return PictureType::kJPEG;
-  if (StartsWith(data, size, 0, "GIF87a") || StartsWith(data, size, 0, "GIF89a")) return PictureType::kGIF;
-  if (StartsWith(data, size, 0, "RIFF") && StartsWith(data, size, 8, "WEBP")) return PictureType::kWebP;
-  // Classic TIFF and BigTIFF, in either byte order.
-  if (size >= 4 && ((data[0] == 'I' && data[1] == 'I' && (data[2] == 42 || data[2] == 43) && data[3] == 0) ||
-                    (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && (data[3] == 42 || data[3] == 43))))
-    return PictureType::kTIFF;
-  if (size >= 2 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6') return PictureType::kPNM;
+  for (const TypeRow& row : kTypeRows)
+    if (row.holds != nullptr && row.holds(data, size)) return row.type;
   return std::nullopt;
 }
 
@@ -117,9 +159,12 @@ void CheckStreamContentMatches(const std::string& stream, PictureType type, cons
 }
 
 std::string NameRefusal(const std::string& path) {
-  return "The file " + rtl::FileNamePart(path) +
-         " is not a picture the converter reads: its name must end in .bmp, .raw, .png, .jpg, .jpeg, .gif, .webp, "
-         ".tif, .tiff, .pbm, .pgm, .ppm or .pnm";
+  std::vector<std::string> endings;
+  for (const TypeRow& row : kTypeRows)
+    for (const char* e : row.extensions)
+      if (e != nullptr) endings.push_back("." + Lower(e));
+  return "The file " + rtl::FileNamePart(path) + " is not a picture the converter reads: its name must end in " +
+         Listed(endings);
 }
 
 void RefuseName(const std::string& path) { throw rtl::Error(NameRefusal(path)); }

@@ -32,6 +32,9 @@ constexpr bool IsLibraryDecoded(PictureType type) { return type != PictureType::
 
 // "BMP", "RAW", "PNG", "JPEG", "GIF", "WebP", "TIFF" or "PNM".
 const char* TypeName(PictureType type);
+// Every type's name in lower case, as --from takes them: "bmp, raw, ... or
+// pnm".
+std::string TypeNames();
 
 // The type a file name's extension names, in any letter case (.bmp, .raw,
 // .png, .jpg/.jpeg, .gif, .webp, .tif/.tiff, .pbm/.pgm/.ppm/.pnm); nullopt

@@ -8,25 +8,29 @@ namespace conversion::codecs {
 
 namespace {
 
+// The library decoders: one row each.
+struct DecoderRow {
+  PictureType type;
+  Decoded (*decode)(PictureSource& in, const DecodeFor& wanted);
+  bool fromAStream;  // reads its file in order, once: standard input can be read as it decodes
+};
+
+constexpr DecoderRow kDecoders[] = {
+    {PictureType::kPNG, DecodePNG, true},    {PictureType::kJPEG, DecodeJPEG, false},
+    {PictureType::kGIF, DecodeGIF, true},    {PictureType::kWebP, DecodeWebP, false},
+    {PictureType::kTIFF, DecodeTIFF, false}, {PictureType::kPNM, DecodePNM, true},
+};
+
+const DecoderRow* DecoderOf(PictureType type) {
+  for (const DecoderRow& row : kDecoders)
+    if (row.type == type) return &row;
+  return nullptr;
+}
+
 Decoded DecodeType(PictureType type, PictureSource& in, const DecodeFor& wanted) {
-  switch (type) {
-    case PictureType::kPNG:
-      return DecodePNG(in, wanted);
-    case PictureType::kJPEG:
-      return DecodeJPEG(in, wanted);
-    case PictureType::kGIF:
-      return DecodeGIF(in, wanted);
-    case PictureType::kWebP:
-      return DecodeWebP(in, wanted);
-    case PictureType::kTIFF:
-      return DecodeTIFF(in, wanted);
-    case PictureType::kPNM:
-      return DecodePNM(in, wanted);
-    case PictureType::kBMP:
-    case PictureType::kRAW:
-      break;
-  }
-  RefuseDecoding(TypeName(type), "not a type a library decodes");
+  const DecoderRow* row = DecoderOf(type);
+  if (row == nullptr) RefuseDecoding(TypeName(type), "not a type a library decodes");
+  return row->decode(in, wanted);
 }
 
 // A file that could not be read is refused for that, not for the end of
@@ -51,7 +55,8 @@ LibraryWordsOrColours WordsOrColours(Decoded& picture, formats::ColorValue backg
 }  // namespace
 
 bool DecodesFromAStream(PictureType type) {
-  return type == PictureType::kPNG || type == PictureType::kGIF || type == PictureType::kPNM;
+  const DecoderRow* row = DecoderOf(type);
+  return row != nullptr && row->fromAStream;
 }
 
 LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t* data, std::size_t size,
