@@ -162,7 +162,7 @@ std::string NameRefusal(const std::string& path) {
   std::vector<std::string> endings;
   for (const TypeRow& row : kTypeRows)
     for (const char* e : row.extensions)
-      if (e != nullptr) endings.push_back("." + Lower(e));
+      if (e != nullptr) endings.push_back(Lower(std::string(".") + e));
   return "The file " + rtl::FileNamePart(path) + " is not a picture the converter reads: its name must end in " +
          Listed(endings);
 }
