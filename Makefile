@@ -56,7 +56,7 @@ test-sanitize: deps build-sanitize
 # ThreadSanitizer.
 test-thread: deps build-thread
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-	  ctest --output-on-failure -j$(JOBS) -R 'BandWriter|WholeRead|SaveGroup|DiffusionOnThreads|ConvertTool'
+	  ctest --output-on-failure -j$(JOBS) -R 'BandWriter|WholeRead|SaveGroup|Worker|DiffusionOnThreads|ConvertTool'
 
 # Fuzzes the probe, the BMP reader and the RAW drawing loop for FUZZ_SECONDS,
 # from the kept corpus (tests/fuzz/corpus, where new finds and crashes go;

@@ -36,6 +36,8 @@ void RowPipe::Start(formats::PictureSize size, formats::RowAlpha alpha) {
         std::clamp<std::size_t>((std::size_t{2} << 20) / (4 * static_cast<std::size_t>(size.Width())), 8, 256));
     for (rtl::HeapBlock& band : rows_)
       band = rtl::HeapBlock(4 * static_cast<std::size_t>(size.Width()) * static_cast<std::size_t>(rowsBand_));
+    packing_.emplace();
+    dithering_.emplace();
   }
 }
 
@@ -56,22 +58,6 @@ void RowPipe::Packed() {
   }
 }
 
-namespace {
-
-// Runs `task` on a thread of its own, or here and now where no thread is
-// to be had.
-template <class F>
-std::future<void> Started(F task) {
-  try {
-    return std::async(std::launch::async, task);
-  } catch (const std::system_error&) {
-    task();
-    return {};
-  }
-}
-
-}  // namespace
-
 void RowPipe::FlushRows() {
   // Three stages a band, each on a thread of its own: the source gathers
   // a band while the one before is dithered and the one before that is
@@ -79,11 +65,11 @@ void RowPipe::FlushRows() {
   // long as its dithering on three threads). The band before is dithered
   // first, for its errors run into this one; the band the next gathering
   // takes is packed first.
-  if (dithering_.valid()) dithering_.get();
+  dithering_->Wait();
   PackDithered();
   formats::RgbaPixel* rows = Band(gathering_);
   const std::int32_t count = rowsHeld_, first = rowsFirst_;
-  dithering_ = Started(
+  dithering_->Post(
       [this, rows, count, first] { stages_->DitherBand(rows, static_cast<std::size_t>(size_.Width()), count, first); });
   dithered_ = Dithered{gathering_, first, count};
   gathering_ = (gathering_ + 1) % kBands;
@@ -91,13 +77,13 @@ void RowPipe::FlushRows() {
 }
 
 void RowPipe::PackDithered() {
-  if (packing_.valid()) packing_.get();
+  packing_->Wait();
   if (!dithered_) return;
   // The sink is called by one thread at a time: the packing ones, each
   // after the one before, and the source's once the last is done.
   const Dithered band = *dithered_;
   dithered_.reset();
-  packing_ = Started([this, band] {
+  packing_->Post([this, band] {
     const auto width = static_cast<std::size_t>(size_.Width());
     for (std::int32_t k = 0; k < band.count; ++k) {
       stages_->Pack(Band(band.band) + static_cast<std::size_t>(k) * width, Slot(band.first + k));
@@ -107,15 +93,16 @@ void RowPipe::PackDithered() {
 }
 
 bool RowPipe::SinkFailed() noexcept {
-  if (dithering_.valid()) dithering_.wait();
-  if (packing_.valid()) packing_.wait();
+  if (dithering_) dithering_->Settle();
+  if (packing_) packing_->Settle();
   return sinkFailed_;
 }
 
 void RowPipe::FinishDithering() {
-  if (dithering_.valid()) dithering_.get();
+  if (!dithering_) return;
+  dithering_->Wait();
   PackDithered();
-  if (packing_.valid()) packing_.get();
+  packing_->Wait();
 }
 
 void RowPipe::Row(std::int32_t y, formats::RgbaPixel* row) {

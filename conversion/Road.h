@@ -7,7 +7,6 @@
 // packs it into the sink's band.
 
 #include <cstdint>
-#include <future>
 #include <optional>
 
 #include "conversion/RowSinks.h"
@@ -16,6 +15,7 @@
 #include "formats/PictureSize.h"
 #include "formats/RowStages.h"
 #include "rtl/HeapBlock.h"
+#include "rtl/Worker.h"
 
 namespace conversion {
 
@@ -89,9 +89,10 @@ class RowPipe {
   std::optional<Dithered> dithered_;  // the band being dithered, to be packed once done
   std::int32_t given_ = 0;            // rows so far
   bool sinkFailed_ = false;
-  // Last, so that they are waited for before the bands go.
-  std::future<void> packing_;    // the band being packed
-  std::future<void> dithering_;  // the band being dithered
+  // Last, so that they are waited for before the bands go; made only for
+  // a picture dithered in bands.
+  std::optional<rtl::Worker> packing_;    // packs a band
+  std::optional<rtl::Worker> dithering_;  // dithers a band
 };
 
 // What gives a picture's rows: each source starts the pipe with its size

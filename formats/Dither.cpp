@@ -3,10 +3,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "rtl/Worker.h"
 
 namespace formats {
 namespace {
@@ -107,23 +112,65 @@ void Ditherer::Rows(ColorValue* rows, std::size_t stride, std::int32_t count, st
   if (method_ == Dither::kDiffusion) Diffused(rows, stride, count, threads_);
 }
 
+// The threads that diffuse the last channels of each band, kept for the
+// whole picture (as the stages' threads are: rtl/Worker.h).
+struct Ditherer::Crew {
+  std::atomic<std::uint32_t> round{0};  // one more for each band, and to stop
+  std::atomic<std::uint32_t> busy{0};   // threads still on the band
+  std::atomic<bool> stop{false};
+  std::function<void(std::size_t)> work;  // diffuses channel i of the band; set before the round starts
+  std::vector<std::thread> threads;
+
+  void Run(std::size_t channel) {
+    std::uint32_t seen = 0;
+    for (;;) {
+      seen = rtl::WaitForChange(round, seen);
+      if (stop.load(std::memory_order_acquire)) return;
+      work(channel);
+      if (busy.fetch_sub(1, std::memory_order_acq_rel) == 1) busy.notify_one();
+    }
+  }
+
+  ~Crew() {
+    stop.store(true, std::memory_order_release);
+    round.fetch_add(1, std::memory_order_release);
+    round.notify_all();
+    for (std::thread& t : threads) t.join();
+  }
+};
+
+Ditherer::~Ditherer() = default;
+
 void Ditherer::Diffused(ColorValue* rows, std::size_t stride, std::int32_t count, unsigned threads) {
   if (count <= 0 || width_ <= 0) return;
   const auto width = static_cast<std::size_t>(width_);
   const std::size_t pixels = width * static_cast<std::size_t>(count);
   levels_.resize(3 * pixels);
-  const auto channel = [&](std::size_t i) { Channel(i, rows, stride, count, levels_.data() + i * pixels); };
-  std::vector<std::thread> pool;
-  std::size_t shared = 0;  // channels on threads of their own, from the last
-  for (; shared + 1 < std::min<std::size_t>(threads, 3); ++shared) {
-    try {
-      pool.emplace_back(channel, 2 - shared);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the rest are diffused here in turn
+  const auto channel = [this, rows, stride, count, pixels](std::size_t i) {
+    Channel(i, rows, stride, count, levels_.data() + i * pixels);
+  };
+  if (threads > 1 && !crew_) {
+    crew_ = std::make_unique<Crew>();
+    for (std::size_t i = 2; i > 0 && crew_->threads.size() + 1 < std::min<std::size_t>(threads, 3); --i) {
+      try {
+        crew_->threads.emplace_back([crew = crew_.get(), i] { crew->Run(i); });
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: the rest are diffused here in turn
+      }
     }
   }
+  // Channels from the last are the crew's; the rest are diffused here.
+  const std::size_t shared = threads > 1 ? crew_->threads.size() : 0;
+  if (shared > 0) {
+    crew_->work = channel;
+    crew_->busy.store(static_cast<std::uint32_t>(shared), std::memory_order_relaxed);
+    crew_->round.fetch_add(1, std::memory_order_release);
+    crew_->round.notify_all();
+  }
   for (std::size_t i = 0; i + shared < 3; ++i) channel(i);
-  for (std::thread& t : pool) t.join();
+  if (shared > 0)
+    for (std::uint32_t left = crew_->busy.load(std::memory_order_acquire); left != 0;)
+      left = rtl::WaitForChange(crew_->busy, left);
   const std::uint8_t* reds = levels_.data();
   const std::uint8_t* greens = reds + pixels;
   const std::uint8_t* blues = greens + pixels;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ class Ditherer {
   // `threads`: how many may share the diffusion of a band of rows (1: the
   // caller's alone).
   Ditherer(Dither method, std::int32_t width, const DitherLevels& levels = {}, unsigned threads = 1);
+  ~Ditherer();
+  Ditherer(Ditherer&&) noexcept = default;
+  Ditherer& operator=(Ditherer&&) noexcept = default;
   // Row y of the picture, `width` pixels (the top bytes not read, left 0).
   void Row(ColorValue* row, std::int32_t y);
   // Rows y .. y + count - 1, `stride` values apart, the next ones of the
@@ -89,6 +93,8 @@ class Ditherer {
   std::size_t span_ = 0;              // entries for one channel
   std::vector<int> errors_[3];        // each channel's errors in 16ths, carried down
   std::vector<std::uint8_t> levels_;  // the values picked, a channel at a time
+  struct Crew;
+  std::unique_ptr<Crew> crew_;  // made at the first band shared
   unsigned threads_;
 };
 

@@ -848,9 +848,17 @@ TEST(ConvertTool, StreamedDecodingFaultsNameTheInput) {
   const Bytes png = ReadBytes(dir / "whole.png");
   WriteBytes(dir / "cut.png", Bytes(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() * 3 / 4)));
   WriteBytes(dir / "cut.RAW", {'o', 'l', 'd'});
-  EXPECT_EQ(RunTool(dir.Path(), "-q cut.png"), 1);
-  EXPECT_EQ(Text(dir / "err.txt"), "cut.png: The PNG picture cannot be read: the file ends before the picture does.\n");
-  EXPECT_EQ(ReadBytes(dir / "cut.RAW"), (Bytes{'o', 'l', 'd'}));
+  // Dithered, the bands before are on threads of their own when the input
+  // or the output fails.
+  for (const std::string dither : {"none", "ordered", "diffusion"}) {
+    SCOPED_TRACE(dither);
+    EXPECT_EQ(RunTool(dir.Path(), "-q --dither " + dither + " cut.png"), 1);
+    EXPECT_EQ(Text(dir / "err.txt"),
+              "cut.png: The PNG picture cannot be read: the file ends before the picture does.\n");
+    EXPECT_EQ(ReadBytes(dir / "cut.RAW"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(RunTool(dir.Path(), "-q --dither " + dither + " -o /dev/full whole.png"), 1);
+    EXPECT_EQ(Text(dir / "err.txt"), "/dev/full: Disk full.\n");
+  }
   EXPECT_EQ(Listing(dir.Path()),
             (std::set<std::string>{"bad.bmp", "in.raw", "whole.png", "cut.png", "cut.RAW", "out.txt", "err.txt"}));
 }
