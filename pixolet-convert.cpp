@@ -79,6 +79,10 @@ int Run(int argc, char** argv) {
     std::fputs(cli::Usage().c_str(), stdout);
     return WithOutputWritten(0);
   }
+  if (options.formats) {
+    std::fputs(cli::FormatsTable().c_str(), stdout);
+    return WithOutputWritten(0);
+  }
   if (options.version) {
     std::puts(kVersion);
     return WithOutputWritten(0);

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include "formats/CArray.h"
 #include "formats/PictureSize.h"
 #include "formats/PixelFormats.h"
+#include "formats/RowStages.h"
 #include "rtl/FileNames.h"
 
 namespace cli {
@@ -70,11 +72,11 @@ namespace {
 
 const char* const kUsageBeforeLayouts =
     "usage: pixolet-convert [-s WIDTHxHEIGHT] [-o OUTPUT | -d FOLDER] [--to TYPE]\n"
-    "                       [--layout NAME] [--dither METHOD] [--background RRGGBB]\n"
-    "                       [--c-array] [--name NAME] [--max-pixels N] [-j N] [-q]\n"
-    "                       [--] FILE...\n"
+    "                       [--format NAME | --layout NAME] [--dither METHOD]\n"
+    "                       [--background RRGGBB] [--c-array] [--name NAME]\n"
+    "                       [--max-pixels N] [-j N] [-q] [--] FILE...\n"
     "       pixolet-convert --from TYPE [options] -o OUTPUT -\n"
-    "       pixolet-convert --help | --version\n" PIX_WHAT
+    "       pixolet-convert --formats | --help | --version\n" PIX_WHAT
     "named as FILE with the output type's extension, beside FILE or in FOLDER.\n" PIX_BUILD_NOTE
     "\n"
     "  -s WIDTHxHEIGHT  the size of the RAW inputs, in pixels\n"
@@ -84,8 +86,8 @@ const char* const kUsageBeforeLayouts =
     "                   the colour that transparent pixels are laid over, in hex\n"
     "                   (default: 000000, black); --background ffffff for white\n";
 const char* const kUsageAfterLayouts =
-    "  --dither METHOD  dither RAW outputs: none (the default: each pixel cut to\n"
-    "                   5-6-5 bits, as the window does), ordered or diffusion\n"
+    "  --dither METHOD  dither RAW outputs: none (the default: each channel cut to\n"
+    "                   the format's bits, as the window does), ordered or diffusion\n"
     "  --c-array        write each output as a C header, NAME.h, of the RAW bytes\n"
     "                   (as an -o ending in .h does)\n"
     "  --name NAME      the header's array name (default: from the output's name)\n"
@@ -94,6 +96,8 @@ const char* const kUsageAfterLayouts =
     "  -j N             convert on N threads (default: one per core)\n"
     "  -q               print nothing but errors\n"
     "  --               every argument after it is a FILE\n"
+    "  --formats        print each pixel format's bits, the bytes of a pure red\n"
+    "                   pixel and who takes it, and exit\n"
     "  --help           print this help and exit\n"
     "  --version        print the version and exit\n"
     "\n"
@@ -102,10 +106,10 @@ const char* const kUsageAfterLayouts =
     "\n"
     "Exit status: 0 when every output was written, 1 when any failed, 2 for a usage error.\n";
 
-// The --layout entry, from the pixel-format table: each name and its note,
-// wrapped as the help's other entries are.
+// The --format entry, from the pixel-format table: each name and its note,
+// wrapped as the help's other entries are; then --layout's.
 std::string LayoutEntry() {
-  std::string text = "the words of RAW inputs and outputs:";
+  std::string text = "the pixels of RAW inputs and outputs:";
   for (std::size_t i = 0; i < formats::kPixelFormats.size(); ++i) {
     const formats::PixelFormat& f = formats::kPixelFormats[i];
     text += i == 0 ? " " : i + 1 == formats::kPixelFormats.size() ? " or " : ", ";
@@ -113,7 +117,7 @@ std::string LayoutEntry() {
     if (*f.note != '\0') text += std::string(" (") + f.note + ")";
   }
   constexpr std::size_t kIndent = 19, kWidth = 80;
-  std::string entry = "  --layout NAME    ", line;
+  std::string entry = "  --format NAME    ", line;
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t end = std::min(text.find(' ', at), text.size());
@@ -125,10 +129,35 @@ std::string LayoutEntry() {
     line += (line.empty() ? "" : " ") + word;
     at = end + 1;
   }
-  return entry + line + "\n";
+  return entry + line + "\n" +
+         "  --layout NAME    the same, for the 5-6-5 names: " + formats::PixelFormatNames(" or ", true) + "\n";
 }
 
 }  // namespace
+
+std::string FormatsTable() {
+  // The bytes a pure red pixel is written as show each format's order.
+  std::string table = "format     bits  red pixel  taken by\n";
+  for (const formats::PixelFormat& f : formats::kPixelFormats) {
+    formats::RowPacking packing;
+    packing.layout = f.layout;
+    const formats::ColorValue pixel = formats::MakeColor(255, 0, 0);
+    alignas(4) std::uint8_t red[8] = {};
+    formats::PackRow(packing, &pixel, 1, red);
+    std::string bytes;
+    for (std::size_t i = 0; i < f.RowBytes(1); ++i) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%s%02X", i == 0 ? "" : " ", red[i]);
+      bytes += hex;
+    }
+    char line[64];
+    std::snprintf(line, sizeof line, "%-10s %4u  %-9s  ", f.name, static_cast<unsigned>(f.bits), bytes.c_str());
+    table += line + std::string(f.users) + "\n";
+  }
+  return table;
+}
+
+namespace {}  // namespace
 
 const std::string& Usage() {
   static const std::string usage = kUsageBeforeLayouts + LayoutEntry() + kUsageAfterLayouts;
@@ -186,10 +215,18 @@ Options ParseOptions(int argc, const char* const* argv) {
     } else if (arg == "-d") {
       o.folder = value();
       if (o.folder->empty()) throw UsageError{"-d needs a folder, not an empty name"};
+    } else if (arg == "--formats") {
+      o.formats = true;
+    } else if (arg == "--format" || arg.rfind("--format=", 0) == 0) {
+      const std::string name = arg == "--format" ? value() : arg.substr(9);
+      const auto layout = formats::RAWLayoutNamed(name);
+      if (!layout) throw UsageError{"--format takes one of " + formats::PixelFormatNames() + ", not " + name};
+      o.layout = *layout;
     } else if (arg == "--layout" || arg.rfind("--layout=", 0) == 0) {
       const std::string name = arg == "--layout" ? value() : arg.substr(9);
       const auto layout = formats::RAWLayoutNamed(name);
-      if (!layout) throw UsageError{"--layout takes one of " + formats::PixelFormatNames() + ", not " + name};
+      if (!layout || !formats::FormatOf(*layout).Is565())
+        throw UsageError{"--layout takes one of " + formats::PixelFormatNames(", ", true) + ", not " + name};
       o.layout = *layout;
     } else if (arg == "--dither" || arg.rfind("--dither=", 0) == 0) {
       const std::string name = arg == "--dither" ? value() : arg.substr(9);
@@ -238,7 +275,7 @@ Options ParseOptions(int argc, const char* const* argv) {
       throw UsageError{"unknown option " + arg};
     }
   }
-  if (o.help || o.version) return o;
+  if (o.help || o.version || o.formats) return o;
   if (o.files.empty()) throw UsageError{"no FILE to convert"};
   if (o.output && o.folder) throw UsageError{"-o and -d cannot be given together"};
   if (o.output && o.files.size() != 1) throw UsageError{"-o names the output of a single FILE"};

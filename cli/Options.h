@@ -26,13 +26,13 @@ struct Options {
   std::optional<conversion::PictureType> to;               // --to: what RAW inputs are written as (BMP or PNG)
   formats::ColorValue background = 0;                      // --background: what transparent pixels are laid over
   formats::Dither dither = formats::Dither::kNone;         // --dither: of RAW outputs
-  formats::RAWLayout layout = formats::kDefaultRAWLayout;  // --layout: of RAW inputs and outputs
+  formats::RAWLayout layout = formats::kDefaultRAWLayout;  // --format (or --layout): of RAW inputs and outputs
   bool cArray = false;                                     // --c-array: outputs are C headers
   std::optional<std::string> arrayName;                    // --name: the headers' array name
   std::optional<std::uint64_t> maxPixels;                  // --max-pixels: the most a picture may have
   unsigned jobs = 0;                                       // -j: threads; 0 for one per core
   bool quiet = false;                                      // -q
-  bool help = false, version = false;
+  bool help = false, version = false, formats = false;
   std::vector<std::string> files;
 };
 
@@ -44,8 +44,9 @@ struct UsageError {
 
 // The options whose value may come as the next argument, which ParseOptions
 // takes as that value whatever it holds.
-inline constexpr std::string_view kOptionsWithValues[] = {
-    "-s", "-o", "-d", "-j", "--layout", "--dither", "--name", "--from", "--to", "--background", "--max-pixels"};
+inline constexpr std::string_view kOptionsWithValues[] = {"-s",       "-o",       "-d",           "-j",
+                                                          "--format", "--layout", "--dither",     "--name",
+                                                          "--from",   "--to",     "--background", "--max-pixels"};
 
 // Reads argv[1..]; raises UsageError.
 Options ParseOptions(int argc, const char* const* argv);
@@ -55,5 +56,7 @@ bool WritesHeaders(const Options& options);
 
 // The text --help prints.
 const std::string& Usage();
+// The table --formats prints.
+std::string FormatsTable();
 
 }  // namespace cli

@@ -16,7 +16,16 @@
 namespace formats {
 
 // A RAW file's pixel format, by its row in the table below.
-enum class RAWLayout { kRGB565BE, kRGB565LE, kBGR565BE, kBGR565LE };
+enum class RAWLayout {
+  kRGB565BE,
+  kRGB565LE,
+  kBGR565BE,
+  kBGR565LE,
+  kRGB444BE,
+  kRGB444LE,
+  kRGB555BE,
+  kRGB555LE,
+};
 
 // How a row's pixels lie in its bytes.
 enum class Packing {
@@ -25,8 +34,8 @@ enum class Packing {
   kPlanes,        // each channel a plane of its own
 };
 
-// One channel of a pixel: which ('r', 'g', 'b', 'a', or 'y' for grey) and
-// how many bits it takes.
+// One channel of a pixel: which ('r', 'g', 'b', 'a', 'y' for grey, or 'x'
+// for bits always 0) and how many bits it takes.
 struct ChannelBits {
   char channel;
   std::uint8_t bits;
@@ -34,8 +43,9 @@ struct ChannelBits {
 
 struct PixelFormat {
   RAWLayout layout;
-  const char* name;   // as --layout takes it
+  const char* name;   // as --format takes it
   const char* note;   // the help's words beside the name, or ""
+  const char* users;  // who takes it, for --formats and the manual
   std::uint8_t bits;  // a pixel
   std::uint8_t channelCount;
   std::array<ChannelBits, 4> channels;  // from the high bits down
@@ -53,27 +63,90 @@ struct PixelFormat {
       if (channels[i].channel == channel) return channels[i].bits;
     return 0;
   }
+  // Whether it is one of the 5-6-5 words, the names --layout takes.
+  constexpr bool Is565() const {
+    return bits == 16 && channelCount == 3 && BitsOf('r') == 5 && BitsOf('g') == 6 && BitsOf('b') == 5;
+  }
   // The bytes of a row of `width` pixels.
   constexpr std::size_t RowBytes(std::size_t width) const { return (width * bits + 7) / 8; }
 };
 
-inline constexpr std::array<PixelFormat, 4> kPixelFormats{{
+// The words' layouts were checked against their consumers' documentation:
+// the panel controllers (ILI9341, ST7735, ST7789) take 5-6-5 words high
+// byte first on their serial bus, and their BGR order by a bit of the
+// memory access control register; little-endian processors hold uint16_t
+// words low byte first, as a GUI library's RGB565 buffers are.
+inline constexpr std::array<PixelFormat, 8> kPixelFormats{{
     {RAWLayout::kRGB565BE,
      "rgb565be",
      "the default",
+     "SPI and parallel panels (ILI9341, ST7735, ST7789), high byte first",
      16,
      3,
      {{{'r', 5}, {'g', 6}, {'b', 5}}},
      true,
      Packing::kWholeBytes},
-    {RAWLayout::kRGB565LE, "rgb565le", "", 16, 3, {{{'r', 5}, {'g', 6}, {'b', 5}}}, false, Packing::kWholeBytes},
-    {RAWLayout::kBGR565BE, "bgr565be", "", 16, 3, {{{'b', 5}, {'g', 6}, {'r', 5}}}, true, Packing::kWholeBytes},
-    {RAWLayout::kBGR565LE,
-     "bgr565le",
-     "blue in the high bits",
+    {RAWLayout::kRGB565LE,
+     "rgb565le",
+     "",
+     "uint16_t arrays on little-endian processors; a GUI library's RGB565 buffers",
+     16,
+     3,
+     {{{'r', 5}, {'g', 6}, {'b', 5}}},
+     false,
+     Packing::kWholeBytes},
+    {RAWLayout::kBGR565BE,
+     "bgr565be",
+     "",
+     "panels set to BGR order (the controller's BGR bit), high byte first",
      16,
      3,
      {{{'b', 5}, {'g', 6}, {'r', 5}}},
+     true,
+     Packing::kWholeBytes},
+    {RAWLayout::kBGR565LE,
+     "bgr565le",
+     "blue in the high bits",
+     "BGR panels fed from uint16_t arrays on little-endian processors",
+     16,
+     3,
+     {{{'b', 5}, {'g', 6}, {'r', 5}}},
+     false,
+     Packing::kWholeBytes},
+    {RAWLayout::kRGB444BE,
+     "rgb444be",
+     "",
+     "12-bit colour in a 16-bit word, the top four bits 0, high byte first",
+     16,
+     4,
+     {{{'x', 4}, {'r', 4}, {'g', 4}, {'b', 4}}},
+     true,
+     Packing::kWholeBytes},
+    {RAWLayout::kRGB444LE,
+     "rgb444le",
+     "",
+     "12-bit colour in uint16_t words on little-endian processors",
+     16,
+     4,
+     {{{'x', 4}, {'r', 4}, {'g', 4}, {'b', 4}}},
+     false,
+     Packing::kWholeBytes},
+    {RAWLayout::kRGB555BE,
+     "rgb555be",
+     "",
+     "15-bit colour, the top bit 0, high byte first",
+     16,
+     4,
+     {{{'x', 1}, {'r', 5}, {'g', 5}, {'b', 5}}},
+     true,
+     Packing::kWholeBytes},
+    {RAWLayout::kRGB555LE,
+     "rgb555le",
+     "",
+     "15-bit colour in uint16_t words on little-endian processors (X1R5G5B5)",
+     16,
+     4,
+     {{{'x', 1}, {'r', 5}, {'g', 5}, {'b', 5}}},
      false,
      Packing::kWholeBytes},
 }};
@@ -85,9 +158,9 @@ constexpr const PixelFormat& FormatOf(RAWLayout layout) {
   return kPixelFormats[0];
 }
 
-// Every format's name joined: "rgb565be, rgb565le, bgr565be, bgr565le", or
-// with `last` before the last one ("rgb565be, rgb565le, bgr565be or
-// bgr565le").
-std::string PixelFormatNames(std::string_view last = ", ");
+// Every format's name joined: "rgb565be, rgb565le, ...", or with `last`
+// before the last one ("rgb565be, ... or rgb555le"); only the 5-6-5 ones
+// where `only565` says.
+std::string PixelFormatNames(std::string_view last = ", ", bool only565 = false);
 
 }  // namespace formats

@@ -49,18 +49,31 @@ constexpr unsigned WordShift(const PixelFormat& f, std::size_t i) {
 template <RAWLayout L, std::size_t I>
 constexpr ColorValue ChannelFromWord(std::uint32_t w) {
   constexpr ChannelBits ch = FormatOf(L).channels[I];
-  if constexpr (ch.channel == 'a') {
+  if constexpr (ch.channel == 'a' || ch.channel == 'x') {
     return 0;
   } else {
     constexpr unsigned shift = WordShift(FormatOf(L), I);
-    return (((w >> shift) & ((1u << ch.bits) - 1)) << (8 - ch.bits)) << ChannelShift(ch.channel);
+    const std::uint32_t level = (w >> shift) & ((1u << ch.bits) - 1);
+    // The 5-6-5 words read back as the window reads them, each level
+    // shifted up (31 -> 248); the others with their bits repeated to fill
+    // the byte (15 -> 255), so that their white is white.
+    if constexpr (FormatOf(L).Is565()) {
+      return (level << (8 - ch.bits)) << ChannelShift(ch.channel);
+    } else {
+      std::uint32_t byte = 0;
+      for (int at = 8 - ch.bits; at > -static_cast<int>(ch.bits); at -= ch.bits)
+        byte |= at >= 0 ? level << at : level >> -at;
+      return byte << ChannelShift(ch.channel);
+    }
   }
 }
 template <RAWLayout L, std::size_t I>
 constexpr std::uint32_t ChannelToWord(ColorValue c) {
   constexpr ChannelBits ch = FormatOf(L).channels[I];
   constexpr unsigned shift = WordShift(FormatOf(L), I);
-  if constexpr (ch.channel == 'a') {
+  if constexpr (ch.channel == 'x') {
+    return 0;
+  } else if constexpr (ch.channel == 'a') {
     return ((1u << ch.bits) - 1) << shift;  // opaque
   } else {
     return (((c >> ChannelShift(ch.channel)) & 0xFFu) >> (8 - ch.bits)) << shift;

@@ -48,8 +48,7 @@ void Worker::Post(std::function<void()> task) {
 
 void Worker::Settle() noexcept {
   const std::uint32_t posted = posted_.load(std::memory_order_relaxed);
-  for (std::uint32_t done = done_.load(std::memory_order_acquire); done != posted;)
-    done = WaitForChange(done_, done);
+  for (std::uint32_t done = done_.load(std::memory_order_acquire); done != posted;) done = WaitForChange(done_, done);
 }
 
 void Worker::Wait() {

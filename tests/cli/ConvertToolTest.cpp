@@ -433,12 +433,46 @@ TEST(ConvertTool, RAWInputsInEveryLayout) {
     const char* line;
   } usage[] = {
       {"--layout swap be.BMP", "--layout takes one of rgb565be, rgb565le, bgr565be, bgr565le, not swap"},
+      {"--layout rgb444be be.BMP", "--layout takes one of rgb565be, rgb565le, bgr565be, bgr565le, not rgb444be"},
+      {"--format rgb565 be.BMP",
+       "--format takes one of rgb565be, rgb565le, bgr565be, bgr565le, rgb444be, rgb444le, rgb555be, rgb555le, not "
+       "rgb565"},
       {"--name 1st --c-array be.BMP",
        "--name takes a C name (a letter, then letters, digits or _; no keyword or name of <stdint.h>), not 1st"},
       {"--name logo be.BMP", "--name names the array of a C header: give --c-array, or an -o ending in .h"},
       {"--c-array -o x.raw be.BMP", "-o x.raw names a picture file, but --c-array writes a C header"},
   };
   for (const auto& c : usage) ExpectUsageError(dir, c.args, c.line);
+}
+
+// Every word a format can hold, read as RAW and written as a PNG and as a
+// BMP, comes back as the same word from either: the read-back and the cut
+// of each channel meet exactly, in every format of the table.
+TEST(ConvertTool, EveryFormatsWordsComeBackThroughPngAndBMP) {
+  TempDir dir;
+  for (const formats::PixelFormat& f : formats::kPixelFormats) {
+    SCOPED_TRACE(f.name);
+    // The bits always 0 stay 0: the words are the others' every value.
+    unsigned used = 0;
+    for (std::size_t i = 0; i < f.channelCount; ++i)
+      if (f.channels[i].channel != 'x') used += f.channels[i].bits;
+    Bytes raw;
+    for (std::uint32_t v = 0; v < (1u << used); ++v) {
+      const auto word = static_cast<std::uint16_t>(v);
+      if (f.bigEndian)
+        raw.insert(raw.end(), {static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)});
+      else
+        raw.insert(raw.end(), {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8)});
+    }
+    WriteBytes(dir / "all.raw", raw);
+    const std::string size = "-s 256x" + std::to_string((1u << used) / 256) + " --format " + f.name;
+    ASSERT_EQ(RunTool(dir.Path(), "-q " + size + " --to png -o all.png all.raw"), 0);
+    ASSERT_EQ(RunTool(dir.Path(), "-q " + size + " -o all.bmp all.raw"), 0);
+    for (const char* back : {"all.png", "all.bmp"}) {
+      ASSERT_EQ(RunTool(dir.Path(), std::string("-q --format ") + f.name + " -o back.raw " + back), 0);
+      EXPECT_EQ(ReadBytes(dir / "back.raw"), raw) << back;
+    }
+  }
 }
 
 // Progress counts files finished, so it never goes backwards, on any

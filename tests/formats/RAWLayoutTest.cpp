@@ -50,13 +50,58 @@ TEST(RAWLayout, EachLayoutsBytesWorkedOutByHand) {
     formats::DrawRAW(c.bytes.data(), c.bytes.size(), 4, 1, back, c.layout);
     for (std::int32_t x = 0; x < 4; ++x) EXPECT_EQ(back.Pixel(x, 0), colours[x]) << x;
   }
-  // Every format of the table has its bytes worked out here.
+  // Every 5-6-5 format of the table has its bytes worked out here.
   for (const formats::PixelFormat& f : formats::kPixelFormats)
-    EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&f](const auto& c) { return c.layout == f.layout; }))
-        << f.name;
+    EXPECT_TRUE(!f.Is565() || std::any_of(std::begin(cases), std::end(cases), [&f](const auto& c) {
+      return c.layout == f.layout;
+    })) << f.name;
   EXPECT_EQ(formats::RAWLayoutNamed("BGR565LE"), RAWLayout::kBGR565LE);
   EXPECT_EQ(formats::RAWLayoutNamed("rgb565"), std::nullopt);
   EXPECT_EQ(formats::RAWLayoutNamed("swap"), std::nullopt);
+}
+
+// The other formats on pure red, green, blue and white, and on a colour
+// whose channels' levels differ (red 0x12, green 0x34, blue 0x56, cut to
+// each channel's bits), as written and as read back (their levels' bits
+// repeated through the byte).
+TEST(PixelFormats, TheOtherFormatsBytesWorkedOutByHand) {
+  const formats::ColorValue colours[5] = {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0x563412};
+  const struct {
+    RAWLayout layout;
+    std::array<std::uint8_t, 10> bytes;
+    std::array<formats::ColorValue, 5> back;
+  } cases[] = {
+      // 0000 RRRR GGGG BBBB: the colour's levels 1, 3, 5.
+      {RAWLayout::kRGB444BE,
+       {0x0F, 0x00, 0x00, 0xF0, 0x00, 0x0F, 0x0F, 0xFF, 0x01, 0x35},
+       {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0x553311}},
+      {RAWLayout::kRGB444LE,
+       {0x00, 0x0F, 0xF0, 0x00, 0x0F, 0x00, 0xFF, 0x0F, 0x35, 0x01},
+       {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0x553311}},
+      // 0 RRRRR GGGGG BBBBB: the colour's levels 2, 6, 10.
+      {RAWLayout::kRGB555BE,
+       {0x7C, 0x00, 0x03, 0xE0, 0x00, 0x1F, 0x7F, 0xFF, 0x08, 0xCA},
+       {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0x523110}},
+      {RAWLayout::kRGB555LE,
+       {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0xFF, 0x7F, 0xCA, 0x08},
+       {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0x523110}},
+  };
+  formats::ColorSurface picture(5, 1);
+  for (std::int32_t x = 0; x < 5; ++x) picture.SetPixel(x, 0, colours[x]);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(formats::RAWLayoutName(c.layout));
+    const rtl::HeapBlock raw = formats::EncodeRAWBlock(5, 1, picture, c.layout);
+    ASSERT_EQ(raw.Size(), 10u);
+    EXPECT_EQ(std::vector<std::uint8_t>(raw.Data(), raw.Data() + 10),
+              std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
+    formats::ColorSurface back(5, 1);
+    formats::DrawRAW(c.bytes.data(), c.bytes.size(), 5, 1, back, c.layout);
+    for (std::int32_t x = 0; x < 5; ++x) EXPECT_EQ(back.Pixel(x, 0), c.back[static_cast<std::size_t>(x)]) << x;
+  }
+  for (const formats::PixelFormat& f : formats::kPixelFormats)
+    EXPECT_TRUE(f.Is565() ||
+                std::any_of(std::begin(cases), std::end(cases), [&f](const auto& c) { return c.layout == f.layout; }))
+        << f.name;
 }
 
 TEST(CArray, NamesFromFileStems) {
