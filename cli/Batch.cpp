@@ -55,8 +55,9 @@ void OpenInput(const Options& options, const PlannedFile& file, Input& in) {
   const std::string& path = file.outcome.input;
   const PictureType type = file.type;
   const std::int32_t width = options.width.value_or(0), height = options.height.value_or(0);
-  // A picture held whole may be held as RAW words where nothing dithers it.
-  const bool words = options.dither == formats::Dither::kNone;
+  // A picture held whole may be held as RAW words where nothing dithers it
+  // and the format keeps no alpha (the words have none).
+  const bool words = options.dither == formats::Dither::kNone && !formats::FormatOf(options.layout).HasAlpha();
   if (path != kStandardStream) {
     in.file = rtl::File::OpenRead(path);
     const std::int64_t size = in.file->Size();

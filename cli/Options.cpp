@@ -141,7 +141,7 @@ std::string FormatsTable() {
   for (const formats::PixelFormat& f : formats::kPixelFormats) {
     formats::RowPacking packing;
     packing.layout = f.layout;
-    const formats::ColorValue pixel = formats::MakeColor(255, 0, 0);
+    const formats::ColorValue pixel = formats::MakeColor(255, 0, 0) | 0xFF000000u;  // opaque
     alignas(4) std::uint8_t red[8] = {};
     formats::PackRow(packing, &pixel, 1, red);
     std::string bytes;

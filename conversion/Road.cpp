@@ -24,7 +24,10 @@ auto IntoSink(bool& failed, F&& f) {
 
 void RowPipe::Start(formats::PictureSize size, formats::RowAlpha alpha) {
   size_ = size;
-  IntoSink(sinkFailed_, [&] { sink_.Begin(size); });
+  IntoSink(sinkFailed_, [&] {
+    sink_.TakeAlpha(alpha);
+    sink_.Begin(size);
+  });
   stages_.emplace(size.Width(), alpha, settings_.background, settings_.dither, sink_.Packing(), settings_.threads);
   if (stages_->NeedsRowOrder() && sink_.BottomUp()) throw std::logic_error("diffused rows must be written top down");
   rowBytes_ = stages_->Packing().RowBytes(size.Width());

@@ -64,21 +64,23 @@ class BufferedSink : public RowSink {
   std::uint8_t* Next() override { return band_.Data(); }
 
  protected:
+  formats::RowPacking packing_;
   void MakeBand(formats::PictureSize size) {
     SizeBands(size);
     band_ = rtl::HeapBlock(static_cast<std::size_t>(bandRows_) * rowBytes_);
   }
   rtl::HeapBlock band_;
-
- private:
-  formats::RowPacking packing_;
 };
 
 class PngSink final : public BufferedSink {
  public:
   explicit PngSink(rtl::ByteSink& out) : BufferedSink({formats::RowPacking::Kind::kRgb}), out_(out) {}
+  // Rows with alpha (a RAW format's that keeps it) make an RGBA PNG.
+  void TakeAlpha(formats::RowAlpha alpha) override {
+    if (alpha != formats::RowAlpha::kNone) packing_.kind = formats::RowPacking::Kind::kRgba;
+  }
   void Begin(formats::PictureSize size) override {
-    png_.emplace(size.Width(), size.Height(), out_);
+    png_.emplace(size.Width(), size.Height(), out_, packing_.kind == formats::RowPacking::Kind::kRgba);
     MakeBand(size);
   }
   void Put(std::int32_t rows) override {

@@ -26,6 +26,9 @@ class RowSink {
   virtual formats::RowPacking Packing() const = 0;
   virtual bool BottomUp() const { return false; }
 
+  // Once, before Begin: how the rows' alpha is to be read. A sink that can
+  // keep alpha (a PNG) packs it from then on where the rows have it.
+  virtual void TakeAlpha(formats::RowAlpha) {}
   // Once, before any row: writes what comes before them.
   virtual void Begin(formats::PictureSize size) = 0;
   // The rows a band holds (1 at least; known after Begin).

@@ -39,13 +39,18 @@ void ForEachRow(const RowPipe& pipe, std::int32_t first, std::int32_t count, F f
   for (std::int32_t i = 0; i < count; ++i) f(pipe.BottomUp() ? first + count - 1 - i : first + i);
 }
 
+// A RAW format with alpha gives it straight.
+formats::RowAlpha RAWAlpha(formats::RAWLayout layout) {
+  return formats::FormatOf(layout).HasAlpha() ? formats::RowAlpha::kStraight : formats::RowAlpha::kNone;
+}
+
 class RAWFile final : public RowSource {
  public:
   RAWFile(rtl::File& in, formats::PictureSize size, formats::RAWLayout layout)
       : in_(in), size_(size), layout_(layout) {}
 
   void Run(RowPipe& pipe) override {
-    pipe.Start(size_, formats::RowAlpha::kNone);
+    pipe.Start(size_, RAWAlpha(layout_));
     if (!pipe.HasPixels()) return;
     const std::int32_t width = size_.Width();
     const auto rowBytes = 2 * static_cast<std::size_t>(width);
@@ -257,7 +262,7 @@ void RAWStreamRows::Run(RowPipe& pipe) {
     RAWPictureSize(bytes_, width_, height_);
     throw;
   }
-  pipe.Start(*size, formats::RowAlpha::kNone);
+  pipe.Start(*size, RAWAlpha(layout_));
   if (!pipe.HasPixels()) return Drain();
   const auto rowBytes = 2 * static_cast<std::size_t>(width_);
   const std::int32_t bandRows = formats::BandRows(rowBytes, height_);

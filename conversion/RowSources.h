@@ -80,7 +80,11 @@ class SurfaceRows final : public RowSource {
   SurfaceRows(formats::PictureSize size, const S& surface) : size_(size), surface_(surface) {}
 
   void Run(RowPipe& pipe) override {
-    pipe.Start(size_, formats::RowAlpha::kNone);
+    // A RAW file's words in a format with alpha carry it, straight.
+    formats::RowAlpha alpha = formats::RowAlpha::kNone;
+    if constexpr (requires { surface_.HasAlpha(); })
+      if (surface_.HasAlpha()) alpha = formats::RowAlpha::kStraight;
+    pipe.Start(size_, alpha);
     if (!pipe.HasPixels()) return;
     const std::int32_t width = size_.Width(), height = size_.Height();
     const bool fromRows = formats::PictureInRows(surface_, width, height);

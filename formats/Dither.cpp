@@ -177,7 +177,8 @@ void Ditherer::Diffused(ColorValue* rows, std::size_t stride, std::int32_t count
   for (std::int32_t k = 0; k < count; ++k) {
     ColorValue* row = rows + static_cast<std::size_t>(k) * stride;
     const std::size_t at = static_cast<std::size_t>(k) * width;
-    for (std::size_t x = 0; x < width; ++x) row[x] = MakeColor(reds[at + x], greens[at + x], blues[at + x]);
+    for (std::size_t x = 0; x < width; ++x)
+      row[x] = MakeColor(reds[at + x], greens[at + x], blues[at + x]) | (row[x] & 0xFF000000u);
   }
 }
 
@@ -219,7 +220,8 @@ void Ditherer::Ordered(ColorValue* row, std::int32_t y) const {
     const std::size_t t = thresholds[static_cast<std::size_t>(x & 7)];
     const ColorValue c = row[x];
     row[x] = MakeColor(table[t * 256 + (c & 0xFFu)], table[(64 + t) * 256 + ((c >> 8) & 0xFFu)],
-                       table[(128 + t) * 256 + ((c >> 16) & 0xFFu)]);
+                       table[(128 + t) * 256 + ((c >> 16) & 0xFFu)]) |
+             (c & 0xFF000000u);  // alpha, for a format that keeps it
   }
 }
 

@@ -34,6 +34,8 @@ class RAWFileSurface final {
 
   std::int32_t Width() const noexcept { return picture_.Width(); }
   std::int32_t Height() const noexcept { return picture_.Height(); }
+  // Whether its words carry alpha (in the colour values' top bytes).
+  bool HasAlpha() const noexcept { return FormatOf(layout_).HasAlpha(); }
 
   // Outside the picture a read gives white with every bit set, as on the
   // owned surfaces.

@@ -25,6 +25,10 @@ enum class RAWLayout {
   kRGB444LE,
   kRGB555BE,
   kRGB555LE,
+  kARGB4444BE,
+  kARGB4444LE,
+  kARGB1555BE,
+  kARGB1555LE,
 };
 
 // How a row's pixels lie in its bytes.
@@ -76,7 +80,7 @@ struct PixelFormat {
 // byte first on their serial bus, and their BGR order by a bit of the
 // memory access control register; little-endian processors hold uint16_t
 // words low byte first, as a GUI library's RGB565 buffers are.
-inline constexpr std::array<PixelFormat, 8> kPixelFormats{{
+inline constexpr std::array<PixelFormat, 12> kPixelFormats{{
     {RAWLayout::kRGB565BE,
      "rgb565be",
      "the default",
@@ -147,6 +151,42 @@ inline constexpr std::array<PixelFormat, 8> kPixelFormats{{
      16,
      4,
      {{{'x', 1}, {'r', 5}, {'g', 5}, {'b', 5}}},
+     false,
+     Packing::kWholeBytes},
+    {RAWLayout::kARGB4444BE,
+     "argb4444be",
+     "",
+     "colour with 4-bit alpha in a 16-bit word, high byte first",
+     16,
+     4,
+     {{{'a', 4}, {'r', 4}, {'g', 4}, {'b', 4}}},
+     true,
+     Packing::kWholeBytes},
+    {RAWLayout::kARGB4444LE,
+     "argb4444le",
+     "",
+     "a GUI library's ARGB4444 images (uint16_t words on little-endian processors)",
+     16,
+     4,
+     {{{'a', 4}, {'r', 4}, {'g', 4}, {'b', 4}}},
+     false,
+     Packing::kWholeBytes},
+    {RAWLayout::kARGB1555BE,
+     "argb1555be",
+     "",
+     "15-bit colour with a 1-bit alpha, high byte first",
+     16,
+     4,
+     {{{'a', 1}, {'r', 5}, {'g', 5}, {'b', 5}}},
+     true,
+     Packing::kWholeBytes},
+    {RAWLayout::kARGB1555LE,
+     "argb1555le",
+     "",
+     "a GUI library's ARGB1555 images (uint16_t words on little-endian processors)",
+     16,
+     4,
+     {{{'a', 1}, {'r', 5}, {'g', 5}, {'b', 5}}},
      false,
      Packing::kWholeBytes},
 }};

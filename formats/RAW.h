@@ -32,8 +32,10 @@ void CheckRAWBlock(std::size_t size, std::int32_t width, std::int32_t height, st
 
 namespace detail {
 
-// The bit of a colour value where channel 'r', 'g' or 'b' starts.
-constexpr unsigned ChannelShift(char channel) { return channel == 'r' ? 0 : channel == 'g' ? 8 : 16; }
+// The bit of a colour value where channel 'r', 'g', 'b' or 'a' starts.
+constexpr unsigned ChannelShift(char channel) {
+  return channel == 'r' ? 0 : channel == 'g' ? 8 : channel == 'b' ? 16 : 24;
+}
 
 // The bit of a word of format f where channel i's bits start: the
 // channels after it lie below.
@@ -49,7 +51,7 @@ constexpr unsigned WordShift(const PixelFormat& f, std::size_t i) {
 template <RAWLayout L, std::size_t I>
 constexpr ColorValue ChannelFromWord(std::uint32_t w) {
   constexpr ChannelBits ch = FormatOf(L).channels[I];
-  if constexpr (ch.channel == 'a' || ch.channel == 'x') {
+  if constexpr (ch.channel == 'x') {
     return 0;
   } else {
     constexpr unsigned shift = WordShift(FormatOf(L), I);
@@ -57,6 +59,7 @@ constexpr ColorValue ChannelFromWord(std::uint32_t w) {
     // The 5-6-5 words read back as the window reads them, each level
     // shifted up (31 -> 248); the others with their bits repeated to fill
     // the byte (15 -> 255), so that their white is white.
+    // (Alpha too: a 1-bit alpha of 1 is opaque, 255.)
     if constexpr (FormatOf(L).Is565()) {
       return (level << (8 - ch.bits)) << ChannelShift(ch.channel);
     } else {
@@ -74,7 +77,7 @@ constexpr std::uint32_t ChannelToWord(ColorValue c) {
   if constexpr (ch.channel == 'x') {
     return 0;
   } else if constexpr (ch.channel == 'a') {
-    return ((1u << ch.bits) - 1) << shift;  // opaque
+    return ((c >> 24) >> (8 - ch.bits)) << shift;  // the top byte: what the stages left there
   } else {
     return (((c >> ChannelShift(ch.channel)) & 0xFFu) >> (8 - ch.bits)) << shift;
   }

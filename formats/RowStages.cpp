@@ -34,10 +34,28 @@ void CompositeRow(RgbaPixel* row, std::int32_t width, RowAlpha alpha, ColorValue
   }
 }
 
+void StraightAlphaRow(RgbaPixel* row, std::int32_t width, RowAlpha alpha) {
+  if (alpha == RowAlpha::kNone) {
+    for (std::int32_t x = 0; x < width; ++x) row[x] |= 0xFF000000u;
+    return;
+  }
+  if (alpha != RowAlpha::kPremultiplied) return;
+  for (std::int32_t x = 0; x < width; ++x) {
+    const std::uint32_t a = row[x] >> 24;
+    if (a == 255) continue;
+    // Each channel back to the nearest straight level, c x 255 / a, at most 255.
+    const auto straight = [a](std::uint32_t c) {
+      return a == 0 ? 0 : std::min<std::uint32_t>(255, (c * 255 + a / 2) / a);
+    };
+    row[x] = MakeColor(straight(RedOf(row[x])), straight(GreenOf(row[x])), straight(BlueOf(row[x]))) | (a << 24);
+  }
+}
+
 std::size_t RowPacking::RowBytes(std::int32_t width) const {
   const auto w = static_cast<std::size_t>(width);
   switch (kind) {
     case Kind::kBMP:
+    case Kind::kRgba:
       return 4 * w;
     case Kind::kRgb:
       return 3 * w;
@@ -67,6 +85,14 @@ void PackRow(const RowPacking& packing, const ColorValue* row, std::int32_t widt
         dst[2] = static_cast<std::uint8_t>(BlueOf(row[x]));
       }
       return;
+    case RowPacking::Kind::kRgba:
+      for (std::int32_t x = 0; x < width; ++x, dst += 4) {
+        dst[0] = static_cast<std::uint8_t>(RedOf(row[x]));
+        dst[1] = static_cast<std::uint8_t>(GreenOf(row[x]));
+        dst[2] = static_cast<std::uint8_t>(BlueOf(row[x]));
+        dst[3] = static_cast<std::uint8_t>(row[x] >> 24);
+      }
+      return;
   }
 }
 
@@ -93,7 +119,10 @@ RowStages::RowStages(std::int32_t width, RowAlpha alpha, ColorValue background, 
       ditherer_(dither_, width, LevelsOf(packing), threads > 1 ? threads - 1 : 1) {}
 
 void RowStages::Prepare(RgbaPixel* row) const {
-  if (alpha_ != RowAlpha::kNone) CompositeRow(row, width_, alpha_, background_);
+  if (packing_.KeepsAlpha())
+    StraightAlphaRow(row, width_, alpha_);
+  else if (alpha_ != RowAlpha::kNone)
+    CompositeRow(row, width_, alpha_, background_);
 }
 
 void RowStages::DitherBand(RgbaPixel* rows, std::size_t stride, std::int32_t count, std::int32_t y) {
@@ -101,7 +130,7 @@ void RowStages::DitherBand(RgbaPixel* rows, std::size_t stride, std::int32_t cou
 }
 
 void RowStages::Run(std::int32_t y, RgbaPixel* row, std::uint8_t* dst) {
-  if (alpha_ != RowAlpha::kNone) CompositeRow(row, width_, alpha_, background_);
+  Prepare(row);
   if (dither_ != Dither::kNone) ditherer_.Row(row, y);
   PackRow(packing_, row, width_, dst);
 }

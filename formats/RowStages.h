@@ -2,7 +2,8 @@
 #pragma once
 // The stages every conversion's rows go through, chosen once per picture:
 // lay transparent pixels over the background (only where the output has
-// no alpha), dither to the output's levels, and pack into the output's
+// no alpha; where it has, the alpha is made straight), dither to the
+// output's levels, and pack into the output's
 // form. A row is one pixel type throughout: red, green, blue and alpha
 // bytes in memory order, read as a word 0xAABBGGRR (a colour value with
 // alpha in its top byte).
@@ -53,18 +54,27 @@ inline ColorValue Composited(const std::uint8_t* px, RowAlpha alpha, ColorValue 
 void CompositeRow(RgbaPixel* row, std::int32_t width, RowAlpha alpha, ColorValue background);
 
 // The forms rows are packed into: a RAW pixel format, a 32-bit BMP's pixel
-// words (blue, green, red, 0), or red, green and blue bytes (a PNG's rows).
+// words (blue, green, red, 0), or red, green and blue bytes, with alpha
+// after them or not (a PNG's rows).
 struct RowPacking {
-  enum class Kind { kRAW, kBMP, kRgb };
+  enum class Kind { kRAW, kBMP, kRgb, kRgba };
   Kind kind = Kind::kRAW;
   RAWLayout layout = kDefaultRAWLayout;  // for kRAW
 
   std::size_t RowBytes(std::int32_t width) const;
+  // Whether the packed pixels keep alpha: the rows are then never laid
+  // over the background.
+  bool KeepsAlpha() const { return kind == Kind::kRgba || (kind == Kind::kRAW && FormatOf(layout).HasAlpha()); }
   bool operator==(const RowPacking&) const = default;
 };
 
-// Packs a row of `width` colour values (the top bytes not read) at `dst`,
-// which is aligned for the packing's words.
+// Makes every alpha of a row straight (not premultiplied), the colour of a
+// wholly transparent pixel 0 where it was premultiplied; opaque where the
+// row has none.
+void StraightAlphaRow(RgbaPixel* row, std::int32_t width, RowAlpha alpha);
+
+// Packs a row of `width` colour values (the top bytes read only where the
+// packing keeps alpha) at `dst`, which is aligned for the packing's words.
 void PackRow(const RowPacking& packing, const ColorValue* row, std::int32_t width, std::uint8_t* dst);
 
 // The stages of one picture's rows.
@@ -76,7 +86,10 @@ class RowStages {
 
   // Whether the rows are only packed: a source with a loop of its own from
   // its bytes to the packing's may use it instead.
-  bool PackOnly() const noexcept { return alpha_ == RowAlpha::kNone && dither_ == Dither::kNone; }
+  // (Not where alpha is kept: those loops leave it out.)
+  bool PackOnly() const noexcept {
+    return alpha_ == RowAlpha::kNone && dither_ == Dither::kNone && !packing_.KeepsAlpha();
+  }
   // Whether the rows must come top down, each once (diffusion carries
   // errors down).
   bool NeedsRowOrder() const noexcept { return dither_ == Dither::kDiffusion; }

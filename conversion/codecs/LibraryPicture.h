@@ -74,11 +74,12 @@ std::optional<LibraryWordsOrColours> DecodeLibraryPictureRows(PictureType type, 
 // down: the header when made, each row as it is given, the end by Finish.
 class PngWriter {
  public:
-  PngWriter(std::int32_t width, std::int32_t height, rtl::ByteSink& out);
+  // An 8-bit RGB PNG, or RGBA where `alpha` says.
+  PngWriter(std::int32_t width, std::int32_t height, rtl::ByteSink& out, bool alpha = false);
   ~PngWriter();
   PngWriter(const PngWriter&) = delete;
   PngWriter& operator=(const PngWriter&) = delete;
-  // The row's 3 x width bytes, red, green, blue.
+  // The row's 3 x width bytes, red, green, blue (4 x width, with alpha).
   void Row(const std::uint8_t* rgb);
   void Finish();
 

@@ -36,7 +36,7 @@ bool DecodesFromAStream(PictureType) { return false; }
 
 struct PngWriter::State {};
 
-PngWriter::PngWriter(std::int32_t, std::int32_t, rtl::ByteSink&) { Fail(); }
+PngWriter::PngWriter(std::int32_t, std::int32_t, rtl::ByteSink&, bool) { Fail(); }
 PngWriter::~PngWriter() = default;
 void PngWriter::Row(const std::uint8_t*) { Fail(); }
 void PngWriter::Finish() { Fail(); }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// 8-bit RGB PNG output through libpng, written row by row as the rows are
+// 8-bit RGB or RGBA PNG output through libpng, written row by row as the rows are
 // given, straight to the file.
 
 #include <png.h>
@@ -41,9 +41,9 @@ void Flush(png_structp) {}
 
 // Each step sets the jump point of its own: no object with a destructor
 // lives in these frames.
-bool WriteHeader(PngWriter::State& s, std::int32_t width, std::int32_t height) {
+bool WriteHeader(PngWriter::State& s, std::int32_t width, std::int32_t height, int colorType) {
   if (setjmp(png_jmpbuf(s.png)) != 0) return false;
-  png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+  png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colorType,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(s.png, s.info);
   return true;
@@ -61,7 +61,8 @@ bool WriteEnd(PngWriter::State& s) {
 
 }  // namespace
 
-PngWriter::PngWriter(std::int32_t width, std::int32_t height, rtl::ByteSink& out) : state_(std::make_unique<State>()) {
+PngWriter::PngWriter(std::int32_t width, std::int32_t height, rtl::ByteSink& out, bool alpha)
+    : state_(std::make_unique<State>()) {
   CheckDecodedSize(width, height);
   state_->out = &out;
   state_->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state_->message, KeepPngError, DropPngWarning);
@@ -69,7 +70,7 @@ PngWriter::PngWriter(std::int32_t width, std::int32_t height, rtl::ByteSink& out
   state_->info = png_create_info_struct(state_->png);
   if (state_->info == nullptr) throw std::bad_alloc();
   png_set_write_fn(state_->png, state_.get(), WriteBytes, Flush);
-  if (!WriteHeader(*state_, width, height)) Fail();
+  if (!WriteHeader(*state_, width, height, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB)) Fail();
 }
 
 PngWriter::~PngWriter() = default;

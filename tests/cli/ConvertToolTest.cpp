@@ -435,8 +435,8 @@ TEST(ConvertTool, RAWInputsInEveryLayout) {
       {"--layout swap be.BMP", "--layout takes one of rgb565be, rgb565le, bgr565be, bgr565le, not swap"},
       {"--layout rgb444be be.BMP", "--layout takes one of rgb565be, rgb565le, bgr565be, bgr565le, not rgb444be"},
       {"--format rgb565 be.BMP",
-       "--format takes one of rgb565be, rgb565le, bgr565be, bgr565le, rgb444be, rgb444le, rgb555be, rgb555le, not "
-       "rgb565"},
+       "--format takes one of rgb565be, rgb565le, bgr565be, bgr565le, rgb444be, rgb444le, rgb555be, rgb555le, "
+       "argb4444be, argb4444le, argb1555be, argb1555le, not rgb565"},
       {"--name 1st --c-array be.BMP",
        "--name takes a C name (a letter, then letters, digits or _; no keyword or name of <stdint.h>), not 1st"},
       {"--name logo be.BMP", "--name names the array of a C header: give --c-array, or an -o ending in .h"},
@@ -447,7 +447,8 @@ TEST(ConvertTool, RAWInputsInEveryLayout) {
 
 // Every word a format can hold, read as RAW and written as a PNG and as a
 // BMP, comes back as the same word from either: the read-back and the cut
-// of each channel meet exactly, in every format of the table.
+// of each channel meet exactly, in every format of the table (alpha
+// through the PNG, which keeps it; a BMP lays it over the background).
 TEST(ConvertTool, EveryFormatsWordsComeBackThroughPngAndBMP) {
   TempDir dir;
   for (const formats::PixelFormat& f : formats::kPixelFormats) {
@@ -469,10 +470,34 @@ TEST(ConvertTool, EveryFormatsWordsComeBackThroughPngAndBMP) {
     ASSERT_EQ(RunTool(dir.Path(), "-q " + size + " --to png -o all.png all.raw"), 0);
     ASSERT_EQ(RunTool(dir.Path(), "-q " + size + " -o all.bmp all.raw"), 0);
     for (const char* back : {"all.png", "all.bmp"}) {
+      if (f.HasAlpha() && back == std::string("all.bmp")) continue;
       ASSERT_EQ(RunTool(dir.Path(), std::string("-q --format ") + f.name + " -o back.raw " + back), 0);
       EXPECT_EQ(ReadBytes(dir / "back.raw"), raw) << back;
     }
   }
+}
+
+// A format with alpha keeps the picture's: never laid over the background,
+// whatever --background says, and read back as an RGBA PNG.
+TEST(ConvertTool, FormatsWithAlphaKeepIt) {
+  TempDir dir;
+  // Half-transparent red, transparent black, opaque green.
+  WriteBytes(dir / "in.raw", {0x8F, 0x00, 0x00, 0x00, 0xF0, 0xF0});
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 3x1 --format argb4444be --to png -o rgba.png in.raw"), 0);
+  for (const char* dither : {"none", "ordered", "diffusion"}) {
+    SCOPED_TRACE(dither);
+    ASSERT_EQ(RunTool(dir.Path(), std::string("-q --background ffffff --dither ") + dither +
+                                      " --format argb1555le -o out.raw rgba.png"),
+              0);
+    // A 0x88: 1; red 0xFF: 31. Alpha 0: 0. Green 0xFF: 31, opaque.
+    EXPECT_EQ(ReadBytes(dir / "out.raw"), (Bytes{0x00, 0xFC, 0x00, 0x00, 0xE0, 0x83}));
+  }
+  // Back through the PNG to the first format, word for word.
+  ASSERT_EQ(RunTool(dir.Path(), "-q --format argb4444be -o back.raw rgba.png"), 0);
+  EXPECT_EQ(ReadBytes(dir / "back.raw"), ReadBytes(dir / "in.raw"));
+  // A format without alpha lays it over the background, as before.
+  ASSERT_EQ(RunTool(dir.Path(), "-q --background ffffff -o plain.raw rgba.png"), 0);
+  EXPECT_EQ(ReadBytes(dir / "plain.raw"), (Bytes{0xFB, 0xAE, 0xFF, 0xFF, 0x07, 0xE0}));
 }
 
 // Progress counts files finished, so it never goes backwards, on any

@@ -60,12 +60,12 @@ TEST(RAWLayout, EachLayoutsBytesWorkedOutByHand) {
   EXPECT_EQ(formats::RAWLayoutNamed("swap"), std::nullopt);
 }
 
-// The other formats on pure red, green, blue and white, and on a colour
-// whose channels' levels differ (red 0x12, green 0x34, blue 0x56, cut to
-// each channel's bits), as written and as read back (their levels' bits
-// repeated through the byte).
+// The other formats on opaque pure red, green, blue and white, and on a
+// half-transparent colour whose channels' levels differ (alpha 0x80, red
+// 0x12, green 0x34, blue 0x56, cut to each channel's bits), as written and
+// as read back (their levels' bits repeated through the byte, alpha too).
 TEST(PixelFormats, TheOtherFormatsBytesWorkedOutByHand) {
-  const formats::ColorValue colours[5] = {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0x563412};
+  const formats::ColorValue colours[5] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0x80563412};
   const struct {
     RAWLayout layout;
     std::array<std::uint8_t, 10> bytes;
@@ -85,6 +85,20 @@ TEST(PixelFormats, TheOtherFormatsBytesWorkedOutByHand) {
       {RAWLayout::kRGB555LE,
        {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0xFF, 0x7F, 0xCA, 0x08},
        {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0x523110}},
+      // AAAA RRRR GGGG BBBB: the colour's alpha 8.
+      {RAWLayout::kARGB4444BE,
+       {0xFF, 0x00, 0xF0, 0xF0, 0xF0, 0x0F, 0xFF, 0xFF, 0x81, 0x35},
+       {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0x88553311}},
+      {RAWLayout::kARGB4444LE,
+       {0x00, 0xFF, 0xF0, 0xF0, 0x0F, 0xF0, 0xFF, 0xFF, 0x35, 0x81},
+       {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0x88553311}},
+      // A RRRRR GGGGG BBBBB: the colour's alpha 1 (0x80 has the top bit).
+      {RAWLayout::kARGB1555BE,
+       {0xFC, 0x00, 0x83, 0xE0, 0x80, 0x1F, 0xFF, 0xFF, 0x88, 0xCA},
+       {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0xFF523110}},
+      {RAWLayout::kARGB1555LE,
+       {0x00, 0xFC, 0xE0, 0x83, 0x1F, 0x80, 0xFF, 0xFF, 0xCA, 0x88},
+       {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0xFF523110}},
   };
   formats::ColorSurface picture(5, 1);
   for (std::int32_t x = 0; x < 5; ++x) picture.SetPixel(x, 0, colours[x]);

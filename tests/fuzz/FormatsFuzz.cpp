@@ -167,40 +167,66 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // The same words read where they lie, and written back as RAW.
       const formats::RAWFileSurface words(data + 8, size - 8, formats::PictureSize::Checked(w, h), layout);
       const rtl::HeapBlock again = formats::EncodeRAWBlock(w, h, words, layout);
-      if (again.Size() > 0 && std::memcmp(again.Data(), data + 8, again.Size()) != 0) __builtin_trap();
+      // Every bit comes back but those the format keeps 0.
+      std::uint16_t kept = 0;
+      for (std::size_t i = 0, at = 0; i < formats::FormatOf(layout).channelCount; ++i) {
+        const formats::ChannelBits ch = formats::FormatOf(layout).channels[i];
+        at += ch.bits;
+        if (ch.channel != 'x') kept |= static_cast<std::uint16_t>(((1u << ch.bits) - 1) << (16 - at));
+      }
+      const std::uint8_t keptFirst = formats::IsBigEndian(layout) ? kept >> 8 : kept & 0xFF,
+                         keptSecond = formats::IsBigEndian(layout) ? kept & 0xFF : kept >> 8;
+      for (std::size_t i = 0; i < again.Size(); ++i)
+        if (again.Data()[i] != (data[8 + i] & (i % 2 == 0 ? keptFirst : keptSecond))) __builtin_trap();
     } catch (const rtl::Error&) {
     }
   }
   // The row stages over the input's bytes as rows of R G B A pixels, the
   // first byte picking the alpha, the dither and the background: every
   // format's packed row reads back as the pixels laid over the background
-  // and cut to its levels, exactly where nothing dithers, and near them
-  // where something does (a level up or down, read back truncated; diffusion
+  // (or, where the format keeps alpha, with their alpha made straight) and
+  // cut to its levels, exactly where nothing dithers, and near them where
+  // something does (a level up or down, read back truncated; diffusion
   // also carries up to a level of its neighbours' errors).
   if (size >= 5) {
     const auto alpha = static_cast<formats::RowAlpha>(data[0] % 3);
     const auto dither = static_cast<formats::Dither>((data[0] / 3) % 3);
     const formats::ColorValue background = data[0] * 0x010305u & 0xFFFFFFu;
     const auto width = static_cast<std::int32_t>(std::min<std::size_t>((size - 1) / 4, 64));
-    const int near = dither == formats::Dither::kDiffusion ? 24 : 16;
     for (const formats::PixelFormat& f : formats::kPixelFormats) {
-      formats::RowStages stages(width, alpha, background, dither, {formats::RowPacking::Kind::kRAW, f.layout});
+      const formats::RowPacking packing{formats::RowPacking::Kind::kRAW, f.layout};
+      formats::RowStages stages(width, alpha, background, dither, packing);
       std::vector<formats::RgbaPixel> row(static_cast<std::size_t>(width)), laid(row.size());
-      std::vector<std::uint16_t> packed(row.size());
+      std::vector<std::uint16_t> packed(row.size()), cut(row.size());
+      // A level of each channel (red, green, blue, alpha) as read back, and
+      // how far dithering may move one.
+      const char channels[4] = {'r', 'g', 'b', 'a'};
+      int near[4] = {};
+      for (int c = 0; c < 4; ++c) {
+        const unsigned bits = f.BitsOf(channels[c]);
+        const int step = bits == 0 ? 0 : 256 >> bits;
+        near[c] =
+            c == 3 || dither == formats::Dither::kNone ? step : (dither == formats::Dither::kDiffusion ? 3 : 2) * step;
+      }
       for (std::int32_t y = 0; y < 3; ++y) {
         std::memcpy(row.data(), data + 1, row.size() * 4);
         laid = row;
-        formats::CompositeRow(laid.data(), width, alpha, background);
+        if (packing.KeepsAlpha())
+          formats::StraightAlphaRow(laid.data(), width, alpha);
+        else
+          formats::CompositeRow(laid.data(), width, alpha, background);
+        formats::PackRow(packing, laid.data(), width, reinterpret_cast<std::uint8_t*>(cut.data()));
         stages.Run(y, row.data(), reinterpret_cast<std::uint8_t*>(packed.data()));
+        if (dither == formats::Dither::kNone && packed != cut) __builtin_trap();
         formats::ColorSurface back(width, 1);
         formats::DrawRAW(reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size() * 2, width, 1, back,
                          f.layout);
         for (std::int32_t x = 0; x < width; ++x) {
           const formats::ColorValue got = back.Pixel(x, 0), want = laid[static_cast<std::size_t>(x)];
-          if (dither == formats::Dither::kNone && formats::EncodeRAW(got) != formats::EncodeRAW(want)) __builtin_trap();
-          for (int c = 0; c < 3; ++c) {
+          for (int c = 0; c < 4; ++c) {
+            if (f.BitsOf(channels[c]) == 0) continue;
             const int g = static_cast<int>((got >> (8 * c)) & 0xFFu), w = static_cast<int>((want >> (8 * c)) & 0xFFu);
-            if (g > w + near || g < w - near) __builtin_trap();
+            if (g > w + near[c] || g < w - near[c]) __builtin_trap();
           }
         }
       }
