@@ -84,7 +84,8 @@ const char* const kUsageBeforeLayouts =
     "  -d FOLDER        the folder the outputs are written to\n" PIX_FROM_TYPES PIX_TO_TYPES
     "  --background RRGGBB\n"
     "                   the colour that transparent pixels are laid over, in hex\n"
-    "                   (default: 000000, black); --background ffffff for white\n";
+    "                   (default: 000000, black); --background ffffff for white;\n"
+    "                   formats with alpha keep it instead\n";
 const char* const kUsageAfterLayouts =
     "  --dither METHOD  dither RAW outputs: none (the default: each channel cut to\n"
     "                   the format's bits, as the window does), ordered or diffusion\n"
@@ -129,8 +130,8 @@ std::string LayoutEntry() {
     line += (line.empty() ? "" : " ") + word;
     at = end + 1;
   }
-  return entry + line + "\n" +
-         "  --layout NAME    the same, for the 5-6-5 names: " + formats::PixelFormatNames(" or ", true) + "\n";
+  return entry + line + "\n" + "  --layout NAME    the same, for the 5-6-5 names alone:\n" + std::string(19, ' ') +
+         formats::PixelFormatNames(" or ", true) + "\n";
 }
 
 }  // namespace
