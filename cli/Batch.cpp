@@ -55,9 +55,9 @@ void OpenInput(const Options& options, const PlannedFile& file, Input& in) {
   const std::string& path = file.outcome.input;
   const PictureType type = file.type;
   const std::int32_t width = options.width.value_or(0), height = options.height.value_or(0);
-  // A picture held whole may be held as RAW words where nothing dithers it
-  // and the format keeps no alpha (the words have none).
-  const bool words = options.dither == formats::Dither::kNone && !formats::FormatOf(options.layout).HasAlpha();
+  // A picture held whole may be held as 5-6-5 words where nothing dithers
+  // it and they hold every level the format keeps.
+  const bool words = options.dither == formats::Dither::kNone && formats::FormatOf(options.layout).FitsIn565();
   if (path != kStandardStream) {
     in.file = rtl::File::OpenRead(path);
     const std::int64_t size = in.file->Size();
@@ -65,7 +65,8 @@ void OpenInput(const Options& options, const PlannedFile& file, Input& in) {
     if (!OpensWhole(size)) conversion::ReadWholeFile(path);  // refuses it as the window would
     if (type == PictureType::kRAW) {
       in.source = conversion::RAWFileRows(
-          *in.file, conversion::RAWPictureSize(static_cast<std::size_t>(size), width, height), options.layout);
+          *in.file, conversion::RAWPictureSize(static_cast<std::size_t>(size), width, height, options.layout),
+          options.layout);
       return;
     }
     if (conversion::IsLibraryDecoded(type)) {
@@ -147,8 +148,9 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
       saves.Add(id, std::move(out));
     }
     if (file.type == PictureType::kRAW)
-      outcome.warning = LongerRAWWarning(in.stream != nullptr ? in.stream->Bytes() : in.inputBytes,
-                                         options.width.value_or(0), options.height.value_or(0));
+      outcome.warning =
+          LongerRAWWarning(in.stream != nullptr ? in.stream->Bytes() : in.inputBytes, options.width.value_or(0),
+                           options.height.value_or(0), formats::FormatOf(options.layout).PixelBytes());
   } catch (const rtl::Error& e) {
     outcome.error = rtl::WithFullStop(rtl::DetailedMessage(e));
     if (outputFailed) outcome.about = outcome.output;

@@ -19,14 +19,16 @@ std::string Grouped(std::uint64_t n) {
 
 }  // namespace
 
-std::string LongerRAWWarning(std::uint64_t fileBytes, std::int32_t width, std::int32_t height) {
-  const std::uint64_t used = 2 * std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height);
+std::string LongerRAWWarning(std::uint64_t fileBytes, std::int32_t width, std::int32_t height,
+                             std::uint64_t pixelBytes) {
+  const std::uint64_t used =
+      pixelBytes * std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height);
   if (fileBytes <= used) return {};
   std::string text = "uses " + Grouped(used) + " of its " + Grouped(fileBytes) + " bytes";
-  if (fileBytes % 2 != 0) return text;
+  if (fileBytes % pixelBytes != 0) return text;
   // The sides of the sizes that fill it, wide side first, no more than 8
   // times as wide as high: the two closest to square, each both ways.
-  const std::uint64_t pixels = fileBytes / 2;
+  const std::uint64_t pixels = fileBytes / pixelBytes;
   std::vector<std::uint64_t> shortSides;
   for (std::uint64_t s = 1; s * s <= pixels; ++s)
     if (pixels % s == 0 && pixels / s <= 8 * s && pixels / s <= 0x7FFFFFFF) shortSides.push_back(s);

@@ -12,8 +12,10 @@ namespace cli {
 
 // "uses 3,072 of its 6,144 bytes; it could be 64 x 48, 48 x 64, 96 x 32 or
 // 32 x 96" for a file of `fileBytes` read as `width` x `height`, with the
-// sizes (closest to square first) whose RAW words fill it exactly; empty
+// sizes (closest to square first) whose pixels, of `pixelBytes` each, fill
+// it exactly; empty
 // when the size uses the whole file.
-std::string LongerRAWWarning(std::uint64_t fileBytes, std::int32_t width, std::int32_t height);
+std::string LongerRAWWarning(std::uint64_t fileBytes, std::int32_t width, std::int32_t height,
+                             std::uint64_t pixelBytes = 2);
 
 }  // namespace cli

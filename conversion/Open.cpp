@@ -79,9 +79,10 @@ formats::PictureSize SizeOfBMP(const rtl::HeapBlock& file) {
   return formats::PictureSize::Checked(dims.width, dims.height);  // a picture that can be saved again
 }
 
-formats::PictureSize RAWPictureSize(std::size_t fileBytes, std::int32_t width, std::int32_t height) {
+formats::PictureSize RAWPictureSize(std::size_t fileBytes, std::int32_t width, std::int32_t height,
+                                    formats::RAWLayout layout) {
   // The file's own fault first: it is the one a user can mend.
-  formats::CheckRAWBlock(fileBytes, width, height, formats::RAWByteCount(width, height));
+  formats::CheckRAWBlock(fileBytes, width, height, formats::RAWByteCount(width, height, layout));
   return formats::PictureSize::Checked(width, height);
 }
 
@@ -107,7 +108,7 @@ OpenedPicture OpenPicture(const std::string& path, PictureType type, const rtl::
   }
   if (type == PictureType::kRAW) {
     const formats::PictureDims asked = askRAWSize();
-    const formats::PictureSize size = RAWPictureSize(file.Size(), asked.width, asked.height);
+    const formats::PictureSize size = RAWPictureSize(file.Size(), asked.width, asked.height, settings.layout);
     if (settings.inFile) return {size, formats::RAWFileSurface(file.Data(), file.Size(), size, settings.layout)};
     formats::Surface565 words = formats::Surface565::ForEveryPixelSet(size);
     formats::DrawRAW(file.Data(), file.Size(), size, words, settings.layout);

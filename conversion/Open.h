@@ -43,7 +43,8 @@ formats::PictureSize SizeOfBMP(const rtl::HeapBlock& file);
 
 // The size of a W x H RAW picture in a file of `fileBytes` bytes, refused
 // when the file cannot fill it or the picture cannot be saved again.
-formats::PictureSize RAWPictureSize(std::size_t fileBytes, std::int32_t width, std::int32_t height);
+formats::PictureSize RAWPictureSize(std::size_t fileBytes, std::int32_t width, std::int32_t height,
+                                    formats::RAWLayout layout = formats::kDefaultRAWLayout);
 
 // The picture in a file of a library-decoded `type` (PNG, JPEG, ...), whose
 // content must be of that type, each pixel composited over `background`.

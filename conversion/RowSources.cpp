@@ -53,7 +53,7 @@ class RAWFile final : public RowSource {
     pipe.Start(size_, RAWAlpha(layout_));
     if (!pipe.HasPixels()) return;
     const std::int32_t width = size_.Width();
-    const auto rowBytes = 2 * static_cast<std::size_t>(width);
+    const std::size_t rowBytes = formats::FormatOf(layout_).RowBytes(static_cast<std::size_t>(width));
     const std::int32_t bandRows = formats::BandRows(rowBytes, size_.Height());
     rtl::HeapBlock raw(rowBytes * static_cast<std::size_t>(bandRows));
     ForEachBand(pipe, size_.Height(), bandRows, [&](std::int32_t first, std::int32_t count) {
@@ -116,8 +116,10 @@ class BMPFile final : public RowSource {
         const std::uint8_t* src = pixels.Data() + static_cast<std::size_t>(fileRow) * stride;
         if (direct) {
           auto* words = reinterpret_cast<std::uint16_t*>(pipe.Slot(y));
-          formats::WithLayout(pipe.Packing().layout,
-                              [&]<formats::RAWLayout L>() { PackRAWRow<L>(src, width, bmp_.bitCount / 8, words); });
+          formats::WithLayout(pipe.Packing().layout, [&]<formats::RAWLayout L>() {
+            // (Only 16-bit words are packed so: PackOnly says.)
+            if constexpr (formats::FormatOf(L).bits == 16) PackRAWRow<L>(src, width, bmp_.bitCount / 8, words);
+          });
           return pipe.Packed();
         }
         formats::RgbaPixel* row = pipe.Scratch();
@@ -241,10 +243,10 @@ RAWStreamRows::RAWStreamRows(rtl::File& in, std::int32_t width, std::int32_t hei
 
 void RAWStreamRows::Run(RowPipe& pipe) {
   if (pipe.BottomUp()) {
-    // The stream is held, 2 bytes a pixel: its last row comes first.
+    // The stream is held, as its bytes: its last row comes first.
     const rtl::HeapBlock whole = ReadWholeStream(in_);
     bytes_ = whole.Size();
-    const formats::PictureSize size = RAWPictureSize(whole.Size(), width_, height_);
+    const formats::PictureSize size = RAWPictureSize(whole.Size(), width_, height_, layout_);
     const formats::RAWFileSurface words(whole.Data(), whole.Size(), size, layout_);
     SurfaceRows<formats::RAWFileSurface>(size, words).Run(pipe);
     return;
@@ -259,12 +261,12 @@ void RAWStreamRows::Run(RowPipe& pipe) {
     // The stream's own fault first, as for a file: it is the one a user
     // can mend.
     Drain();
-    RAWPictureSize(bytes_, width_, height_);
+    RAWPictureSize(bytes_, width_, height_, layout_);
     throw;
   }
   pipe.Start(*size, RAWAlpha(layout_));
   if (!pipe.HasPixels()) return Drain();
-  const auto rowBytes = 2 * static_cast<std::size_t>(width_);
+  const std::size_t rowBytes = formats::FormatOf(layout_).RowBytes(static_cast<std::size_t>(width_));
   const std::int32_t bandRows = formats::BandRows(rowBytes, height_);
   rtl::HeapBlock raw(rowBytes * static_cast<std::size_t>(std::max(bandRows, 1)));
   std::size_t at = 1;  // the first byte, read already
@@ -274,7 +276,7 @@ void RAWStreamRows::Run(RowPipe& pipe) {
     const std::size_t n = in_.ReadUpTo(raw.Data() + at, bytes - at);
     bytes_ += n;
     // A stream too short for the picture is refused with a file's words.
-    if (at + n < bytes) RAWPictureSize(bytes_, width_, height_);
+    if (at + n < bytes) RAWPictureSize(bytes_, width_, height_, layout_);
     at = 0;
     const formats::RAWFileSurface band(raw.Data(), bytes, formats::PictureSize::Checked(width_, count), layout_);
     ForEachRow(pipe, firstRow, count,

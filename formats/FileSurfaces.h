@@ -28,8 +28,8 @@ namespace formats {
 // The words of a RAW file, rows top to bottom, in one of the layouts.
 class RAWFileSurface final {
  public:
-  // Over the first picture.RAWBytes() of the `size` bytes at `data`; a
-  // block too short for the picture raises PictureSizeError as DrawRAW does.
+  // Over the picture's first bytes of the `size` at `data`; a block too
+  // short for the picture raises PictureSizeError as DrawRAW does.
   RAWFileSurface(const std::uint8_t* data, std::size_t size, PictureSize picture, RAWLayout layout);
 
   std::int32_t Width() const noexcept { return picture_.Width(); }
@@ -46,7 +46,8 @@ class RAWFileSurface final {
   template <class T, class F>
   void ConvertSpan(std::int32_t y, std::int32_t first, std::int32_t count, T* dst, F to) const {
     const std::uint8_t* p =
-        data_ + 2 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width()) + static_cast<std::size_t>(first));
+        data_ + FormatOf(layout_).PixelBytes() *
+                    (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width()) + static_cast<std::size_t>(first));
     WithLayout(layout_, [&]<RAWLayout L>() { ConvertRAWSpan<L>(p, count, dst, to); });
   }
 

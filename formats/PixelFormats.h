@@ -29,6 +29,13 @@ enum class RAWLayout {
   kARGB4444LE,
   kARGB1555BE,
   kARGB1555LE,
+  kRGB332,
+  kGrey8,
+  kRGB888,
+  kBGR888,
+  kBGRA8888,
+  kBGRX8888,
+  kRGBA8888,
 };
 
 // How a row's pixels lie in its bytes.
@@ -38,8 +45,8 @@ enum class Packing {
   kPlanes,        // each channel a plane of its own
 };
 
-// One channel of a pixel: which ('r', 'g', 'b', 'a', 'y' for grey, or 'x'
-// for bits always 0) and how many bits it takes.
+// One channel of a pixel: which ('r', 'g', 'b', 'a', 'y' for grey, or '0'
+// and '1' for bits always 0 or always 1) and how many bits it takes.
 struct ChannelBits {
   char channel;
   std::uint8_t bits;
@@ -53,7 +60,7 @@ struct PixelFormat {
   std::uint8_t bits;  // a pixel
   std::uint8_t channelCount;
   std::array<ChannelBits, 4> channels;  // from the high bits down
-  bool bigEndian;                       // a word's high byte first
+  bool bigEndian;                       // a word's high byte (its first channel's) first
   Packing packing;
 
   constexpr bool HasAlpha() const {
@@ -66,6 +73,15 @@ struct PixelFormat {
     for (std::size_t i = 0; i < channelCount; ++i)
       if (channels[i].channel == channel) return channels[i].bits;
     return 0;
+  }
+  // The bytes of a pixel.
+  constexpr std::size_t PixelBytes() const { return bits / 8u; }
+  // Whether a 5-6-5 word holds every level it keeps (colour alone, at most
+  // 5, 6 and 5 bits): a picture may then be held as 5-6-5 words for it.
+  constexpr bool FitsIn565() const {
+    for (std::size_t i = 0; i < channelCount; ++i)
+      if (channels[i].channel == 'a' || channels[i].channel == 'y') return false;
+    return BitsOf('r') <= 5 && BitsOf('g') <= 6 && BitsOf('b') <= 5;
   }
   // Whether it is one of the 5-6-5 words, the names --layout takes.
   constexpr bool Is565() const {
@@ -80,7 +96,7 @@ struct PixelFormat {
 // byte first on their serial bus, and their BGR order by a bit of the
 // memory access control register; little-endian processors hold uint16_t
 // words low byte first, as a GUI library's RGB565 buffers are.
-inline constexpr std::array<PixelFormat, 12> kPixelFormats{{
+inline constexpr std::array<PixelFormat, 19> kPixelFormats{{
     {RAWLayout::kRGB565BE,
      "rgb565be",
      "the default",
@@ -123,7 +139,7 @@ inline constexpr std::array<PixelFormat, 12> kPixelFormats{{
      "12-bit colour in a 16-bit word, the top four bits 0, high byte first",
      16,
      4,
-     {{{'x', 4}, {'r', 4}, {'g', 4}, {'b', 4}}},
+     {{{'0', 4}, {'r', 4}, {'g', 4}, {'b', 4}}},
      true,
      Packing::kWholeBytes},
     {RAWLayout::kRGB444LE,
@@ -132,7 +148,7 @@ inline constexpr std::array<PixelFormat, 12> kPixelFormats{{
      "12-bit colour in uint16_t words on little-endian processors",
      16,
      4,
-     {{{'x', 4}, {'r', 4}, {'g', 4}, {'b', 4}}},
+     {{{'0', 4}, {'r', 4}, {'g', 4}, {'b', 4}}},
      false,
      Packing::kWholeBytes},
     {RAWLayout::kRGB555BE,
@@ -141,7 +157,7 @@ inline constexpr std::array<PixelFormat, 12> kPixelFormats{{
      "15-bit colour, the top bit 0, high byte first",
      16,
      4,
-     {{{'x', 1}, {'r', 5}, {'g', 5}, {'b', 5}}},
+     {{{'0', 1}, {'r', 5}, {'g', 5}, {'b', 5}}},
      true,
      Packing::kWholeBytes},
     {RAWLayout::kRGB555LE,
@@ -150,7 +166,7 @@ inline constexpr std::array<PixelFormat, 12> kPixelFormats{{
      "15-bit colour in uint16_t words on little-endian processors (X1R5G5B5)",
      16,
      4,
-     {{{'x', 1}, {'r', 5}, {'g', 5}, {'b', 5}}},
+     {{{'0', 1}, {'r', 5}, {'g', 5}, {'b', 5}}},
      false,
      Packing::kWholeBytes},
     {RAWLayout::kARGB4444BE,
@@ -188,6 +204,69 @@ inline constexpr std::array<PixelFormat, 12> kPixelFormats{{
      4,
      {{{'a', 1}, {'r', 5}, {'g', 5}, {'b', 5}}},
      false,
+     Packing::kWholeBytes},
+    {RAWLayout::kRGB332,
+     "rgb332",
+     "",
+     "8-bit colour, RRRGGGBB: small colour OLEDs and 256-colour displays",
+     8,
+     3,
+     {{{'r', 3}, {'g', 3}, {'b', 2}}},
+     true,
+     Packing::kWholeBytes},
+    {RAWLayout::kGrey8,
+     "grey8",
+     "",
+     "8-bit grey, the luma (77 R + 150 G + 29 B + 128) >> 8: grey OLEDs, a GUI library's L8",
+     8,
+     1,
+     {{{'y', 8}}},
+     true,
+     Packing::kWholeBytes},
+    {RAWLayout::kRGB888,
+     "rgb888",
+     "",
+     "24-bit colour, bytes R G B: 18/24-bit panels (ILI9488 over SPI takes its top 6 bits)",
+     24,
+     3,
+     {{{'r', 8}, {'g', 8}, {'b', 8}}},
+     true,
+     Packing::kWholeBytes},
+    {RAWLayout::kBGR888,
+     "bgr888",
+     "",
+     "24-bit colour, bytes B G R: a GUI library's RGB888 (a little-endian word)",
+     24,
+     3,
+     {{{'b', 8}, {'g', 8}, {'r', 8}}},
+     true,
+     Packing::kWholeBytes},
+    {RAWLayout::kBGRA8888,
+     "bgra8888",
+     "",
+     "32-bit colour with alpha, bytes B G R A: a GUI library's ARGB8888 (a little-endian word)",
+     32,
+     4,
+     {{{'b', 8}, {'g', 8}, {'r', 8}, {'a', 8}}},
+     true,
+     Packing::kWholeBytes},
+    {RAWLayout::kBGRX8888,
+     "bgrx8888",
+     "",
+     "32-bit colour, bytes B G R and 0xFF: a GUI library's XRGB8888",
+     32,
+     4,
+     {{{'b', 8}, {'g', 8}, {'r', 8}, {'1', 8}}},
+     true,
+     Packing::kWholeBytes},
+    {RAWLayout::kRGBA8888,
+     "rgba8888",
+     "",
+     "32-bit colour with alpha, bytes R G B A: frame buffers and textures in byte order",
+     32,
+     4,
+     {{{'r', 8}, {'g', 8}, {'b', 8}, {'a', 8}}},
+     true,
      Packing::kWholeBytes},
 }};
 

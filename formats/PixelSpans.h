@@ -78,13 +78,19 @@ void ConvertBgrSpan(const std::uint8_t* src, std::int32_t count, T* dst, F to) {
   detail::ConvertBgrSpanPlain(src, count, dst, to);
 }
 
-// RAW words in layout L.
+// RAW pixels in layout L.
 template <RAWLayout L, class T, class F>
 void ConvertRAWSpan(const std::uint8_t* src, std::int32_t count, T* dst, F to) {
-  for (std::int32_t x = 0; x < count; ++x) {
-    std::uint16_t w = 0;
-    std::memcpy(&w, src + 2 * static_cast<std::size_t>(x), 2);
-    dst[x] = to(detail::DecodeWord<L>(AsLayoutWord<L>(w)));
+  if constexpr (FormatOf(L).bits == 16) {
+    for (std::int32_t x = 0; x < count; ++x) {
+      std::uint16_t w = 0;
+      std::memcpy(&w, src + 2 * static_cast<std::size_t>(x), 2);
+      dst[x] = to(detail::DecodeWord<L>(AsLayoutWord<L>(w)));
+    }
+  } else {
+    constexpr std::size_t n = FormatOf(L).PixelBytes();
+    for (std::int32_t x = 0; x < count; ++x)
+      dst[x] = to(detail::DecodePixel<L>(detail::LoadPixel<L>(src + n * static_cast<std::size_t>(x))));
   }
 }
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// RAW pictures: no header, one 5-6-5 word per pixel, rows top to bottom,
-// 2 * W bytes per row. The window's RAW files are big-endian RGB 5-6-5; the
-// command line reads and writes the other layouts too (RAWLayout.h).
+// RAW pictures: no header, rows top to bottom, each pixel in the bytes of
+// its format (PixelFormats.h). The window's RAW files are big-endian RGB
+// 5-6-5, 2 * W bytes a row; the command line reads and writes the other
+// formats too.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,10 +21,11 @@
 
 namespace formats {
 
-// The byte count of a W x H RAW picture; raises PictureSizeError for a
-// negative size or one that does not fit a signed 32-bit count.
-inline std::int32_t RAWByteCount(std::int32_t width, std::int32_t height) {
-  return CheckedPictureBytes(width, height, 2, 0);
+// The byte count of a W x H RAW picture in `layout`; raises
+// PictureSizeError for a negative size or one that does not fit a signed
+// 32-bit count.
+inline std::int32_t RAWByteCount(std::int32_t width, std::int32_t height, RAWLayout layout = kDefaultRAWLayout) {
+  return CheckedPictureBytes(width, height, static_cast<std::int32_t>(FormatOf(layout).PixelBytes()), 0);
 }
 
 // Raises PictureSizeError, naming both counts, when a block of `size` bytes
@@ -37,7 +39,7 @@ constexpr unsigned ChannelShift(char channel) {
   return channel == 'r' ? 0 : channel == 'g' ? 8 : channel == 'b' ? 16 : 24;
 }
 
-// The bit of a word of format f where channel i's bits start: the
+// The bit of a pixel word of format f where channel i's bits start: the
 // channels after it lie below.
 constexpr unsigned WordShift(const PixelFormat& f, std::size_t i) {
   unsigned shift = 0;
@@ -45,66 +47,113 @@ constexpr unsigned WordShift(const PixelFormat& f, std::size_t i) {
   return shift;
 }
 
-// Each channel's part of a word of format F, and of a colour value, with
-// every shift and mask a constant (a loop over the table's channels would
-// be one the compiler does not unroll, at several times the cost).
+// A `bits`-bit level read back as a byte: the 5-6-5 words as the window
+// reads them, shifted up (31 -> 248); the others with their bits repeated
+// through the byte (15 -> 255, a 1-bit alpha of 1 opaque), so that their
+// white is white.
+template <bool Shifted, unsigned Bits>
+constexpr std::uint32_t LevelByte(std::uint32_t level) {
+  if constexpr (Shifted || Bits >= 8) {
+    return level << (8 - Bits);
+  } else {
+    std::uint32_t byte = 0;
+    for (int at = 8 - static_cast<int>(Bits); at > -static_cast<int>(Bits); at -= static_cast<int>(Bits))
+      byte |= at >= 0 ? level << at : level >> -at;
+    return byte;
+  }
+}
+
+// The grey of a colour value: its luma, (77 R + 150 G + 29 B + 128) >> 8.
+constexpr std::uint32_t LumaOf(ColorValue c) {
+  return (77 * (c & 0xFFu) + 150 * ((c >> 8) & 0xFFu) + 29 * ((c >> 16) & 0xFFu) + 128) >> 8;
+}
+
+// Each channel's part of a pixel word of format L, and of a colour value,
+// with every shift and mask a constant (a loop over the table's channels
+// would be one the compiler does not unroll, at several times the cost).
 template <RAWLayout L, std::size_t I>
 constexpr ColorValue ChannelFromWord(std::uint32_t w) {
   constexpr ChannelBits ch = FormatOf(L).channels[I];
-  if constexpr (ch.channel == 'x') {
+  if constexpr (ch.channel == '0' || ch.channel == '1') {
     return 0;
   } else {
     constexpr unsigned shift = WordShift(FormatOf(L), I);
-    const std::uint32_t level = (w >> shift) & ((1u << ch.bits) - 1);
-    // The 5-6-5 words read back as the window reads them, each level
-    // shifted up (31 -> 248); the others with their bits repeated to fill
-    // the byte (15 -> 255), so that their white is white.
-    // (Alpha too: a 1-bit alpha of 1 is opaque, 255.)
-    if constexpr (FormatOf(L).Is565()) {
-      return (level << (8 - ch.bits)) << ChannelShift(ch.channel);
-    } else {
-      std::uint32_t byte = 0;
-      for (int at = 8 - ch.bits; at > -static_cast<int>(ch.bits); at -= ch.bits)
-        byte |= at >= 0 ? level << at : level >> -at;
+    const std::uint32_t byte = LevelByte<FormatOf(L).Is565(), ch.bits>((w >> shift) & ((1u << ch.bits) - 1));
+    if constexpr (ch.channel == 'y')
+      return byte * 0x010101u;
+    else
       return byte << ChannelShift(ch.channel);
-    }
   }
 }
 template <RAWLayout L, std::size_t I>
 constexpr std::uint32_t ChannelToWord(ColorValue c) {
   constexpr ChannelBits ch = FormatOf(L).channels[I];
   constexpr unsigned shift = WordShift(FormatOf(L), I);
-  if constexpr (ch.channel == 'x') {
+  if constexpr (ch.channel == '0') {
     return 0;
-  } else if constexpr (ch.channel == 'a') {
-    return ((c >> 24) >> (8 - ch.bits)) << shift;  // the top byte: what the stages left there
+  } else if constexpr (ch.channel == '1') {
+    return ((1u << ch.bits) - 1) << shift;
+  } else if constexpr (ch.channel == 'y') {
+    return (LumaOf(c) >> (8 - ch.bits)) << shift;
   } else {
+    // Alpha from the top byte: what the stages left there.
     return (((c >> ChannelShift(ch.channel)) & 0xFFu) >> (8 - ch.bits)) << shift;
   }
 }
 template <RAWLayout L, std::size_t... I>
-constexpr ColorValue DecodeWordOf(std::uint16_t w, std::index_sequence<I...>) {
+constexpr ColorValue DecodePixelOf(std::uint32_t w, std::index_sequence<I...>) {
   return (ChannelFromWord<L, I>(w) | ...);
 }
 template <RAWLayout L, std::size_t... I>
-constexpr std::uint16_t EncodeWordOf(ColorValue c, std::index_sequence<I...>) {
-  return static_cast<std::uint16_t>((ChannelToWord<L, I>(c) | ...));
+constexpr std::uint32_t EncodePixelOf(ColorValue c, std::index_sequence<I...>) {
+  return (ChannelToWord<L, I>(c) | ...);
 }
 
-// The colour value a word of layout L stands for, its channels as the table
-// lays them out from the high bits down; each channel's low bits stay zero
-// (white in 5-6-5 decodes to 248, 252, 248).
+// The colour value a pixel word of format L stands for (its bytes read as
+// one number, in the format's byte order), its channels as the table lays
+// them out from the high bits down.
+template <RAWLayout L>
+constexpr ColorValue DecodePixel(std::uint32_t w) {
+  static_assert(FormatOf(L).packing == Packing::kWholeBytes && FormatOf(L).bits % 8 == 0, "whole bytes a pixel");
+  return DecodePixelOf<L>(w, std::make_index_sequence<FormatOf(L).channelCount>());
+}
+// The pixel word of format L for a colour value: plain truncation of each
+// channel to its top bits, no rounding.
+template <RAWLayout L>
+constexpr std::uint32_t EncodePixel(ColorValue c) {
+  static_assert(FormatOf(L).packing == Packing::kWholeBytes && FormatOf(L).bits % 8 == 0, "whole bytes a pixel");
+  return EncodePixelOf<L>(c, std::make_index_sequence<FormatOf(L).channelCount>());
+}
+
+// The pixel at `p` of format L, its bytes as one number, and back.
+template <RAWLayout L>
+inline std::uint32_t LoadPixel(const std::uint8_t* p) {
+  constexpr std::size_t n = FormatOf(L).PixelBytes();
+  if constexpr (n == 2) {
+    return LoadWord<L>(p);
+  } else {
+    std::uint32_t w = 0;
+    for (std::size_t i = 0; i < n; ++i) w |= std::uint32_t{p[i]} << (8 * (IsBigEndian(L) ? n - 1 - i : i));
+    return w;
+  }
+}
+template <RAWLayout L>
+inline void StorePixel(std::uint8_t* p, std::uint32_t w) {
+  constexpr std::size_t n = FormatOf(L).PixelBytes();
+  for (std::size_t i = 0; i < n; ++i) p[i] = static_cast<std::uint8_t>(w >> (8 * (IsBigEndian(L) ? n - 1 - i : i)));
+}
+
+// The 16-bit words' own: the colour value of a word of layout L, and the
+// word of a colour value.
 template <RAWLayout L>
 constexpr ColorValue DecodeWord(std::uint16_t w) {
-  static_assert(FormatOf(L).bits == 16 && FormatOf(L).packing == Packing::kWholeBytes, "a 16-bit word a pixel");
-  return DecodeWordOf<L>(w, std::make_index_sequence<FormatOf(L).channelCount>());
+  static_assert(FormatOf(L).bits == 16, "a 16-bit word a pixel");
+  return DecodePixel<L>(w);
 }
-// The word of layout L for a colour value: plain truncation of each channel
-// to its top bits, no rounding.
 template <RAWLayout L>
 constexpr std::uint16_t EncodeWord(ColorValue c) {
-  static_assert(FormatOf(L).bits == 16 && FormatOf(L).packing == Packing::kWholeBytes, "a 16-bit word a pixel");
-  return EncodeWordOf<L>(c, std::make_index_sequence<FormatOf(L).channelCount>());
+  static_assert(FormatOf(L).bits == 16, "a 16-bit word a pixel");
+  return static_cast<std::uint16_t>(EncodePixel<L>(c));
 }
 
 // Both are exactly the window's RAW words for its layout.
@@ -118,84 +167,107 @@ inline void StoreWordsInLayout(const std::uint16_t* from, std::int32_t count, st
   for (std::int32_t x = 0; x < count; ++x) StoreWord<L>(to + x, EncodeWord<L>(DecodeRAW(from[x])));
 }
 
+// The formats of other sizes than 16 bits: a pixel at a time, from its
+// bytes and to them.
+template <RAWLayout L, PixelSurface S>
+void DrawPixelsIn(const std::uint8_t* p, std::int32_t width, std::int32_t height, S& surface) {
+  constexpr std::size_t n = FormatOf(L).PixelBytes();
+  for (std::int32_t y = 0; y < height; ++y)
+    for (std::int32_t x = 0; x < width; ++x, p += n) surface.SetPixel(x, y, DecodePixel<L>(LoadPixel<L>(p)));
+}
+template <RAWLayout L, ReadSurface S>
+void EncodePixelsIn(std::uint8_t* p, std::int32_t width, std::int32_t first, std::int32_t count, const S& surface) {
+  constexpr std::size_t n = FormatOf(L).PixelBytes();
+  for (std::int32_t y = first; y < first + count; ++y)
+    for (std::int32_t x = 0; x < width; ++x, p += n) StorePixel<L>(p, EncodePixel<L>(surface.Pixel(x, y)));
+}
+
 template <RAWLayout L, PixelSurface S>
 void DrawRAWIn(const std::uint8_t* p, std::int32_t width, std::int32_t height, S& surface) {
   // A picture without columns has no pixels: its rows, of which there may
   // be two thousand million, are not walked.
   if (width <= 0) return;
-  if constexpr (WordRowSurface<S>) {
-    if (RowsHold(surface, width, height)) {
-      for (std::int32_t y = 0; y < height; ++y) {
-        std::uint16_t* row = surface.Words(y);
-        for (std::int32_t x = 0; x < width; ++x, p += 2) row[x] = EncodeRAW(DecodeWord<L>(LoadWord<L>(p)));
-      }
-      return;
-    }
-  }
-  if constexpr (RowSurface<S>) {
-    if (RowsHold(surface, width, height)) {
-      for (std::int32_t y = 0; y < height; ++y) {
-        ColorValue* row = surface.Row(y);
-        for (std::int32_t x = 0; x < width; ++x, p += 2) row[x] = DecodeWord<L>(LoadWord<L>(p));
-      }
-      return;
-    }
-  }
-  for (std::int32_t y = 0; y < height; ++y)
-    for (std::int32_t x = 0; x < width; ++x, p += 2) surface.SetPixel(x, y, DecodeWord<L>(LoadWord<L>(p)));
-}
-
-// Rows first .. first + count - 1 of `surface` as RAW words at `block`.
-template <RAWLayout L, ReadSurface S>
-void EncodeRAWIn(std::uint8_t* block, std::int32_t width, std::int32_t first, std::int32_t count, const S& surface) {
-  if (width <= 0) return;                             // no pixels, as in DrawRAWIn
-  auto* p = reinterpret_cast<std::uint16_t*>(block);  // heap blocks are aligned for any word
-  bool fromRows = false;
-  if constexpr (RowSurface<S> || WordRowSurface<S> || RgbRowSurface<S> || DecodedRowSurface<S>)
-    fromRows = RowsHold(surface, width, first + count);
-  for (std::int32_t y = first; y < first + count; ++y) {
-    if constexpr (DecodedRowSurface<S>) {
-      if (fromRows) {
-        surface.ConvertSpan(y, 0, width, p, [](ColorValue c) { return AsLayoutWord<L>(EncodeWord<L>(c)); });
-        p += width;
-        continue;
-      }
-    }
-    if constexpr (RgbRowSurface<S>) {
-      if (fromRows) {
-        const std::uint8_t* row = surface.Bytes(y);
-        for (std::int32_t x = 0; x < width; ++x, row += 3)
-          StoreWord<L>(p++, EncodeWord<L>(MakeColor(row[0], row[1], row[2])));
-        continue;
-      }
-    }
+  if constexpr (FormatOf(L).bits != 16) {
+    return DrawPixelsIn<L>(p, width, height, surface);
+  } else {
     if constexpr (WordRowSurface<S>) {
-      if (fromRows) {
-        StoreWordsInLayout<L>(surface.Words(y), width, p);
-        p += width;
-        continue;
+      if (RowsHold(surface, width, height)) {
+        for (std::int32_t y = 0; y < height; ++y) {
+          std::uint16_t* row = surface.Words(y);
+          for (std::int32_t x = 0; x < width; ++x, p += 2) row[x] = EncodeRAW(DecodeWord<L>(LoadWord<L>(p)));
+        }
+        return;
       }
     }
     if constexpr (RowSurface<S>) {
-      if (fromRows) {
-        const ColorValue* row = surface.Row(y);
-        for (std::int32_t x = 0; x < width; ++x) StoreWord<L>(p++, EncodeWord<L>(row[x]));
-        continue;
+      if (RowsHold(surface, width, height)) {
+        for (std::int32_t y = 0; y < height; ++y) {
+          ColorValue* row = surface.Row(y);
+          for (std::int32_t x = 0; x < width; ++x, p += 2) row[x] = DecodeWord<L>(LoadWord<L>(p));
+        }
+        return;
       }
     }
-    for (std::int32_t x = 0; x < width; ++x) StoreWord<L>(p++, EncodeWord<L>(surface.Pixel(x, y)));
+    for (std::int32_t y = 0; y < height; ++y)
+      for (std::int32_t x = 0; x < width; ++x, p += 2) surface.SetPixel(x, y, DecodeWord<L>(LoadWord<L>(p)));
+  }
+}
+
+// Rows first .. first + count - 1 of `surface` as RAW pixels at `block`.
+template <RAWLayout L, ReadSurface S>
+void EncodeRAWIn(std::uint8_t* block, std::int32_t width, std::int32_t first, std::int32_t count, const S& surface) {
+  if (width <= 0) return;  // no pixels, as in DrawRAWIn
+  if constexpr (FormatOf(L).bits != 16) {
+    return EncodePixelsIn<L>(block, width, first, count, surface);
+  } else {
+    auto* p = reinterpret_cast<std::uint16_t*>(block);  // heap blocks are aligned for any word
+    bool fromRows = false;
+    if constexpr (RowSurface<S> || WordRowSurface<S> || RgbRowSurface<S> || DecodedRowSurface<S>)
+      fromRows = RowsHold(surface, width, first + count);
+    for (std::int32_t y = first; y < first + count; ++y) {
+      if constexpr (DecodedRowSurface<S>) {
+        if (fromRows) {
+          surface.ConvertSpan(y, 0, width, p, [](ColorValue c) { return AsLayoutWord<L>(EncodeWord<L>(c)); });
+          p += width;
+          continue;
+        }
+      }
+      if constexpr (RgbRowSurface<S>) {
+        if (fromRows) {
+          const std::uint8_t* row = surface.Bytes(y);
+          for (std::int32_t x = 0; x < width; ++x, row += 3)
+            StoreWord<L>(p++, EncodeWord<L>(MakeColor(row[0], row[1], row[2])));
+          continue;
+        }
+      }
+      if constexpr (WordRowSurface<S>) {
+        if (fromRows) {
+          StoreWordsInLayout<L>(surface.Words(y), width, p);
+          p += width;
+          continue;
+        }
+      }
+      if constexpr (RowSurface<S>) {
+        if (fromRows) {
+          const ColorValue* row = surface.Row(y);
+          for (std::int32_t x = 0; x < width; ++x) StoreWord<L>(p++, EncodeWord<L>(row[x]));
+          continue;
+        }
+      }
+      for (std::int32_t x = 0; x < width; ++x) StoreWord<L>(p++, EncodeWord<L>(surface.Pixel(x, y)));
+    }
   }
 }
 
 }  // namespace detail
 
-// Draws the first 2 * W * H bytes of `data`, words in `layout`, onto
-// `surface`, every pixel set. The size and the block are checked before any
-// pixel is set; bytes past the picture are ignored.
+// Draws the first W * H pixels of `data`, in `layout`, onto `surface`,
+// every pixel set. The size and the block are checked before any pixel is
+// set; bytes past the picture are ignored.
 template <PixelSurface S>
 void DrawRAW(const std::uint8_t* data, std::size_t size, std::int32_t width, std::int32_t height, S& surface,
              RAWLayout layout = kDefaultRAWLayout) {
-  const std::int32_t needed = RAWByteCount(width, height);
+  const std::int32_t needed = RAWByteCount(width, height, layout);
   CheckRAWBlock(size, width, height, needed);
   WithLayout(layout, [&]<RAWLayout L>() { detail::DrawRAWIn<L>(data, width, height, surface); });
 }
@@ -204,12 +276,12 @@ void DrawRAW(const std::uint8_t* data, std::size_t size, std::int32_t width, std
 template <PixelSurface S>
 void DrawRAW(const std::uint8_t* data, std::size_t size, PictureSize picture, S& surface,
              RAWLayout layout = kDefaultRAWLayout) {
-  CheckRAWBlock(size, picture.Width(), picture.Height(), picture.RAWBytes());
+  CheckRAWBlock(size, picture.Width(), picture.Height(), picture.RAWBytes(FormatOf(layout).PixelBytes()));
   WithLayout(layout, [&]<RAWLayout L>() { detail::DrawRAWIn<L>(data, picture.Width(), picture.Height(), surface); });
 }
 
-// Rows first .. first + count - 1 of `surface` as RAW words in `layout` at
-// `dst`, which holds 2 x W x count bytes and is aligned for 16-bit words.
+// Rows first .. first + count - 1 of `surface` as RAW pixels in `layout` at
+// `dst`, which holds their bytes and is aligned for any word.
 template <ReadSurface S>
 void EncodeRAWBand(std::uint8_t* dst, std::int32_t width, std::int32_t first, std::int32_t count, const S& surface,
                    RAWLayout layout) {
@@ -227,7 +299,7 @@ void EncodeRAWRows(std::uint8_t* dst, std::int32_t width, std::int32_t height, c
 template <ReadSurface S>
 rtl::HeapBlock EncodeRAWBlock(std::int32_t width, std::int32_t height, const S& surface,
                               RAWLayout layout = kDefaultRAWLayout) {
-  const std::int32_t bytes = RAWByteCount(width, height);
+  const std::int32_t bytes = RAWByteCount(width, height, layout);
   rtl::HeapBlock block(static_cast<std::size_t>(bytes));
   EncodeRAWRows(block.Data(), width, height, surface, layout);
   return block;
@@ -240,7 +312,7 @@ namespace detail {
 // The rows of a W x H picture whose size is known to be counted.
 template <ReadSurface S>
 void WriteRAWBands(std::int32_t width, std::int32_t height, const S& surface, rtl::ByteSink& out, RAWLayout layout) {
-  WriteRowBands(out, 2 * static_cast<std::size_t>(width), height,
+  WriteRowBands(out, FormatOf(layout).RowBytes(static_cast<std::size_t>(width)), height,
                 [&](std::int32_t first, std::int32_t count, std::uint8_t* dst) {
                   EncodeRAWBand(dst, width, first, count, surface, layout);
                 });
@@ -251,7 +323,7 @@ void WriteRAWBands(std::int32_t width, std::int32_t height, const S& surface, rt
 template <ReadSurface S>
 void SaveAsRAW(std::int32_t width, std::int32_t height, const S& surface, rtl::ByteSink& out,
                RAWLayout layout = kDefaultRAWLayout) {
-  RAWByteCount(width, height);
+  RAWByteCount(width, height, layout);
   detail::WriteRAWBands(width, height, surface, out, layout);
 }
 

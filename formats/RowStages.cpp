@@ -69,8 +69,13 @@ void PackRow(const RowPacking& packing, const ColorValue* row, std::int32_t widt
   switch (packing.kind) {
     case RowPacking::Kind::kRAW:
       WithLayout(packing.layout, [&]<RAWLayout L>() {
-        auto* p = reinterpret_cast<std::uint16_t*>(dst);  // aligned for words, as every band is
-        for (std::int32_t x = 0; x < width; ++x) StoreWord<L>(p + x, detail::EncodeWord<L>(row[x]));
+        if constexpr (FormatOf(L).bits == 16) {
+          auto* p = reinterpret_cast<std::uint16_t*>(dst);  // aligned for words, as every band is
+          for (std::int32_t x = 0; x < width; ++x) StoreWord<L>(p + x, detail::EncodeWord<L>(row[x]));
+        } else {
+          constexpr std::size_t n = FormatOf(L).PixelBytes();
+          for (std::int32_t x = 0; x < width; ++x, dst += n) detail::StorePixel<L>(dst, detail::EncodePixel<L>(row[x]));
+        }
       });
       return;
     case RowPacking::Kind::kBMP: {
@@ -98,6 +103,16 @@ void PackRow(const RowPacking& packing, const ColorValue* row, std::int32_t widt
 
 namespace {
 
+// Whether the packing has fewer levels than the rows: a RAW format of red,
+// green and blue, one of them with fewer than 8 bits (grey is not
+// dithered).
+bool HasFewerLevels(const RowPacking& packing) {
+  if (packing.kind != RowPacking::Kind::kRAW) return false;
+  const PixelFormat& f = FormatOf(packing.layout);
+  const unsigned r = f.BitsOf('r'), g = f.BitsOf('g'), b = f.BitsOf('b');
+  return r > 0 && g > 0 && b > 0 && (r < 8 || g < 8 || b < 8);
+}
+
 DitherLevels LevelsOf(const RowPacking& packing) {
   const PixelFormat& f = FormatOf(packing.layout);
   return {{f.BitsOf('r'), f.BitsOf('g'), f.BitsOf('b')}};
@@ -111,7 +126,7 @@ RowStages::RowStages(std::int32_t width, RowAlpha alpha, ColorValue background, 
       alpha_(alpha),
       background_(background),
       // Only RAW outputs have fewer levels than the picture.
-      dither_(packing.kind == RowPacking::Kind::kRAW ? dither : Dither::kNone),
+      dither_(HasFewerLevels(packing) ? dither : Dither::kNone),
       packing_(packing),
       threads_(threads),
       // In bands, one thread is the source's, which gives the next band

@@ -86,9 +86,11 @@ class RowStages {
 
   // Whether the rows are only packed: a source with a loop of its own from
   // its bytes to the packing's may use it instead.
-  // (Not where alpha is kept: those loops leave it out.)
+  // (Not where alpha is kept, which those loops leave out, nor for RAW
+  // formats of other sizes than their 16-bit words.)
   bool PackOnly() const noexcept {
-    return alpha_ == RowAlpha::kNone && dither_ == Dither::kNone && !packing_.KeepsAlpha();
+    return alpha_ == RowAlpha::kNone && dither_ == Dither::kNone && !packing_.KeepsAlpha() &&
+           (packing_.kind != RowPacking::Kind::kRAW || FormatOf(packing_.layout).bits == 16);
   }
   // Whether the rows must come top down, each once (diffusion carries
   // errors down).

@@ -436,7 +436,8 @@ TEST(ConvertTool, RAWInputsInEveryLayout) {
       {"--layout rgb444be be.BMP", "--layout takes one of rgb565be, rgb565le, bgr565be, bgr565le, not rgb444be"},
       {"--format rgb565 be.BMP",
        "--format takes one of rgb565be, rgb565le, bgr565be, bgr565le, rgb444be, rgb444le, rgb555be, rgb555le, "
-       "argb4444be, argb4444le, argb1555be, argb1555le, not rgb565"},
+       "argb4444be, argb4444le, argb1555be, argb1555le, rgb332, grey8, rgb888, bgr888, bgra8888, bgrx8888, "
+       "rgba8888, not rgb565"},
       {"--name 1st --c-array be.BMP",
        "--name takes a C name (a letter, then letters, digits or _; no keyword or name of <stdint.h>), not 1st"},
       {"--name logo be.BMP", "--name names the array of a C header: give --c-array, or an -o ending in .h"},
@@ -445,28 +446,41 @@ TEST(ConvertTool, RAWInputsInEveryLayout) {
   for (const auto& c : usage) ExpectUsageError(dir, c.args, c.line);
 }
 
-// Every word a format can hold, read as RAW and written as a PNG and as a
-// BMP, comes back as the same word from either: the read-back and the cut
-// of each channel meet exactly, in every format of the table (alpha
-// through the PNG, which keeps it; a BMP lays it over the background).
-TEST(ConvertTool, EveryFormatsWordsComeBackThroughPngAndBMP) {
+// Every pixel a format can hold (where it keeps at most 16 bits; 65,536
+// spread over its values where it keeps more), read as RAW and written as
+// a PNG and as a BMP, comes back as the same bytes from either: the
+// read-back and the cut of each channel meet exactly, in every format of
+// the table (alpha through the PNG, which keeps it; a BMP lays it over the
+// background).
+TEST(ConvertTool, EveryFormatsPixelsComeBackThroughPngAndBMP) {
   TempDir dir;
   for (const formats::PixelFormat& f : formats::kPixelFormats) {
     SCOPED_TRACE(f.name);
-    // The bits always 0 stay 0: the words are the others' every value.
+    // The bits the format fills itself (always 0 or 1) are as it fills them.
     unsigned used = 0;
     for (std::size_t i = 0; i < f.channelCount; ++i)
-      if (f.channels[i].channel != 'x') used += f.channels[i].bits;
+      if (f.channels[i].channel != '0' && f.channels[i].channel != '1') used += f.channels[i].bits;
+    const std::uint32_t count = used <= 16 ? 1u << used : 65536;
     Bytes raw;
-    for (std::uint32_t v = 0; v < (1u << used); ++v) {
-      const auto word = static_cast<std::uint16_t>(v);
-      if (f.bigEndian)
-        raw.insert(raw.end(), {static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)});
-      else
-        raw.insert(raw.end(), {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8)});
+    for (std::uint32_t v = 0; v < count; ++v) {
+      std::uint64_t value = used <= 16 ? v : (v * 2654435761u) & ((std::uint64_t{1} << used) - 1);
+      std::uint32_t word = 0;
+      for (std::size_t i = f.channelCount; i-- > 0;) {
+        const formats::ChannelBits ch = f.channels[i];
+        std::uint32_t bits = (1u << ch.bits) - 1;
+        if (ch.channel == '0') bits = 0;
+        if (ch.channel != '0' && ch.channel != '1') {
+          bits &= static_cast<std::uint32_t>(value);
+          value >>= ch.bits;
+        }
+        word = (word >> ch.bits) | (bits << (f.bits - ch.bits));
+      }
+      const std::size_t n = f.PixelBytes();
+      for (std::size_t k = 0; k < n; ++k)
+        raw.push_back(static_cast<std::uint8_t>(word >> (8 * (f.bigEndian ? n - 1 - k : k))));
     }
     WriteBytes(dir / "all.raw", raw);
-    const std::string size = "-s 256x" + std::to_string((1u << used) / 256) + " --format " + f.name;
+    const std::string size = "-s 256x" + std::to_string(count / 256) + " --format " + f.name;
     ASSERT_EQ(RunTool(dir.Path(), "-q " + size + " --to png -o all.png all.raw"), 0);
     ASSERT_EQ(RunTool(dir.Path(), "-q " + size + " -o all.bmp all.raw"), 0);
     for (const char* back : {"all.png", "all.bmp"}) {

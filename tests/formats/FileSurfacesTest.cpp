@@ -159,11 +159,13 @@ TEST(PixelSpans, GiveWhatTheBytesSay) {
     }
     for (const RAWLayout layout : kLayouts) {
       formats::WithLayout(layout, [&]<RAWLayout L>() {
-        formats::ConvertRAWSpan<L>(raw.data(), count, got.data(), same);
-        for (std::int32_t x = 0; x < count; ++x)
-          ASSERT_EQ(got[static_cast<std::size_t>(x)],
-                    formats::detail::DecodeWord<L>(formats::LoadWord<L>(&raw[2 * static_cast<std::size_t>(x)])))
-              << "RAW " << static_cast<int>(layout) << " " << x;
+        if constexpr (formats::FormatOf(L).bits == 16) {
+          formats::ConvertRAWSpan<L>(raw.data(), count, got.data(), same);
+          for (std::int32_t x = 0; x < count; ++x)
+            ASSERT_EQ(got[static_cast<std::size_t>(x)],
+                      formats::detail::DecodeWord<L>(formats::LoadWord<L>(&raw[2 * static_cast<std::size_t>(x)])))
+                << "RAW " << static_cast<int>(layout) << " " << x;
+        }
       });
     }
   }

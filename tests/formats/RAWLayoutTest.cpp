@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "formats/CArray.h"
 #include "formats/ColorSurface.h"
@@ -68,7 +69,7 @@ TEST(PixelFormats, TheOtherFormatsBytesWorkedOutByHand) {
   const formats::ColorValue colours[5] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0x80563412};
   const struct {
     RAWLayout layout;
-    std::array<std::uint8_t, 10> bytes;
+    std::vector<std::uint8_t> bytes;
     std::array<formats::ColorValue, 5> back;
   } cases[] = {
       // 0000 RRRR GGGG BBBB: the colour's levels 1, 3, 5.
@@ -99,15 +100,34 @@ TEST(PixelFormats, TheOtherFormatsBytesWorkedOutByHand) {
       {RAWLayout::kARGB1555LE,
        {0x00, 0xFC, 0xE0, 0x83, 0x1F, 0x80, 0xFF, 0xFF, 0xCA, 0x88},
        {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0xFF523110}},
+      // RRR GGG BB: the colour's levels 0, 1, 1 (green 0x24, blue 0x55 back).
+      {RAWLayout::kRGB332, {0xE0, 0x1C, 0x03, 0xFF, 0x05}, {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0x552400}},
+      // The luma: 77, 149, 29, 255 and (77 x 0x12 + 150 x 0x34 + 29 x 0x56 + 128) >> 8 = 46.
+      {RAWLayout::kGrey8, {0x4D, 0x95, 0x1D, 0xFF, 0x2E}, {0x4D4D4D, 0x959595, 0x1D1D1D, 0xFFFFFF, 0x2E2E2E}},
+      {RAWLayout::kRGB888,
+       {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x12, 0x34, 0x56},
+       {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0x563412}},
+      {RAWLayout::kBGR888,
+       {0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0x56, 0x34, 0x12},
+       {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0x563412}},
+      {RAWLayout::kBGRA8888,
+       {0, 0, 0xFF, 0xFF, 0, 0xFF, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x56, 0x34, 0x12, 0x80},
+       {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0x80563412}},
+      // The fourth byte 0xFF whatever the alpha.
+      {RAWLayout::kBGRX8888,
+       {0, 0, 0xFF, 0xFF, 0, 0xFF, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x56, 0x34, 0x12, 0xFF},
+       {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0x563412}},
+      {RAWLayout::kRGBA8888,
+       {0xFF, 0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x12, 0x34, 0x56, 0x80},
+       {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0x80563412}},
   };
   formats::ColorSurface picture(5, 1);
   for (std::int32_t x = 0; x < 5; ++x) picture.SetPixel(x, 0, colours[x]);
   for (const auto& c : cases) {
     SCOPED_TRACE(formats::RAWLayoutName(c.layout));
     const rtl::HeapBlock raw = formats::EncodeRAWBlock(5, 1, picture, c.layout);
-    ASSERT_EQ(raw.Size(), 10u);
-    EXPECT_EQ(std::vector<std::uint8_t>(raw.Data(), raw.Data() + 10),
-              std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
+    ASSERT_EQ(raw.Size(), c.bytes.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(raw.Data(), raw.Data() + raw.Size()), c.bytes);
     formats::ColorSurface back(5, 1);
     formats::DrawRAW(c.bytes.data(), c.bytes.size(), 5, 1, back, c.layout);
     for (std::int32_t x = 0; x < 5; ++x) EXPECT_EQ(back.Pixel(x, 0), c.back[static_cast<std::size_t>(x)]) << x;

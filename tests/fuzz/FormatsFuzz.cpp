@@ -167,17 +167,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // The same words read where they lie, and written back as RAW.
       const formats::RAWFileSurface words(data + 8, size - 8, formats::PictureSize::Checked(w, h), layout);
       const rtl::HeapBlock again = formats::EncodeRAWBlock(w, h, words, layout);
-      // Every bit comes back but those the format keeps 0.
-      std::uint16_t kept = 0;
-      for (std::size_t i = 0, at = 0; i < formats::FormatOf(layout).channelCount; ++i) {
-        const formats::ChannelBits ch = formats::FormatOf(layout).channels[i];
+      // Every bit comes back but those the format fills itself.
+      const formats::PixelFormat& f = formats::FormatOf(layout);
+      std::uint32_t kept = 0;
+      for (std::size_t i = 0, at = 0; i < f.channelCount; ++i) {
+        const formats::ChannelBits ch = f.channels[i];
         at += ch.bits;
-        if (ch.channel != 'x') kept |= static_cast<std::uint16_t>(((1u << ch.bits) - 1) << (16 - at));
+        if (ch.channel != '0' && ch.channel != '1') kept |= ((1u << ch.bits) - 1) << (f.bits - at);
       }
-      const std::uint8_t keptFirst = formats::IsBigEndian(layout) ? kept >> 8 : kept & 0xFF,
-                         keptSecond = formats::IsBigEndian(layout) ? kept & 0xFF : kept >> 8;
-      for (std::size_t i = 0; i < again.Size(); ++i)
-        if (again.Data()[i] != (data[8 + i] & (i % 2 == 0 ? keptFirst : keptSecond))) __builtin_trap();
+      const std::size_t n = f.PixelBytes();
+      for (std::size_t i = 0; i < again.Size(); ++i) {
+        const std::size_t k = i % n, shift = 8 * (f.bigEndian ? n - 1 - k : k);
+        const auto keptByte = static_cast<std::uint8_t>(kept >> shift);
+        if ((again.Data()[i] & keptByte) != (data[8 + i] & keptByte)) __builtin_trap();
+      }
     } catch (const rtl::Error&) {
     }
   }
@@ -197,13 +200,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const formats::RowPacking packing{formats::RowPacking::Kind::kRAW, f.layout};
       formats::RowStages stages(width, alpha, background, dither, packing);
       std::vector<formats::RgbaPixel> row(static_cast<std::size_t>(width)), laid(row.size());
-      std::vector<std::uint16_t> packed(row.size()), cut(row.size());
+      // (Words of 4 bytes, for the packing's alignment.)
+      std::vector<std::uint32_t> packedWords(row.size()), cutWords(row.size());
+      auto* packed = reinterpret_cast<std::uint8_t*>(packedWords.data());
+      auto* cut = reinterpret_cast<std::uint8_t*>(cutWords.data());
+      const std::size_t rowBytes = f.RowBytes(row.size());
+      const bool grey = f.BitsOf('y') > 0;
       // A level of each channel (red, green, blue, alpha) as read back, and
       // how far dithering may move one.
       const char channels[4] = {'r', 'g', 'b', 'a'};
       int near[4] = {};
       for (int c = 0; c < 4; ++c) {
-        const unsigned bits = f.BitsOf(channels[c]);
+        const unsigned bits = grey && c < 3 ? f.BitsOf('y') : f.BitsOf(channels[c]);
         const int step = bits == 0 ? 0 : 256 >> bits;
         near[c] =
             c == 3 || dither == formats::Dither::kNone ? step : (dither == formats::Dither::kDiffusion ? 3 : 2) * step;
@@ -215,16 +223,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           formats::StraightAlphaRow(laid.data(), width, alpha);
         else
           formats::CompositeRow(laid.data(), width, alpha, background);
-        formats::PackRow(packing, laid.data(), width, reinterpret_cast<std::uint8_t*>(cut.data()));
-        stages.Run(y, row.data(), reinterpret_cast<std::uint8_t*>(packed.data()));
-        if (dither == formats::Dither::kNone && packed != cut) __builtin_trap();
+        formats::PackRow(packing, laid.data(), width, cut);
+        stages.Run(y, row.data(), packed);
+        if (dither == formats::Dither::kNone && std::memcmp(packed, cut, rowBytes) != 0) __builtin_trap();
         formats::ColorSurface back(width, 1);
-        formats::DrawRAW(reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size() * 2, width, 1, back,
-                         f.layout);
+        formats::DrawRAW(packed, rowBytes, width, 1, back, f.layout);
         for (std::int32_t x = 0; x < width; ++x) {
-          const formats::ColorValue got = back.Pixel(x, 0), want = laid[static_cast<std::size_t>(x)];
+          const formats::ColorValue got = back.Pixel(x, 0);
+          formats::ColorValue want = laid[static_cast<std::size_t>(x)];
+          if (grey) want = formats::detail::LumaOf(want) * 0x010101u;
           for (int c = 0; c < 4; ++c) {
-            if (f.BitsOf(channels[c]) == 0) continue;
+            if (near[c] == 0) continue;
             const int g = static_cast<int>((got >> (8 * c)) & 0xFFu), w = static_cast<int>((want >> (8 * c)) & 0xFFu);
             if (g > w + near[c] || g < w - near[c]) __builtin_trap();
           }
