@@ -36,6 +36,8 @@ enum class RAWLayout {
   kBGRA8888,
   kBGRX8888,
   kRGBA8888,
+  kARGB8565,
+  kA8,
 };
 
 // How a row's pixels lie in its bytes.
@@ -96,7 +98,7 @@ struct PixelFormat {
 // byte first on their serial bus, and their BGR order by a bit of the
 // memory access control register; little-endian processors hold uint16_t
 // words low byte first, as a GUI library's RGB565 buffers are.
-inline constexpr std::array<PixelFormat, 19> kPixelFormats{{
+inline constexpr std::array<PixelFormat, 21> kPixelFormats{{
     {RAWLayout::kRGB565BE,
      "rgb565be",
      "the default",
@@ -266,6 +268,25 @@ inline constexpr std::array<PixelFormat, 19> kPixelFormats{{
      32,
      4,
      {{{'r', 8}, {'g', 8}, {'b', 8}, {'a', 8}}},
+     true,
+     Packing::kWholeBytes},
+    // Three bytes, low first: the rgb565le word, then the alpha byte.
+    {RAWLayout::kARGB8565,
+     "argb8565",
+     "",
+     "the rgb565le word, then an alpha byte: a GUI library's ARGB8565",
+     24,
+     4,
+     {{{'a', 8}, {'r', 5}, {'g', 6}, {'b', 5}}},
+     false,
+     Packing::kWholeBytes},
+    {RAWLayout::kA8,
+     "a8",
+     "",
+     "8-bit alpha alone (read back as black): a GUI library's A8 masks and font glyphs",
+     8,
+     1,
+     {{{'a', 8}}},
      true,
      Packing::kWholeBytes},
 }};

@@ -437,7 +437,7 @@ TEST(ConvertTool, RAWInputsInEveryLayout) {
       {"--format rgb565 be.BMP",
        "--format takes one of rgb565be, rgb565le, bgr565be, bgr565le, rgb444be, rgb444le, rgb555be, rgb555le, "
        "argb4444be, argb4444le, argb1555be, argb1555le, rgb332, grey8, rgb888, bgr888, bgra8888, bgrx8888, "
-       "rgba8888, not rgb565"},
+       "rgba8888, argb8565, a8, not rgb565"},
       {"--name 1st --c-array be.BMP",
        "--name takes a C name (a letter, then letters, digits or _; no keyword or name of <stdint.h>), not 1st"},
       {"--name logo be.BMP", "--name names the array of a C header: give --c-array, or an -o ending in .h"},
