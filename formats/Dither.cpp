@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -115,28 +114,7 @@ void Ditherer::Rows(ColorValue* rows, std::size_t stride, std::int32_t count, st
 // The threads that diffuse the last channels of each band, kept for the
 // whole picture (as the stages' threads are: rtl/Worker.h).
 struct Ditherer::Crew {
-  std::atomic<std::uint32_t> round{0};  // one more for each band, and to stop
-  std::atomic<std::uint32_t> busy{0};   // threads still on the band
-  std::atomic<bool> stop{false};
-  std::function<void(std::size_t)> work;  // diffuses channel i of the band; set before the round starts
-  std::vector<std::thread> threads;
-
-  void Run(std::size_t channel) {
-    std::uint32_t seen = 0;
-    for (;;) {
-      seen = rtl::WaitForChange(round, seen);
-      if (stop.load(std::memory_order_acquire)) return;
-      work(channel);
-      if (busy.fetch_sub(1, std::memory_order_acq_rel) == 1) busy.notify_one();
-    }
-  }
-
-  ~Crew() {
-    stop.store(true, std::memory_order_release);
-    round.fetch_add(1, std::memory_order_release);
-    round.notify_all();
-    for (std::thread& t : threads) t.join();
-  }
+  std::vector<std::unique_ptr<rtl::Worker>> workers;
 };
 
 Ditherer::~Ditherer() = default;
@@ -151,26 +129,15 @@ void Ditherer::Diffused(ColorValue* rows, std::size_t stride, std::int32_t count
   };
   if (threads > 1 && !crew_) {
     crew_ = std::make_unique<Crew>();
-    for (std::size_t i = 2; i > 0 && crew_->threads.size() + 1 < std::min<std::size_t>(threads, 3); --i) {
-      try {
-        crew_->threads.emplace_back([crew = crew_.get(), i] { crew->Run(i); });
-      } catch (const std::system_error&) {
-        break;  // no more threads to be had: the rest are diffused here in turn
-      }
-    }
+    // (A worker that gets no thread runs its channel where it is given.)
+    while (crew_->workers.size() + 1 < std::min<std::size_t>(threads, 3))
+      crew_->workers.push_back(std::make_unique<rtl::Worker>());
   }
   // Channels from the last are the crew's; the rest are diffused here.
-  const std::size_t shared = threads > 1 ? crew_->threads.size() : 0;
-  if (shared > 0) {
-    crew_->work = channel;
-    crew_->busy.store(static_cast<std::uint32_t>(shared), std::memory_order_relaxed);
-    crew_->round.fetch_add(1, std::memory_order_release);
-    crew_->round.notify_all();
-  }
+  const std::size_t shared = threads > 1 ? crew_->workers.size() : 0;
+  for (std::size_t k = 0; k < shared; ++k) crew_->workers[k]->Post([&channel, k] { channel(2 - k); });
   for (std::size_t i = 0; i + shared < 3; ++i) channel(i);
-  if (shared > 0)
-    for (std::uint32_t left = crew_->busy.load(std::memory_order_acquire); left != 0;)
-      left = rtl::WaitForChange(crew_->busy, left);
+  for (std::size_t k = 0; k < shared; ++k) crew_->workers[k]->Wait();
   const std::uint8_t* reds = levels_.data();
   const std::uint8_t* greens = reds + pixels;
   const std::uint8_t* blues = greens + pixels;

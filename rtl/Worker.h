@@ -5,27 +5,32 @@
 // each band a 4096² JPEG's diffusion took 102 ms where kept ones take 78.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace rtl {
 
-// Waits until `value` is no longer `old`, and returns what it is: a short
-// wait is spun, a longer one given up to the system.
-template <class T>
-T WaitForChange(const std::atomic<T>& value, T old) {
-  for (int spins = 0; spins < 4000; ++spins) {
-    const T now = value.load(std::memory_order_acquire);
-    if (now != old) return now;
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-  }
-  value.wait(old, std::memory_order_acquire);
-  return value.load(std::memory_order_acquire);
-}
+// A count that one thread moves on and others wait to see move: a short
+// wait is spun (the next band comes soon), a longer one sleeps. (A mutex
+// and a condition variable: with std::atomic::wait the Windows build's
+// threaded tests hung under wine.)
+class Signal {
+ public:
+  std::uint32_t Value() const noexcept { return value_.load(std::memory_order_acquire); }
+  // Sets the count and wakes every waiter.
+  void Set(std::uint32_t value);
+  // Waits until the count is no longer `old`, and returns it.
+  std::uint32_t WaitForChange(std::uint32_t old);
+
+ private:
+  std::atomic<std::uint32_t> value_{0};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
 
 class Worker {
  public:
@@ -48,7 +53,8 @@ class Worker {
 
   std::function<void()> task_;
   std::exception_ptr fault_;
-  std::atomic<std::uint32_t> posted_{0}, done_{0};
+  Signal posted_, done_;
+  std::uint32_t given_ = 0;  // tasks posted, on the posting thread
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
