@@ -150,7 +150,7 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
     if (file.type == PictureType::kRAW)
       outcome.warning =
           LongerRAWWarning(in.stream != nullptr ? in.stream->Bytes() : in.inputBytes, options.width.value_or(0),
-                           options.height.value_or(0), formats::FormatOf(options.layout).PixelBytes());
+                           options.height.value_or(0), formats::FormatOf(options.layout));
   } catch (const rtl::Error& e) {
     outcome.error = rtl::WithFullStop(rtl::DetailedMessage(e));
     if (outputFailed) outcome.about = outcome.output;

@@ -6,6 +6,7 @@
 #include "conversion/codecs/LibraryPicture.h"
 #include "formats/BMPWriter.h"
 #include "formats/CArray.h"
+#include "formats/RAW.h"
 #include "formats/RowBands.h"
 #include "rtl/BandWriter.h"
 #include "rtl/HeapBlock.h"
@@ -98,8 +99,8 @@ class CArraySink final : public BufferedSink {
   CArraySink(rtl::ByteSink& out, formats::RAWLayout layout, std::string name)
       : BufferedSink({formats::RowPacking::Kind::kRAW, layout}), out_(out), name_(std::move(name)) {}
   void Begin(formats::PictureSize size) override {
-    writer_.emplace(static_cast<std::size_t>(size.RAWBytes(formats::FormatOf(Packing().layout).PixelBytes())),
-                    size.Width(), size.Height(), Packing().layout, name_, out_);
+    writer_.emplace(static_cast<std::size_t>(formats::RAWByteCount(size, Packing().layout)), size.Width(),
+                    size.Height(), Packing().layout, name_, out_);
     MakeBand(size);
   }
   void Put(std::int32_t rows) override { writer_->Bytes(band_.Data(), static_cast<std::size_t>(rows) * rowBytes_); }

@@ -58,7 +58,7 @@ void WriteCArray(const std::uint8_t* raw, std::size_t size, std::int32_t width, 
 // Writes the picture on `surface` as a header, as WriteCArray does.
 template <ReadSurface S>
 void SaveAsCArray(PictureSize size, const S& surface, RAWLayout layout, const std::string& name, rtl::ByteSink& out) {
-  rtl::HeapBlock raw(static_cast<std::size_t>(size.RAWBytes()));
+  rtl::HeapBlock raw(static_cast<std::size_t>(RAWByteCount(size, layout)));
   EncodeRAWRows(raw.Data(), size.Width(), size.Height(), surface, layout);
   WriteCArray(raw.Data(), raw.Size(), size.Width(), size.Height(), layout, name, out);
 }

@@ -8,7 +8,7 @@ namespace formats {
 RAWFileSurface::RAWFileSurface(const std::uint8_t* data, std::size_t size, PictureSize picture, RAWLayout layout)
     : data_(data), size_(size), picture_(picture), layout_(layout) {
   // Every pixel read below lies in the picture's first bytes.
-  CheckRAWBlock(size, picture.Width(), picture.Height(), picture.RAWBytes(FormatOf(layout).PixelBytes()));
+  CheckRAWBlock(size, picture.Width(), picture.Height(), RAWByteCount(picture, layout));
 }
 
 ColorValue RAWFileSurface::Pixel(std::int32_t x, std::int32_t y) const {

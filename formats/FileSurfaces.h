@@ -45,10 +45,16 @@ class RAWFileSurface final {
   // decoding become one pass, with both pointers the loop's own.
   template <class T, class F>
   void ConvertSpan(std::int32_t y, std::int32_t first, std::int32_t count, T* dst, F to) const {
-    const std::uint8_t* p =
-        data_ + FormatOf(layout_).PixelBytes() *
-                    (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width()) + static_cast<std::size_t>(first));
-    WithLayout(layout_, [&]<RAWLayout L>() { ConvertRAWSpan<L>(p, count, dst, to); });
+    const std::uint8_t* row =
+        data_ + FormatOf(layout_).RowBytes(static_cast<std::size_t>(Width())) * static_cast<std::size_t>(y);
+    WithLayout(layout_, [&]<RAWLayout L>() {
+      if constexpr (FormatOf(L).InBits()) {
+        for (std::int32_t i = 0; i < count; ++i)
+          dst[i] = to(detail::DecodePixel<L>(detail::LoadLevel<L>(row, static_cast<std::size_t>(first + i))));
+      } else {
+        ConvertRAWSpan<L>(row + FormatOf(L).PixelBytes() * static_cast<std::size_t>(first), count, dst, to);
+      }
+    });
   }
 
   // The same pixels on a surface of their own.

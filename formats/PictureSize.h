@@ -35,11 +35,7 @@ class PictureSize {
   }
   // The counts below fit: Checked refused every size whose BMP file does not.
   constexpr std::int32_t RAWBytes() const noexcept { return static_cast<std::int32_t>(2 * Pixels()); }
-  // The bytes of the picture at `pixelBytes` (1 to 4) a pixel: within the
-  // 32-bit BMP's, which a checked size fits.
-  constexpr std::int32_t RAWBytes(std::size_t pixelBytes) const noexcept {
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(pixelBytes) * Pixels());
-  }
+
   constexpr std::int32_t BMPFileBytes() const noexcept {
     return static_cast<std::int32_t>(bmp::kInfoHeaderEnd + 4 * Pixels());
   }

@@ -38,13 +38,21 @@ enum class RAWLayout {
   kRGBA8888,
   kARGB8565,
   kA8,
+  kA4,
+  kA2,
+  kA1,
+  kGrey4,
+  kGrey2,
+  kMono,
+  kMonoLsb,
 };
 
 // How a row's pixels lie in its bytes.
 enum class Packing {
-  kWholeBytes,    // each pixel one or more whole bytes
-  kPixelsInByte,  // several pixels to a byte, the first in the high bits
-  kPlanes,        // each channel a plane of its own
+  kWholeBytes,            // each pixel one or more whole bytes
+  kPixelsInByte,          // several pixels to a byte, the first in the high bits; rows padded to a byte
+  kPixelsInByteLowFirst,  // the same, the first pixel in the low bits
+  kPlanes,                // each channel a plane of its own
 };
 
 // One channel of a pixel: which ('r', 'g', 'b', 'a', 'y' for grey, or '0'
@@ -76,8 +84,16 @@ struct PixelFormat {
       if (channels[i].channel == channel) return channels[i].bits;
     return 0;
   }
-  // The bytes of a pixel.
+  // The bytes of a pixel, for the formats of whole bytes.
   constexpr std::size_t PixelBytes() const { return bits / 8u; }
+  // Whether several pixels share a byte.
+  constexpr bool InBits() const {
+    return packing == Packing::kPixelsInByte || packing == Packing::kPixelsInByteLowFirst;
+  }
+  // The bytes of a picture of `width` x `height` pixels.
+  constexpr std::uint64_t PictureBytes(std::uint64_t width, std::uint64_t height) const {
+    return (width * bits + 7) / 8 * height;
+  }
   // Whether a 5-6-5 word holds every level it keeps (colour alone, at most
   // 5, 6 and 5 bits): a picture may then be held as 5-6-5 words for it.
   constexpr bool FitsIn565() const {
@@ -98,7 +114,7 @@ struct PixelFormat {
 // byte first on their serial bus, and their BGR order by a bit of the
 // memory access control register; little-endian processors hold uint16_t
 // words low byte first, as a GUI library's RGB565 buffers are.
-inline constexpr std::array<PixelFormat, 21> kPixelFormats{{
+inline constexpr std::array<PixelFormat, 28> kPixelFormats{{
     {RAWLayout::kRGB565BE,
      "rgb565be",
      "the default",
@@ -289,6 +305,71 @@ inline constexpr std::array<PixelFormat, 21> kPixelFormats{{
      {{{'a', 8}}},
      true,
      Packing::kWholeBytes},
+    // Pixels sharing a byte, the first in the high bits, each row padded
+    // to a whole byte.
+    {RAWLayout::kA4,
+     "a4",
+     "",
+     "4-bit alpha alone, two pixels a byte: a GUI library's A4 masks",
+     4,
+     1,
+     {{{'a', 4}}},
+     true,
+     Packing::kPixelsInByte},
+    {RAWLayout::kA2,
+     "a2",
+     "",
+     "2-bit alpha alone, four pixels a byte: A2 masks",
+     2,
+     1,
+     {{{'a', 2}}},
+     true,
+     Packing::kPixelsInByte},
+    {RAWLayout::kA1,
+     "a1",
+     "",
+     "1-bit alpha alone, eight pixels a byte: A1 masks",
+     1,
+     1,
+     {{{'a', 1}}},
+     true,
+     Packing::kPixelsInByte},
+    {RAWLayout::kGrey4,
+     "grey4",
+     "",
+     "4-bit grey, two pixels a byte, the first in the high nibble: 16-grey OLEDs (SSD1322, SSD1327)",
+     4,
+     1,
+     {{{'y', 4}}},
+     true,
+     Packing::kPixelsInByte},
+    {RAWLayout::kGrey2,
+     "grey2",
+     "",
+     "2-bit grey, four pixels a byte: 4-grey displays and e-paper",
+     2,
+     1,
+     {{{'y', 2}}},
+     true,
+     Packing::kPixelsInByte},
+    {RAWLayout::kMono,
+     "mono",
+     "",
+     "1 bit (on where the luma is 128 or more), eight pixels a byte, the first in the high bit: drawBitmap",
+     1,
+     1,
+     {{{'y', 1}}},
+     true,
+     Packing::kPixelsInByte},
+    {RAWLayout::kMonoLsb,
+     "mono-lsb",
+     "",
+     "1 bit, eight pixels a byte, the first in the low bit: XBM's order",
+     1,
+     1,
+     {{{'y', 1}}},
+     true,
+     Packing::kPixelsInByteLowFirst},
 }};
 
 // The table's row for `layout`.

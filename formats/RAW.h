@@ -5,6 +5,7 @@
 // 5-6-5, 2 * W bytes a row; the command line reads and writes the other
 // formats too.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -25,7 +26,18 @@ namespace formats {
 // PictureSizeError for a negative size or one that does not fit a signed
 // 32-bit count.
 inline std::int32_t RAWByteCount(std::int32_t width, std::int32_t height, RAWLayout layout = kDefaultRAWLayout) {
-  return CheckedPictureBytes(width, height, static_cast<std::int32_t>(FormatOf(layout).PixelBytes()), 0);
+  const PixelFormat& f = FormatOf(layout);
+  if (!f.InBits()) return CheckedPictureBytes(width, height, static_cast<std::int32_t>(f.PixelBytes()), 0);
+  // Rows of several pixels a byte take at most a byte a pixel.
+  CheckedPictureBytes(width, height, 1, 0);
+  return static_cast<std::int32_t>(
+      f.PictureBytes(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)));
+}
+
+// The same for a checked size, which fits.
+inline std::int32_t RAWByteCount(PictureSize size, RAWLayout layout) {
+  return static_cast<std::int32_t>(FormatOf(layout).PictureBytes(static_cast<std::uint64_t>(size.Width()),
+                                                                 static_cast<std::uint64_t>(size.Height())));
 }
 
 // Raises PictureSizeError, naming both counts, when a block of `size` bytes
@@ -114,14 +126,14 @@ constexpr std::uint32_t EncodePixelOf(ColorValue c, std::index_sequence<I...>) {
 // them out from the high bits down.
 template <RAWLayout L>
 constexpr ColorValue DecodePixel(std::uint32_t w) {
-  static_assert(FormatOf(L).packing == Packing::kWholeBytes && FormatOf(L).bits % 8 == 0, "whole bytes a pixel");
+  static_assert(FormatOf(L).packing != Packing::kPlanes, "a pixel's bits together");
   return DecodePixelOf<L>(w, std::make_index_sequence<FormatOf(L).channelCount>());
 }
 // The pixel word of format L for a colour value: plain truncation of each
 // channel to its top bits, no rounding.
 template <RAWLayout L>
 constexpr std::uint32_t EncodePixel(ColorValue c) {
-  static_assert(FormatOf(L).packing == Packing::kWholeBytes && FormatOf(L).bits % 8 == 0, "whole bytes a pixel");
+  static_assert(FormatOf(L).packing != Packing::kPlanes, "a pixel's bits together");
   return EncodePixelOf<L>(c, std::make_index_sequence<FormatOf(L).channelCount>());
 }
 
@@ -167,19 +179,54 @@ inline void StoreWordsInLayout(const std::uint16_t* from, std::int32_t count, st
   for (std::int32_t x = 0; x < count; ++x) StoreWord<L>(to + x, EncodeWord<L>(DecodeRAW(from[x])));
 }
 
+// The bit of its byte where pixel x's level starts, for the formats of
+// several pixels a byte.
+template <RAWLayout L>
+constexpr unsigned LevelShift(std::size_t x) {
+  constexpr unsigned bits = FormatOf(L).bits;
+  const auto at = static_cast<unsigned>(x * bits % 8);
+  return FormatOf(L).packing == Packing::kPixelsInByteLowFirst ? at : 8 - bits - at;
+}
+// Pixel x of a row, its level; and a row's levels packed (the row's bytes,
+// its padding 0).
+template <RAWLayout L>
+inline std::uint32_t LoadLevel(const std::uint8_t* row, std::size_t x) {
+  return (row[x * FormatOf(L).bits / 8] >> LevelShift<L>(x)) & ((1u << FormatOf(L).bits) - 1);
+}
+template <RAWLayout L, class Level>
+inline void PackLevels(std::uint8_t* row, std::size_t width, Level level) {
+  std::fill_n(row, FormatOf(L).RowBytes(width), std::uint8_t{0});
+  for (std::size_t x = 0; x < width; ++x)
+    row[x * FormatOf(L).bits / 8] |= static_cast<std::uint8_t>(level(x) << LevelShift<L>(x));
+}
+
 // The formats of other sizes than 16 bits: a pixel at a time, from its
 // bytes and to them.
 template <RAWLayout L, PixelSurface S>
 void DrawPixelsIn(const std::uint8_t* p, std::int32_t width, std::int32_t height, S& surface) {
-  constexpr std::size_t n = FormatOf(L).PixelBytes();
-  for (std::int32_t y = 0; y < height; ++y)
-    for (std::int32_t x = 0; x < width; ++x, p += n) surface.SetPixel(x, y, DecodePixel<L>(LoadPixel<L>(p)));
+  const std::size_t rowBytes = FormatOf(L).RowBytes(static_cast<std::size_t>(width));
+  for (std::int32_t y = 0; y < height; ++y, p += rowBytes)
+    for (std::int32_t x = 0; x < width; ++x) {
+      const auto at = static_cast<std::size_t>(x);
+      if constexpr (FormatOf(L).InBits())
+        surface.SetPixel(x, y, DecodePixel<L>(LoadLevel<L>(p, at)));
+      else
+        surface.SetPixel(x, y, DecodePixel<L>(LoadPixel<L>(p + at * FormatOf(L).PixelBytes())));
+    }
 }
 template <RAWLayout L, ReadSurface S>
 void EncodePixelsIn(std::uint8_t* p, std::int32_t width, std::int32_t first, std::int32_t count, const S& surface) {
-  constexpr std::size_t n = FormatOf(L).PixelBytes();
-  for (std::int32_t y = first; y < first + count; ++y)
-    for (std::int32_t x = 0; x < width; ++x, p += n) StorePixel<L>(p, EncodePixel<L>(surface.Pixel(x, y)));
+  const auto w = static_cast<std::size_t>(width);
+  const std::size_t rowBytes = FormatOf(L).RowBytes(w);
+  for (std::int32_t y = first; y < first + count; ++y, p += rowBytes) {
+    if constexpr (FormatOf(L).InBits()) {
+      PackLevels<L>(p, w,
+                    [&](std::size_t x) { return EncodePixel<L>(surface.Pixel(static_cast<std::int32_t>(x), y)); });
+    } else {
+      for (std::size_t x = 0; x < w; ++x)
+        StorePixel<L>(p + x * FormatOf(L).PixelBytes(), EncodePixel<L>(surface.Pixel(static_cast<std::int32_t>(x), y)));
+    }
+  }
 }
 
 template <RAWLayout L, PixelSurface S>
@@ -276,7 +323,7 @@ void DrawRAW(const std::uint8_t* data, std::size_t size, std::int32_t width, std
 template <PixelSurface S>
 void DrawRAW(const std::uint8_t* data, std::size_t size, PictureSize picture, S& surface,
              RAWLayout layout = kDefaultRAWLayout) {
-  CheckRAWBlock(size, picture.Width(), picture.Height(), picture.RAWBytes(FormatOf(layout).PixelBytes()));
+  CheckRAWBlock(size, picture.Width(), picture.Height(), RAWByteCount(picture, layout));
   WithLayout(layout, [&]<RAWLayout L>() { detail::DrawRAWIn<L>(data, picture.Width(), picture.Height(), surface); });
 }
 

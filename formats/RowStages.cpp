@@ -72,6 +72,9 @@ void PackRow(const RowPacking& packing, const ColorValue* row, std::int32_t widt
         if constexpr (FormatOf(L).bits == 16) {
           auto* p = reinterpret_cast<std::uint16_t*>(dst);  // aligned for words, as every band is
           for (std::int32_t x = 0; x < width; ++x) StoreWord<L>(p + x, detail::EncodeWord<L>(row[x]));
+        } else if constexpr (FormatOf(L).InBits()) {
+          detail::PackLevels<L>(dst, static_cast<std::size_t>(width),
+                                [row](std::size_t x) { return detail::EncodePixel<L>(row[x]); });
         } else {
           constexpr std::size_t n = FormatOf(L).PixelBytes();
           for (std::int32_t x = 0; x < width; ++x, dst += n) detail::StorePixel<L>(dst, detail::EncodePixel<L>(row[x]));
@@ -104,17 +107,20 @@ void PackRow(const RowPacking& packing, const ColorValue* row, std::int32_t widt
 namespace {
 
 // Whether the packing has fewer levels than the rows: a RAW format of red,
-// green and blue, one of them with fewer than 8 bits (grey is not
-// dithered).
+// green and blue, one of them with fewer than 8 bits, or of grey with
+// fewer than 8.
 bool HasFewerLevels(const RowPacking& packing) {
   if (packing.kind != RowPacking::Kind::kRAW) return false;
   const PixelFormat& f = FormatOf(packing.layout);
-  const unsigned r = f.BitsOf('r'), g = f.BitsOf('g'), b = f.BitsOf('b');
-  return r > 0 && g > 0 && b > 0 && (r < 8 || g < 8 || b < 8);
+  const unsigned r = f.BitsOf('r'), g = f.BitsOf('g'), b = f.BitsOf('b'), y = f.BitsOf('y');
+  return (r > 0 && g > 0 && b > 0 && (r < 8 || g < 8 || b < 8)) || (y > 0 && y < 8);
 }
 
+// The levels dithered to: a grey format's rows are dithered once made grey,
+// each channel the grey.
 DitherLevels LevelsOf(const RowPacking& packing) {
   const PixelFormat& f = FormatOf(packing.layout);
+  if (const unsigned y = f.BitsOf('y'); y > 0) return {{y, y, y}};
   return {{f.BitsOf('r'), f.BitsOf('g'), f.BitsOf('b')}};
 }
 
@@ -128,6 +134,7 @@ RowStages::RowStages(std::int32_t width, RowAlpha alpha, ColorValue background, 
       // Only RAW outputs have fewer levels than the picture.
       dither_(HasFewerLevels(packing) ? dither : Dither::kNone),
       packing_(packing),
+      greyDithered_(dither_ != Dither::kNone && FormatOf(packing.layout).BitsOf('y') > 0),
       threads_(threads),
       // In bands, one thread is the source's, which gives the next band
       // meanwhile.
@@ -138,6 +145,10 @@ void RowStages::Prepare(RgbaPixel* row) const {
     StraightAlphaRow(row, width_, alpha_);
   else if (alpha_ != RowAlpha::kNone)
     CompositeRow(row, width_, alpha_, background_);
+  // A grey format's levels are the luma's (its pack takes the luma of the
+  // grey, which is the grey).
+  if (greyDithered_)
+    for (std::int32_t x = 0; x < width_; ++x) row[x] = detail::LumaOf(row[x]) * 0x010101u | (row[x] & 0xFF000000u);
 }
 
 void RowStages::DitherBand(RgbaPixel* rows, std::size_t stride, std::int32_t count, std::int32_t y) {

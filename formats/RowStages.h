@@ -114,6 +114,7 @@ class RowStages {
   ColorValue background_;
   Dither dither_;
   RowPacking packing_;
+  bool greyDithered_;  // rows made grey before they are dithered
   unsigned threads_;
   Ditherer ditherer_;
 };

@@ -437,7 +437,7 @@ TEST(ConvertTool, RAWInputsInEveryLayout) {
       {"--format rgb565 be.BMP",
        "--format takes one of rgb565be, rgb565le, bgr565be, bgr565le, rgb444be, rgb444le, rgb555be, rgb555le, "
        "argb4444be, argb4444le, argb1555be, argb1555le, rgb332, grey8, rgb888, bgr888, bgra8888, bgrx8888, "
-       "rgba8888, argb8565, a8, not rgb565"},
+       "rgba8888, argb8565, a8, a4, a2, a1, grey4, grey2, mono, mono-lsb, not rgb565"},
       {"--name 1st --c-array be.BMP",
        "--name takes a C name (a letter, then letters, digits or _; no keyword or name of <stdint.h>), not 1st"},
       {"--name logo be.BMP", "--name names the array of a C header: give --c-array, or an -o ending in .h"},
@@ -461,8 +461,17 @@ TEST(ConvertTool, EveryFormatsPixelsComeBackThroughPngAndBMP) {
     for (std::size_t i = 0; i < f.channelCount; ++i)
       if (f.channels[i].channel != '0' && f.channels[i].channel != '1') used += f.channels[i].bits;
     const std::uint32_t count = used <= 16 ? 1u << used : 65536;
+    const std::uint32_t width = std::min(count, 256u);
     Bytes raw;
     for (std::uint32_t v = 0; v < count; ++v) {
+      if (f.InBits()) {
+        // Levels packed from the high bits (or the low), each row whole bytes.
+        const std::uint32_t x = v % width, at = x * f.bits % 8;
+        if (at == 0) raw.push_back(0);
+        const unsigned shift = f.packing == formats::Packing::kPixelsInByteLowFirst ? at : 8 - f.bits - at;
+        raw.back() = static_cast<std::uint8_t>(raw.back() | (v << shift));
+        continue;
+      }
       std::uint64_t value = used <= 16 ? v : (v * 2654435761u) & ((std::uint64_t{1} << used) - 1);
       std::uint32_t word = 0;
       for (std::size_t i = f.channelCount; i-- > 0;) {
@@ -480,7 +489,8 @@ TEST(ConvertTool, EveryFormatsPixelsComeBackThroughPngAndBMP) {
         raw.push_back(static_cast<std::uint8_t>(word >> (8 * (f.bigEndian ? n - 1 - k : k))));
     }
     WriteBytes(dir / "all.raw", raw);
-    const std::string size = "-s 256x" + std::to_string(count / 256) + " --format " + f.name;
+    const std::string size =
+        "-s " + std::to_string(width) + "x" + std::to_string(count / width) + " --format " + f.name;
     ASSERT_EQ(RunTool(dir.Path(), "-q " + size + " --to png -o all.png all.raw"), 0);
     ASSERT_EQ(RunTool(dir.Path(), "-q " + size + " -o all.bmp all.raw"), 0);
     for (const char* back : {"all.png", "all.bmp"}) {

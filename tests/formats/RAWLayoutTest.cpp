@@ -126,6 +126,18 @@ TEST(PixelFormats, TheOtherFormatsBytesWorkedOutByHand) {
        {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0x80523410}},
       // Alpha alone, read back as black.
       {RAWLayout::kA8, {0xFF, 0xFF, 0xFF, 0xFF, 0x80}, {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0x80000000}},
+      // Several pixels a byte, the first in the high bits, the row's last
+      // byte padded with 0 bits.
+      {RAWLayout::kA4, {0xFF, 0xFF, 0x80}, {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0x88000000}},
+      {RAWLayout::kA2, {0xFF, 0x80}, {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xAA000000}},
+      {RAWLayout::kA1, {0xF8}, {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000}},
+      // The lumas 77, 149, 29, 255 and 46 cut to 4 bits: 4, 9, 1, 15, 2.
+      {RAWLayout::kGrey4, {0x49, 0x1F, 0x20}, {0x444444, 0x999999, 0x111111, 0xFFFFFF, 0x222222}},
+      // ... to 2 bits: 1, 2, 0, 3, 0.
+      {RAWLayout::kGrey2, {0x63, 0x00}, {0x555555, 0xAAAAAA, 0x000000, 0xFFFFFF, 0x000000}},
+      // On where the luma is 128 or more: green and white.
+      {RAWLayout::kMono, {0x50}, {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000}},
+      {RAWLayout::kMonoLsb, {0x0A}, {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000}},
   };
   formats::ColorSurface picture(5, 1);
   for (std::int32_t x = 0; x < 5; ++x) picture.SetPixel(x, 0, colours[x]);

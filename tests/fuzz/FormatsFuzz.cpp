@@ -175,11 +175,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += ch.bits;
         if (ch.channel != '0' && ch.channel != '1') kept |= ((1u << ch.bits) - 1) << (f.bits - at);
       }
-      const std::size_t n = f.PixelBytes();
-      for (std::size_t i = 0; i < again.Size(); ++i) {
-        const std::size_t k = i % n, shift = 8 * (f.bigEndian ? n - 1 - k : k);
-        const auto keptByte = static_cast<std::uint8_t>(kept >> shift);
-        if ((again.Data()[i] & keptByte) != (data[8 + i] & keptByte)) __builtin_trap();
+      if (f.InBits()) {
+        // Every bit but each row's padding.
+        const std::size_t rowBytes = f.RowBytes(static_cast<std::size_t>(w)), used = w * f.bits % 8;
+        std::uint8_t lastByte = 0xFF;
+        if (used != 0)
+          lastByte = f.packing == formats::Packing::kPixelsInByteLowFirst ? 0xFF >> (8 - used) : 0xFF << (8 - used);
+        for (std::size_t i = 0; i < again.Size(); ++i) {
+          const std::uint8_t keptByte = i % rowBytes == rowBytes - 1 ? lastByte : 0xFF;
+          if ((again.Data()[i] & keptByte) != (data[8 + i] & keptByte)) __builtin_trap();
+        }
+      } else {
+        const std::size_t n = f.PixelBytes();
+        for (std::size_t i = 0; i < again.Size(); ++i) {
+          const std::size_t k = i % n, shift = 8 * (f.bigEndian ? n - 1 - k : k);
+          const auto keptByte = static_cast<std::uint8_t>(kept >> shift);
+          if ((again.Data()[i] & keptByte) != (data[8 + i] & keptByte)) __builtin_trap();
+        }
       }
     } catch (const rtl::Error&) {
     }
