@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "conversion/RowSinks.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "conversion/codecs/LibraryPicture.h"
@@ -16,6 +17,19 @@ namespace conversion {
 void RowSink::SizeBands(formats::PictureSize size) {
   rowBytes_ = Packing().RowBytes(size.Width());
   bandRows_ = formats::BandRows(rowBytes_, size.Height());
+  // Pages of 8 rows are packed a band at a time: whole pages but the last.
+  if (bandRows_ > 0 && PagedRows()) bandRows_ = std::max(8, bandRows_ / 8 * 8);
+}
+
+bool RowSink::PagedRows() const {
+  const formats::RowPacking packing = Packing();
+  return packing.kind == formats::RowPacking::Kind::kRAW && formats::FormatOf(packing.layout).Paged();
+}
+
+std::size_t RowSink::Paged(std::uint8_t* rows, std::int32_t count) const {
+  if (!PagedRows()) return static_cast<std::size_t>(count) * rowBytes_;
+  formats::detail::PackPages(rows, rowBytes_, static_cast<std::size_t>(count));
+  return rowBytes_ * ((static_cast<std::size_t>(count) + 7) / 8);
 }
 
 namespace {
@@ -32,8 +46,8 @@ class PackedRowsSink : public RowSink {
     writer_.emplace(out_, static_cast<std::size_t>(bandRows_) * rowBytes_,
                     formats::BandsOnOwnThread(size.Height(), bandRows_));
   }
-  std::uint8_t* Next() override { return writer_->Next(); }
-  void Put(std::int32_t rows) override { writer_->Write(static_cast<std::size_t>(rows) * rowBytes_); }
+  std::uint8_t* Next() override { return band_ = writer_->Next(); }
+  void Put(std::int32_t rows) override { writer_->Write(Paged(band_, rows)); }
   void Finish() override {
     if (writer_) writer_->Finish();
   }
@@ -44,6 +58,7 @@ class PackedRowsSink : public RowSink {
  private:
   formats::RowPacking packing_;
   std::optional<rtl::BandWriter> writer_;
+  std::uint8_t* band_ = nullptr;  // the band being filled
 };
 
 class BMPSink final : public PackedRowsSink {
@@ -103,7 +118,7 @@ class CArraySink final : public BufferedSink {
                     size.Height(), Packing().layout, name_, out_);
     MakeBand(size);
   }
-  void Put(std::int32_t rows) override { writer_->Bytes(band_.Data(), static_cast<std::size_t>(rows) * rowBytes_); }
+  void Put(std::int32_t rows) override { writer_->Bytes(band_.Data(), Paged(band_.Data(), rows)); }
   void Finish() override { writer_->Finish(); }
 
  private:

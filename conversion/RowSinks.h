@@ -45,6 +45,11 @@ class RowSink {
   // The rows' bytes and the band's rows for a picture of `size` (the one
   // band policy of every sink).
   void SizeBands(formats::PictureSize size);
+  // Whether the rows are packed into pages of 8 (mono-pages), and the bytes
+  // to write for `count` rows at `rows`: in pages, those rows' pages,
+  // packed there first.
+  bool PagedRows() const;
+  std::size_t Paged(std::uint8_t* rows, std::int32_t count) const;
   std::size_t rowBytes_ = 0;
   std::int32_t bandRows_ = 0;
 };

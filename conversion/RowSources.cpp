@@ -39,6 +39,13 @@ void ForEachRow(const RowPipe& pipe, std::int32_t first, std::int32_t count, F f
   for (std::int32_t i = 0; i < count; ++i) f(pipe.BottomUp() ? first + count - 1 - i : first + i);
 }
 
+// The rows of a band of a RAW picture read a band at a time: whole pages
+// where the format has them.
+std::int32_t RAWBandRows(const formats::PixelFormat& format, std::int32_t width, std::int32_t height) {
+  const std::int32_t rows = formats::BandRows(format.RowBytes(static_cast<std::size_t>(width)), height);
+  return format.Paged() && rows > 0 ? std::max(8, rows / 8 * 8) : rows;
+}
+
 // A RAW format with alpha gives it straight.
 formats::RowAlpha RAWAlpha(formats::RAWLayout layout) {
   return formats::FormatOf(layout).HasAlpha() ? formats::RowAlpha::kStraight : formats::RowAlpha::kNone;
@@ -53,13 +60,25 @@ class RAWFile final : public RowSource {
     pipe.Start(size_, RAWAlpha(layout_));
     if (!pipe.HasPixels()) return;
     const std::int32_t width = size_.Width();
-    const std::size_t rowBytes = formats::FormatOf(layout_).RowBytes(static_cast<std::size_t>(width));
-    const std::int32_t bandRows = formats::BandRows(rowBytes, size_.Height());
-    rtl::HeapBlock raw(rowBytes * static_cast<std::size_t>(bandRows));
+    const formats::PixelFormat& format = formats::FormatOf(layout_);
+    const auto w = static_cast<std::uint64_t>(width);
+    if (format.Paged() && pipe.BottomUp()) {
+      // Pages to a BMP, whose last row comes first: held whole (an eighth of
+      // a byte a pixel), so that no band begins inside a page.
+      rtl::HeapBlock whole(
+          static_cast<std::size_t>(format.PictureBytes(w, static_cast<std::uint64_t>(size_.Height()))));
+      in_.ReadAt(0, whole.Data(), whole.Size());
+      const formats::RAWFileSurface pages(whole.Data(), whole.Size(), size_, layout_);
+      SurfaceRows<formats::RAWFileSurface>(size_, pages).RunStarted(pipe);
+      return;
+    }
+    const std::int32_t bandRows = RAWBandRows(format, width, size_.Height());
+    rtl::HeapBlock raw(static_cast<std::size_t>(format.PictureBytes(w, static_cast<std::uint64_t>(bandRows))));
     ForEachBand(pipe, size_.Height(), bandRows, [&](std::int32_t first, std::int32_t count) {
-      const std::size_t bytes = rowBytes * static_cast<std::size_t>(count);
-      in_.ReadAt(static_cast<std::int64_t>(rowBytes) * first, raw.Data(), bytes);
-      // The band's words, read where they lie.
+      const auto bytes = static_cast<std::size_t>(format.PictureBytes(w, static_cast<std::uint64_t>(count)));
+      in_.ReadAt(static_cast<std::int64_t>(format.PictureBytes(w, static_cast<std::uint64_t>(first))), raw.Data(),
+                 bytes);
+      // The band's pixels, read where they lie.
       const formats::RAWFileSurface band(raw.Data(), bytes, formats::PictureSize::Checked(width, count), layout_);
       ForEachRow(pipe, first, count, [&](std::int32_t y) { GiveSurfaceRow(pipe, band, true, y - first, y, width); });
     });
@@ -266,13 +285,15 @@ void RAWStreamRows::Run(RowPipe& pipe) {
   }
   pipe.Start(*size, RAWAlpha(layout_));
   if (!pipe.HasPixels()) return Drain();
-  const std::size_t rowBytes = formats::FormatOf(layout_).RowBytes(static_cast<std::size_t>(width_));
-  const std::int32_t bandRows = formats::BandRows(rowBytes, height_);
-  rtl::HeapBlock raw(rowBytes * static_cast<std::size_t>(std::max(bandRows, 1)));
+  const formats::PixelFormat& format = formats::FormatOf(layout_);
+  const auto w = static_cast<std::uint64_t>(width_);
+  const std::int32_t bandRows = RAWBandRows(format, width_, height_);
+  rtl::HeapBlock raw(
+      static_cast<std::size_t>(format.PictureBytes(w, static_cast<std::uint64_t>(std::max(bandRows, 1)))));
   std::size_t at = 1;  // the first byte, read already
   raw.Data()[0] = first;
   ForEachBand(pipe, height_, bandRows, [&](std::int32_t firstRow, std::int32_t count) {
-    const std::size_t bytes = rowBytes * static_cast<std::size_t>(count);
+    const auto bytes = static_cast<std::size_t>(format.PictureBytes(w, static_cast<std::uint64_t>(count)));
     const std::size_t n = in_.ReadUpTo(raw.Data() + at, bytes - at);
     bytes_ += n;
     // A stream too short for the picture is refused with a file's words.

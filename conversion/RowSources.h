@@ -85,6 +85,10 @@ class SurfaceRows final : public RowSource {
     if constexpr (requires { surface_.HasAlpha(); })
       if (surface_.HasAlpha()) alpha = formats::RowAlpha::kStraight;
     pipe.Start(size_, alpha);
+    RunStarted(pipe);
+  }
+  // The rows, into a pipe started already.
+  void RunStarted(RowPipe& pipe) {
     if (!pipe.HasPixels()) return;
     const std::int32_t width = size_.Width(), height = size_.Height();
     const bool fromRows = formats::PictureInRows(surface_, width, height);

@@ -48,7 +48,12 @@ class RAWFileSurface final {
     const std::uint8_t* row =
         data_ + FormatOf(layout_).RowBytes(static_cast<std::size_t>(Width())) * static_cast<std::size_t>(y);
     WithLayout(layout_, [&]<RAWLayout L>() {
-      if constexpr (FormatOf(L).InBits()) {
+      if constexpr (FormatOf(L).Paged()) {
+        const auto w = static_cast<std::size_t>(Width());
+        for (std::int32_t i = 0; i < count; ++i)
+          dst[i] = to(detail::DecodePixel<L>(
+              detail::LoadPagedLevel(data_, w, static_cast<std::size_t>(first + i), static_cast<std::size_t>(y))));
+      } else if constexpr (FormatOf(L).InBits()) {
         for (std::int32_t i = 0; i < count; ++i)
           dst[i] = to(detail::DecodePixel<L>(detail::LoadLevel<L>(row, static_cast<std::size_t>(first + i))));
       } else {

@@ -45,6 +45,7 @@ enum class RAWLayout {
   kGrey2,
   kMono,
   kMonoLsb,
+  kMonoPages,
 };
 
 // How a row's pixels lie in its bytes.
@@ -52,6 +53,7 @@ enum class Packing {
   kWholeBytes,            // each pixel one or more whole bytes
   kPixelsInByte,          // several pixels to a byte, the first in the high bits; rows padded to a byte
   kPixelsInByteLowFirst,  // the same, the first pixel in the low bits
+  kPages,                 // 1-bit pixels, each byte 8 rows of a column (bit 0 on top), in pages of 8 rows
   kPlanes,                // each channel a plane of its own
 };
 
@@ -90,8 +92,12 @@ struct PixelFormat {
   constexpr bool InBits() const {
     return packing == Packing::kPixelsInByte || packing == Packing::kPixelsInByteLowFirst;
   }
-  // The bytes of a picture of `width` x `height` pixels.
+  // Whether its bytes hold pages of 8 rows.
+  constexpr bool Paged() const { return packing == Packing::kPages; }
+  // The bytes of a picture of `width` x `height` pixels (a height that is
+  // not a multiple of 8 padded to one, in pages).
   constexpr std::uint64_t PictureBytes(std::uint64_t width, std::uint64_t height) const {
+    if (Paged()) return width * ((height + 7) / 8);
     return (width * bits + 7) / 8 * height;
   }
   // Whether a 5-6-5 word holds every level it keeps (colour alone, at most
@@ -105,8 +111,10 @@ struct PixelFormat {
   constexpr bool Is565() const {
     return bits == 16 && channelCount == 3 && BitsOf('r') == 5 && BitsOf('g') == 6 && BitsOf('b') == 5;
   }
-  // The bytes of a row of `width` pixels.
-  constexpr std::size_t RowBytes(std::size_t width) const { return (width * bits + 7) / 8; }
+  // The bytes of a row of `width` pixels (in pages: of a row's levels, a
+  // byte each, as the stages hand them to the page packing; a page's
+  // bytes too).
+  constexpr std::size_t RowBytes(std::size_t width) const { return Paged() ? width : (width * bits + 7) / 8; }
 };
 
 // The words' layouts were checked against their consumers' documentation:
@@ -114,7 +122,7 @@ struct PixelFormat {
 // byte first on their serial bus, and their BGR order by a bit of the
 // memory access control register; little-endian processors hold uint16_t
 // words low byte first, as a GUI library's RGB565 buffers are.
-inline constexpr std::array<PixelFormat, 28> kPixelFormats{{
+inline constexpr std::array<PixelFormat, 29> kPixelFormats{{
     {RAWLayout::kRGB565BE,
      "rgb565be",
      "the default",
@@ -370,6 +378,19 @@ inline constexpr std::array<PixelFormat, 28> kPixelFormats{{
      {{{'y', 1}}},
      true,
      Packing::kPixelsInByteLowFirst},
+    // The page order of the SSD1306 and SH1106 controllers' display RAM
+    // (their datasheets' "page addressing"): each byte is a column of 8
+    // rows, bit 0 the top one, the pages from the top, their columns left
+    // to right.
+    {RAWLayout::kMonoPages,
+     "mono-pages",
+     "",
+     "1 bit in pages of 8 rows, each byte a column, bit 0 on top: SSD1306, SH1106 and other OLED controllers",
+     1,
+     1,
+     {{{'y', 1}}},
+     true,
+     Packing::kPages},
 }};
 
 // The table's row for `layout`.

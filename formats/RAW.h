@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "formats/ByteOrder.h"
 #include "formats/ColorValue.h"
@@ -27,8 +28,9 @@ namespace formats {
 // 32-bit count.
 inline std::int32_t RAWByteCount(std::int32_t width, std::int32_t height, RAWLayout layout = kDefaultRAWLayout) {
   const PixelFormat& f = FormatOf(layout);
-  if (!f.InBits()) return CheckedPictureBytes(width, height, static_cast<std::int32_t>(f.PixelBytes()), 0);
-  // Rows of several pixels a byte take at most a byte a pixel.
+  if (!f.InBits() && !f.Paged())
+    return CheckedPictureBytes(width, height, static_cast<std::int32_t>(f.PixelBytes()), 0);
+  // Rows of several pixels a byte, and pages, take at most a byte a pixel.
   CheckedPictureBytes(width, height, 1, 0);
   return static_cast<std::int32_t>(
       f.PictureBytes(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)));
@@ -202,8 +204,36 @@ inline void PackLevels(std::uint8_t* row, std::size_t width, Level level) {
 
 // The formats of other sizes than 16 bits: a pixel at a time, from its
 // bytes and to them.
+// A page's bit for row y: its level.
+inline std::uint32_t LoadPagedLevel(const std::uint8_t* pages, std::size_t width, std::size_t x, std::size_t y) {
+  return (pages[y / 8 * width + x] >> (y % 8)) & 1u;
+}
+// The pages of `count` rows of levels, a byte a pixel, `width` bytes a
+// row, packed in place (each page's bytes where its first row's begin: a
+// page is written over rows whose levels are read already).
+inline void PackPages(std::uint8_t* rows, std::size_t width, std::size_t count) {
+  for (std::size_t page = 0; page * 8 < count; ++page) {
+    const std::uint8_t* from = rows + page * 8 * width;
+    std::uint8_t* to = rows + page * width;
+    const std::size_t n = std::min<std::size_t>(8, count - page * 8);
+    for (std::size_t x = 0; x < width; ++x) {
+      std::uint8_t byte = 0;
+      for (std::size_t k = 0; k < n; ++k) byte = static_cast<std::uint8_t>(byte | ((from[k * width + x] & 1u) << k));
+      to[x] = byte;
+    }
+  }
+}
+
 template <RAWLayout L, PixelSurface S>
 void DrawPixelsIn(const std::uint8_t* p, std::int32_t width, std::int32_t height, S& surface) {
+  if constexpr (FormatOf(L).Paged()) {
+    for (std::int32_t y = 0; y < height; ++y)
+      for (std::int32_t x = 0; x < width; ++x)
+        surface.SetPixel(x, y,
+                         DecodePixel<L>(LoadPagedLevel(p, static_cast<std::size_t>(width), static_cast<std::size_t>(x),
+                                                       static_cast<std::size_t>(y))));
+    return;
+  }
   const std::size_t rowBytes = FormatOf(L).RowBytes(static_cast<std::size_t>(width));
   for (std::int32_t y = 0; y < height; ++y, p += rowBytes)
     for (std::int32_t x = 0; x < width; ++x) {
@@ -217,6 +247,22 @@ void DrawPixelsIn(const std::uint8_t* p, std::int32_t width, std::int32_t height
 template <RAWLayout L, ReadSurface S>
 void EncodePixelsIn(std::uint8_t* p, std::int32_t width, std::int32_t first, std::int32_t count, const S& surface) {
   const auto w = static_cast<std::size_t>(width);
+  if constexpr (FormatOf(L).Paged()) {
+    // (Bands of whole pages, from a row that begins one: the rows' levels
+    // a page at a time, then packed.)
+    std::vector<std::uint8_t> levels(8 * w);
+    for (std::int32_t y0 = first; y0 < first + count; y0 += 8) {
+      const std::int32_t rows = std::min(8, first + count - y0);
+      for (std::int32_t k = 0; k < rows; ++k)
+        for (std::size_t x = 0; x < w; ++x)
+          levels[static_cast<std::size_t>(k) * w + x] =
+              static_cast<std::uint8_t>(EncodePixel<L>(surface.Pixel(static_cast<std::int32_t>(x), y0 + k)));
+      PackPages(levels.data(), w, static_cast<std::size_t>(rows));
+      std::copy_n(levels.data(), w, p);
+      p += w;
+    }
+    return;
+  }
   const std::size_t rowBytes = FormatOf(L).RowBytes(w);
   for (std::int32_t y = first; y < first + count; ++y, p += rowBytes) {
     if constexpr (FormatOf(L).InBits()) {

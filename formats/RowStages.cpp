@@ -72,6 +72,9 @@ void PackRow(const RowPacking& packing, const ColorValue* row, std::int32_t widt
         if constexpr (FormatOf(L).bits == 16) {
           auto* p = reinterpret_cast<std::uint16_t*>(dst);  // aligned for words, as every band is
           for (std::int32_t x = 0; x < width; ++x) StoreWord<L>(p + x, detail::EncodeWord<L>(row[x]));
+        } else if constexpr (FormatOf(L).Paged()) {
+          // Each row's levels a byte a pixel: the sink packs them in pages.
+          for (std::int32_t x = 0; x < width; ++x) dst[x] = static_cast<std::uint8_t>(detail::EncodePixel<L>(row[x]));
         } else if constexpr (FormatOf(L).InBits()) {
           detail::PackLevels<L>(dst, static_cast<std::size_t>(width),
                                 [row](std::size_t x) { return detail::EncodePixel<L>(row[x]); });

@@ -437,7 +437,7 @@ TEST(ConvertTool, RAWInputsInEveryLayout) {
       {"--format rgb565 be.BMP",
        "--format takes one of rgb565be, rgb565le, bgr565be, bgr565le, rgb444be, rgb444le, rgb555be, rgb555le, "
        "argb4444be, argb4444le, argb1555be, argb1555le, rgb332, grey8, rgb888, bgr888, bgra8888, bgrx8888, "
-       "rgba8888, argb8565, a8, a4, a2, a1, grey4, grey2, mono, mono-lsb, not rgb565"},
+       "rgba8888, argb8565, a8, a4, a2, a1, grey4, grey2, mono, mono-lsb, mono-pages, not rgb565"},
       {"--name 1st --c-array be.BMP",
        "--name takes a C name (a letter, then letters, digits or _; no keyword or name of <stdint.h>), not 1st"},
       {"--name logo be.BMP", "--name names the array of a C header: give --c-array, or an -o ending in .h"},
@@ -456,6 +456,7 @@ TEST(ConvertTool, EveryFormatsPixelsComeBackThroughPngAndBMP) {
   TempDir dir;
   for (const formats::PixelFormat& f : formats::kPixelFormats) {
     SCOPED_TRACE(f.name);
+    if (f.Paged()) continue;  // MonoPagesAreTheControllersPages
     // The bits the format fills itself (always 0 or 1) are as it fills them.
     unsigned used = 0;
     for (std::size_t i = 0; i < f.channelCount; ++i)
@@ -498,6 +499,46 @@ TEST(ConvertTool, EveryFormatsPixelsComeBackThroughPngAndBMP) {
       ASSERT_EQ(RunTool(dir.Path(), std::string("-q --format ") + f.name + " -o back.raw " + back), 0);
       EXPECT_EQ(ReadBytes(dir / "back.raw"), raw) << back;
     }
+  }
+}
+
+// mono-pages is the display RAM of the SSD1306 and SH1106 controllers in
+// their page addressing: the 5 x 8 glyph "A" of the common 5 x 7 font,
+// drawn as a picture, gives that font's own column bytes; a height that is
+// not a multiple of 8 pads its last page with 0 bits; and the pages come
+// back from a PNG and through a BMP (its rows bottom up) as they were.
+TEST(ConvertTool, MonoPagesAreTheControllersPages) {
+  TempDir dir;
+  const std::uint8_t glyph[5] = {0x7C, 0x12, 0x11, 0x12, 0x7C};
+  Bytes raw;  // the glyph as rgb565be, white on black
+  for (int y = 0; y < 8; ++y)
+    for (const std::uint8_t column : glyph) {
+      const std::uint8_t v = (column >> y) & 1 ? 0xFF : 0x00;
+      raw.insert(raw.end(), {v, v});
+    }
+  WriteBytes(dir / "a.raw", raw);
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 5x8 --to png -o a.png a.raw"), 0);
+  ASSERT_EQ(RunTool(dir.Path(), "-q --format mono-pages -o a-pages.raw a.png"), 0);
+  EXPECT_EQ(ReadBytes(dir / "a-pages.raw"), Bytes(std::begin(glyph), std::end(glyph)));
+
+  // 3 x 10: two pages, the second of 2 rows; on where x + y is odd.
+  Bytes odd;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 3; ++x) {
+      const std::uint8_t v = (x + y) % 2 ? 0xFF : 0x00;
+      odd.insert(odd.end(), {v, v});
+    }
+  WriteBytes(dir / "odd.raw", odd);
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 3x10 --to png -o odd.png odd.raw"), 0);
+  ASSERT_EQ(RunTool(dir.Path(), "-q --format mono-pages -o odd-pages.raw odd.png"), 0);
+  const Bytes pages{0xAA, 0x55, 0xAA, 0x02, 0x01, 0x02};
+  EXPECT_EQ(ReadBytes(dir / "odd-pages.raw"), pages);
+  for (const char* to : {"png", "bmp"}) {
+    ASSERT_EQ(RunTool(dir.Path(),
+                      std::string("-q -s 3x10 --format mono-pages --to ") + to + " -o back." + to + " odd-pages.raw"),
+              0);
+    ASSERT_EQ(RunTool(dir.Path(), std::string("-q --format mono-pages -o again.raw back.") + to), 0);
+    EXPECT_EQ(ReadBytes(dir / "again.raw"), pages) << to;
   }
 }
 

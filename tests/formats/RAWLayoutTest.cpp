@@ -138,6 +138,8 @@ TEST(PixelFormats, TheOtherFormatsBytesWorkedOutByHand) {
       // On where the luma is 128 or more: green and white.
       {RAWLayout::kMono, {0x50}, {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000}},
       {RAWLayout::kMonoLsb, {0x0A}, {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000}},
+      // A page of one row: each byte a column, its bit 0 the row.
+      {RAWLayout::kMonoPages, {0x00, 0x01, 0x00, 0x01, 0x00}, {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000}},
   };
   formats::ColorSurface picture(5, 1);
   for (std::int32_t x = 0; x < 5; ++x) picture.SetPixel(x, 0, colours[x]);
