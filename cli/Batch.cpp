@@ -128,8 +128,10 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
     Input in;
     OpenInput(options, file, in);
     // A RAW picture's colours are the output's levels already.
-    const conversion::StageSettings stages{
-        options.background, file.type == PictureType::kRAW ? formats::Dither::kNone : options.dither, stageThreads};
+    const conversion::StageSettings stages{options.background,
+                                           file.type == PictureType::kRAW ? formats::Dither::kNone : options.dither,
+                                           stageThreads,
+                                           {options.threshold, options.invert}};
     const conversion::RAWEncoding encoding{options.layout, file.arrayName};
     if (outcome.output == kStandardStream) {
       rtl::File out = rtl::File::Standard(STDOUT_FILENO, "standard output");

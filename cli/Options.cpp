@@ -72,9 +72,9 @@ namespace {
 
 const char* const kUsageBeforeLayouts =
     "usage: pixolet-convert [-s WIDTHxHEIGHT] [-o OUTPUT | -d FOLDER] [--to TYPE]\n"
-    "                       [--format NAME | --layout NAME] [--dither METHOD]\n"
-    "                       [--background RRGGBB] [--c-array] [--name NAME]\n"
-    "                       [--max-pixels N] [-j N] [-q] [--] FILE...\n"
+    "                       [--format NAME | --layout NAME] [--threshold N] [--invert]\n"
+    "                       [--dither METHOD] [--background RRGGBB] [--c-array]\n"
+    "                       [--name NAME] [--max-pixels N] [-j N] [-q] [--] FILE...\n"
     "       pixolet-convert --from TYPE [options] -o OUTPUT -\n"
     "       pixolet-convert --formats | --help | --version\n" PIX_WHAT
     "named as FILE with the output type's extension, beside FILE or in FOLDER.\n" PIX_BUILD_NOTE
@@ -87,6 +87,9 @@ const char* const kUsageBeforeLayouts =
     "                   (default: 000000, black); --background ffffff for white;\n"
     "                   formats with alpha keep it instead\n";
 const char* const kUsageAfterLayouts =
+    "  --threshold N    a 1-bit format's pixels are on where the luma is N or more\n"
+    "                   (0 to 256; default: 128), without dithering\n"
+    "  --invert         turn a grey or 1-bit format's levels over (white to black)\n"
     "  --dither METHOD  dither RAW outputs: none (the default: each channel cut to\n"
     "                   the format's bits, as the window does), ordered or diffusion\n"
     "  --c-array        write each output as a C header, NAME.h, of the RAW bytes\n"
@@ -167,7 +170,7 @@ const std::string& Usage() {
 
 Options ParseOptions(int argc, const char* const* argv) {
   Options o;
-  bool onlyFiles = false;
+  bool onlyFiles = false, thresholdGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     // A value may also be joined to its option, as in -j4 or -dout.
@@ -229,6 +232,14 @@ Options ParseOptions(int argc, const char* const* argv) {
       if (!layout || !formats::FormatOf(*layout).Is565())
         throw UsageError{"--layout takes one of " + formats::PixelFormatNames(", ", true) + ", not " + name};
       o.layout = *layout;
+    } else if (arg == "--threshold" || arg.rfind("--threshold=", 0) == 0) {
+      const std::string text = arg == "--threshold" ? value() : arg.substr(12);
+      const auto n = Number(text);
+      if (!n || *n < 0 || *n > 256) throw UsageError{"--threshold takes a luma from 0 to 256, not " + text};
+      o.threshold = static_cast<unsigned>(*n);
+      thresholdGiven = true;
+    } else if (arg == "--invert") {
+      o.invert = true;
     } else if (arg == "--dither" || arg.rfind("--dither=", 0) == 0) {
       const std::string name = arg == "--dither" ? value() : arg.substr(9);
       const auto method = formats::DitherNamed(name);
@@ -277,6 +288,12 @@ Options ParseOptions(int argc, const char* const* argv) {
     }
   }
   if (o.help || o.version || o.formats) return o;
+  const formats::PixelFormat& format = formats::FormatOf(o.layout);
+  if (thresholdGiven && format.BitsOf('y') != 1)
+    throw UsageError{"--threshold works on the 1-bit formats (mono, mono-lsb, mono-pages), not " +
+                     std::string(format.name)};
+  if (o.invert && format.BitsOf('y') == 0)
+    throw UsageError{"--invert works on the grey and 1-bit formats, not " + std::string(format.name)};
   if (o.files.empty()) throw UsageError{"no FILE to convert"};
   if (o.output && o.folder) throw UsageError{"-o and -d cannot be given together"};
   if (o.output && o.files.size() != 1) throw UsageError{"-o names the output of a single FILE"};

@@ -32,6 +32,8 @@ struct Options {
   std::optional<std::uint64_t> maxPixels;                  // --max-pixels: the most a picture may have
   unsigned jobs = 0;                                       // -j: threads; 0 for one per core
   bool quiet = false;                                      // -q
+  unsigned threshold = 128;                                // --threshold: where a 1-bit format's pixels turn on
+  bool invert = false;                                     // --invert: a grey or 1-bit format's levels turned over
   bool help = false, version = false, formats = false;
   std::vector<std::string> files;
 };

@@ -109,6 +109,7 @@ const char* TypeName(PictureType type) {
 
 std::string TypeNames() {
   std::vector<std::string> names;
+  names.reserve(kTypeRows.size());
   for (const TypeRow& row : kTypeRows) names.push_back(Lower(row.name));
   return Listed(names);
 }

@@ -78,7 +78,7 @@ Ditherer::Ditherer(Dither method, std::int32_t width, const DitherLevels& levels
     }
     // The shares carried into a pixel are of three errors above (3, 5 and
     // 1 sixteenths) and one before it (7): at most the largest error.
-    span_ = static_cast<std::size_t>(kTop + 1 + 2 * margin_);
+    span_ = std::size_t{kTop} + 1 + 2 * static_cast<std::size_t>(margin_);
     picks_.resize(3 * span_);
     rights_.resize(3 * span_);
     for (unsigned i = 0; i < 3; ++i) {
@@ -173,7 +173,8 @@ void Ditherer::Channel(std::size_t i, const ColorValue* rows, std::size_t stride
       right = (rights + wants)[right];
       if (x > 0) errors[x - 1] = belowLeft + pick.belowLeft;
       belowLeft = below + pick.below;
-      below = pick.belowRight;
+      below =
+          static_cast<int>(pick.belowRight);  // NOLINT(bugprone-signed-char-misuse): a signed share, not a character
       out[x] = pick.truncating;
     }
     errors[width - 1] = belowLeft;

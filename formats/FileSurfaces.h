@@ -51,11 +51,12 @@ class RAWFileSurface final {
       if constexpr (FormatOf(L).Paged()) {
         const auto w = static_cast<std::size_t>(Width());
         for (std::int32_t i = 0; i < count; ++i)
-          dst[i] = to(detail::DecodePixel<L>(
-              detail::LoadPagedLevel(data_, w, static_cast<std::size_t>(first + i), static_cast<std::size_t>(y))));
+          dst[i] = to(detail::DecodePixel<L>(detail::LoadPagedLevel(
+              data_, w, static_cast<std::size_t>(first) + static_cast<std::size_t>(i), static_cast<std::size_t>(y))));
       } else if constexpr (FormatOf(L).InBits()) {
         for (std::int32_t i = 0; i < count; ++i)
-          dst[i] = to(detail::DecodePixel<L>(detail::LoadLevel<L>(row, static_cast<std::size_t>(first + i))));
+          dst[i] = to(detail::DecodePixel<L>(
+              detail::LoadLevel<L>(row, static_cast<std::size_t>(first) + static_cast<std::size_t>(i))));
       } else {
         ConvertRAWSpan<L>(row + FormatOf(L).PixelBytes() * static_cast<std::size_t>(first), count, dst, to);
       }

@@ -130,14 +130,16 @@ DitherLevels LevelsOf(const RowPacking& packing) {
 }  // namespace
 
 RowStages::RowStages(std::int32_t width, RowAlpha alpha, ColorValue background, Dither dither, RowPacking packing,
-                     unsigned threads)
+                     unsigned threads, GreyRule grey)
     : width_(width),
       alpha_(alpha),
       background_(background),
       // Only RAW outputs have fewer levels than the picture.
       dither_(HasFewerLevels(packing) ? dither : Dither::kNone),
       packing_(packing),
-      greyDithered_(dither_ != Dither::kNone && FormatOf(packing.layout).BitsOf('y') > 0),
+      grey_(grey),
+      greyed_(packing.kind == RowPacking::Kind::kRAW && FormatOf(packing.layout).BitsOf('y') > 0 &&
+              (dither_ != Dither::kNone || grey.invert || grey.threshold != 128)),
       threads_(threads),
       // In bands, one thread is the source's, which gives the next band
       // meanwhile.
@@ -149,9 +151,16 @@ void RowStages::Prepare(RgbaPixel* row) const {
   else if (alpha_ != RowAlpha::kNone)
     CompositeRow(row, width_, alpha_, background_);
   // A grey format's levels are the luma's (its pack takes the luma of the
-  // grey, which is the grey).
-  if (greyDithered_)
-    for (std::int32_t x = 0; x < width_; ++x) row[x] = detail::LumaOf(row[x]) * 0x010101u | (row[x] & 0xFF000000u);
+  // grey, which is the grey); a 1-bit one's undithered, on from the
+  // threshold; turned over, 255 - luma, whose cut is the cut's complement.
+  if (!greyed_) return;
+  const bool threshold = dither_ == Dither::kNone && FormatOf(packing_.layout).BitsOf('y') == 1;
+  for (std::int32_t x = 0; x < width_; ++x) {
+    std::uint32_t y = detail::LumaOf(row[x]);
+    if (threshold) y = y >= grey_.threshold ? 255 : 0;
+    if (grey_.invert) y = 255 - y;
+    row[x] = y * 0x010101u | (row[x] & 0xFF000000u);
+  }
 }
 
 void RowStages::DitherBand(RgbaPixel* rows, std::size_t stride, std::int32_t count, std::int32_t y) {

@@ -77,12 +77,20 @@ void StraightAlphaRow(RgbaPixel* row, std::int32_t width, RowAlpha alpha);
 // packing keeps alpha) at `dst`, which is aligned for the packing's words.
 void PackRow(const RowPacking& packing, const ColorValue* row, std::int32_t width, std::uint8_t* dst);
 
+// How a grey or 1-bit format's levels come from the luma: a 1-bit format
+// (undithered) is on where the luma is at least `threshold`; `invert`
+// turns every level over (white becomes black).
+struct GreyRule {
+  unsigned threshold = 128;
+  bool invert = false;
+};
+
 // The stages of one picture's rows.
 class RowStages {
  public:
   // `threads`: how many may share the diffusion of a band of rows.
   RowStages(std::int32_t width, RowAlpha alpha, ColorValue background, Dither dither, RowPacking packing,
-            unsigned threads = 1);
+            unsigned threads = 1, GreyRule grey = {});
 
   // Whether the rows are only packed: a source with a loop of its own from
   // its bytes to the packing's may use it instead.
@@ -114,7 +122,8 @@ class RowStages {
   ColorValue background_;
   Dither dither_;
   RowPacking packing_;
-  bool greyDithered_;  // rows made grey before they are dithered
+  GreyRule grey_;
+  bool greyed_;  // rows made grey (and thresholded, inverted) before they are dithered and packed
   unsigned threads_;
   Ditherer ditherer_;
 };

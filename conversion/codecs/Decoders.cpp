@@ -10,15 +10,15 @@ namespace {
 
 // The library decoders: one row each.
 struct DecoderRow {
-  PictureType type;
   Decoded (*decode)(PictureSource& in, const DecodeFor& wanted);
+  PictureType type;
   bool fromAStream;  // reads its file in order, once: standard input can be read as it decodes
 };
 
 constexpr DecoderRow kDecoders[] = {
-    {PictureType::kPNG, DecodePNG, true},    {PictureType::kJPEG, DecodeJPEG, false},
-    {PictureType::kGIF, DecodeGIF, true},    {PictureType::kWebP, DecodeWebP, false},
-    {PictureType::kTIFF, DecodeTIFF, false}, {PictureType::kPNM, DecodePNM, true},
+    {DecodePNG, PictureType::kPNG, true},    {DecodeJPEG, PictureType::kJPEG, false},
+    {DecodeGIF, PictureType::kGIF, true},    {DecodeWebP, PictureType::kWebP, false},
+    {DecodeTIFF, PictureType::kTIFF, false}, {DecodePNM, PictureType::kPNM, true},
 };
 
 const DecoderRow* DecoderOf(PictureType type) {

@@ -542,6 +542,40 @@ TEST(ConvertTool, MonoPagesAreTheControllersPages) {
   }
 }
 
+// A 1-bit format is on from the threshold, and --invert turns the levels of
+// the grey and 1-bit formats over; neither is taken for other formats.
+TEST(ConvertTool, ThresholdAndInvert) {
+  TempDir dir;
+  Bytes ramp;  // 8 greys as rgb565be words: 0, 32, ..., 224 (each shifted back up exactly)
+  for (unsigned v = 0; v < 256; v += 32) {
+    const unsigned w = ((v >> 3) << 11) | ((v >> 2) << 5) | (v >> 3);
+    ramp.insert(ramp.end(), {static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w)});
+  }
+  WriteBytes(dir / "ramp.raw", ramp);
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 8x1 -o ramp.bmp ramp.raw"), 0);
+  const struct {
+    const char* args;
+    Bytes bytes;
+  } cases[] = {
+      {"--format mono", {0x0F}},                  // on from 128
+      {"--format mono --threshold 64", {0x3F}},   // from 64
+      {"--format mono --threshold 0", {0xFF}},    // every pixel
+      {"--format mono --threshold 256", {0x00}},  // none
+      {"--format mono --invert", {0xF0}},         // off from 128
+      {"--format mono-lsb --threshold 64 --invert", {0x03}},
+      {"--format grey4 --invert", {0xFD, 0xB9, 0x75, 0x31}},  // 15 - (0, 2, 4, ..., 14)
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(RunTool(dir.Path(), std::string("-q -o out.raw ") + c.args + " ramp.bmp"), 0) << c.args;
+    EXPECT_EQ(ReadBytes(dir / "out.raw"), c.bytes) << c.args;
+  }
+  ExpectUsageError(dir, "--threshold 64 ramp.bmp",
+                   "--threshold works on the 1-bit formats (mono, mono-lsb, mono-pages), not rgb565be");
+  ExpectUsageError(dir, "--format rgb888 --invert ramp.bmp",
+                   "--invert works on the grey and 1-bit formats, not rgb888");
+  ExpectUsageError(dir, "--format mono --threshold 300 ramp.bmp", "--threshold takes a luma from 0 to 256, not 300");
+}
+
 // A format with alpha keeps the picture's: never laid over the background,
 // whatever --background says, and read back as an RGBA PNG.
 TEST(ConvertTool, FormatsWithAlphaKeepIt) {
