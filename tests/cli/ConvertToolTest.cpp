@@ -414,6 +414,39 @@ TEST(ConvertTool, HeadersOfABatchCompileTogether) {
                    "not UINT8");
 }
 
+// A C header in every format compiles as C99 and as C++, and its array
+// holds exactly the RAW file's bytes.
+TEST(ConvertTool, HeadersOfEveryFormatHoldItsRAWBytes) {
+  TempDir dir;
+  WriteBytes(dir / "in.bmp", TwentyFourBitBMP());
+  std::string includes = "#include <stdio.h>\n", puts;
+  for (std::size_t i = 0; i < formats::kPixelFormats.size(); ++i) {
+    const std::string stem = "p" + std::to_string(i), format = formats::kPixelFormats[i].name;
+    ASSERT_EQ(RunTool(dir.Path(), "-q --format " + format + " -o " + stem + ".h in.bmp"), 0) << format;
+    ASSERT_EQ(RunTool(dir.Path(), "-q --format " + format + " -o " + stem + ".raw in.bmp"), 0) << format;
+    includes += "#include \"" + stem + ".h\"\n";
+    puts += "  put(\"" + stem + ".out\", " + stem + ", sizeof " + stem + ");\n";
+  }
+  const std::string program = includes +
+                              "static void put(const char* name, const unsigned char* bytes, size_t count) {\n"
+                              "  FILE* f = fopen(name, \"wb\");\n"
+                              "  if (f != NULL) { fwrite(bytes, 1, count, f); fclose(f); }\n"
+                              "}\n"
+                              "int main(void) {\n" +
+                              puts + "  return 0;\n}\n";
+  WriteBytes(dir / "all.c", Bytes(program.begin(), program.end()));
+  for (const char* compiler : {"cc -std=c99 -x c", "c++ -std=c++20 -x c++"}) {
+    SCOPED_TRACE(compiler);
+    const std::string build = "cd '" + dir.Path().string() + "' && " + compiler +
+                              " -Wall -Wextra -pedantic -Werror all.c -o all 2>build.txt && ./all";
+    ASSERT_EQ(std::system(build.c_str()), 0) << Text(dir / "build.txt");
+    for (std::size_t i = 0; i < formats::kPixelFormats.size(); ++i) {
+      const std::string stem = "p" + std::to_string(i);
+      EXPECT_EQ(ReadBytes(dir / (stem + ".out")), ReadBytes(dir / (stem + ".raw"))) << formats::kPixelFormats[i].name;
+    }
+  }
+}
+
 // The layout names how RAW inputs are read as well as written: a
 // little-endian file converts as its byte-swapped twin does by default.
 TEST(ConvertTool, RAWInputsInEveryLayout) {

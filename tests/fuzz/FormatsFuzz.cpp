@@ -177,7 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       if (f.InBits()) {
         // Every bit but each row's padding.
-        const std::size_t rowBytes = f.RowBytes(static_cast<std::size_t>(w)), used = w * f.bits % 8;
+        const std::size_t rowBytes = f.RowBytes(static_cast<std::size_t>(w)),
+                          used = static_cast<std::size_t>(w) * f.bits % 8;
         std::uint8_t lastByte = 0xFF;
         if (used != 0)
           lastByte = f.packing == formats::Packing::kPixelsInByteLowFirst ? 0xFF >> (8 - used) : 0xFF << (8 - used);
