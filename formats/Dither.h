@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "formats/ColorSurface.h"
+#include "formats/PixelFormats.h"
 
 namespace formats {
 
@@ -26,18 +27,6 @@ enum class Dither {
 
 // "none", "ordered" or "diffusion"; nullopt for any other name.
 std::optional<Dither> DitherNamed(const std::string& name);
-
-// The 8-bit value that a `bits`-bit level (1 to 8 bits) stands for: its
-// bits repeated through the byte (31 -> 255, 16 -> 132 for 5 bits; 1 ->
-// 0x55 for 2).
-constexpr unsigned LevelValue(unsigned level, unsigned bits) {
-  unsigned value = 0;
-  for (int at = 8 - static_cast<int>(bits); at > -static_cast<int>(bits); at -= static_cast<int>(bits))
-    value |= at >= 0 ? level << at : level >> -at;
-  return value & 0xFFu;
-}
-static_assert(LevelValue(31, 5) == 255 && LevelValue(16, 5) == 132 && LevelValue(63, 6) == 255 &&
-              LevelValue(1, 2) == 0x55 && LevelValue(1, 1) == 0xFF && LevelValue(5, 3) == 0xB6);
 
 // The bits of red, green and blue an output keeps.
 struct DitherLevels {

@@ -393,6 +393,19 @@ inline constexpr std::array<PixelFormat, 29> kPixelFormats{{
      Packing::kPages},
 }};
 
+// The 8-bit value that a `bits`-bit level (1 to 8 bits) stands for: its
+// bits repeated through the byte (31 -> 255, 16 -> 132 for 5 bits; 1 ->
+// 0x55 for 2). The levels every format but the 5-6-5 words reads back as,
+// and the ones dithering aims at.
+constexpr unsigned LevelValue(unsigned level, unsigned bits) {
+  unsigned value = 0;
+  for (int at = 8 - static_cast<int>(bits); at > -static_cast<int>(bits); at -= static_cast<int>(bits))
+    value |= at >= 0 ? level << at : level >> -at;
+  return value & 0xFFu;
+}
+static_assert(LevelValue(31, 5) == 255 && LevelValue(16, 5) == 132 && LevelValue(63, 6) == 255 &&
+              LevelValue(1, 2) == 0x55 && LevelValue(1, 1) == 0xFF && LevelValue(5, 3) == 0xB6);
+
 // The table's row for `layout`.
 constexpr const PixelFormat& FormatOf(RAWLayout layout) {
   for (const PixelFormat& f : kPixelFormats)

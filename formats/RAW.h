@@ -67,14 +67,10 @@ constexpr unsigned WordShift(const PixelFormat& f, std::size_t i) {
 // white is white.
 template <bool Shifted, unsigned Bits>
 constexpr std::uint32_t LevelByte(std::uint32_t level) {
-  if constexpr (Shifted || Bits >= 8) {
+  if constexpr (Shifted || Bits >= 8)
     return level << (8 - Bits);
-  } else {
-    std::uint32_t byte = 0;
-    for (int at = 8 - static_cast<int>(Bits); at > -static_cast<int>(Bits); at -= static_cast<int>(Bits))
-      byte |= at >= 0 ? level << at : level >> -at;
-    return byte;
-  }
+  else
+    return LevelValue(level, Bits);
 }
 
 // The grey of a colour value: its luma, (77 R + 150 G + 29 B + 128) >> 8.
