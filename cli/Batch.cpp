@@ -131,7 +131,7 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
     const conversion::StageSettings stages{options.background,
                                            file.type == PictureType::kRAW ? formats::Dither::kNone : options.dither,
                                            stageThreads,
-                                           {options.threshold, options.invert}};
+                                           {options.threshold, options.invert, options.nearest}};
     const conversion::RAWEncoding encoding{options.layout, file.arrayName};
     if (outcome.output == kStandardStream) {
       rtl::File out = rtl::File::Standard(STDOUT_FILENO, "standard output");

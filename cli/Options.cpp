@@ -73,8 +73,9 @@ namespace {
 const char* const kUsageBeforeLayouts =
     "usage: pixolet-convert [-s WIDTHxHEIGHT] [-o OUTPUT | -d FOLDER] [--to TYPE]\n"
     "                       [--format NAME | --layout NAME] [--threshold N] [--invert]\n"
-    "                       [--dither METHOD] [--background RRGGBB] [--c-array]\n"
-    "                       [--name NAME] [--max-pixels N] [-j N] [-q] [--] FILE...\n"
+    "                       [--round HOW | --dither METHOD] [--background RRGGBB]\n"
+    "                       [--c-array] [--name NAME] [--max-pixels N] [-j N] [-q]\n"
+    "                       [--] FILE...\n"
     "       pixolet-convert --from TYPE [options] -o OUTPUT -\n"
     "       pixolet-convert --formats | --help | --version\n" PIX_WHAT
     "named as FILE with the output type's extension, beside FILE or in FOLDER.\n" PIX_BUILD_NOTE
@@ -90,6 +91,9 @@ const char* const kUsageAfterLayouts =
     "  --threshold N    a 1-bit format's pixels are on where the luma is N or more\n"
     "                   (0 to 256; default: 128), without dithering\n"
     "  --invert         turn a grey or 1-bit format's levels over (white to black)\n"
+    "  --round truncate|nearest\n"
+    "                   each channel cut to its top bits (the default, the window's\n"
+    "                   bytes) or its nearest level\n"
     "  --dither METHOD  dither RAW outputs: none (the default: each channel cut to\n"
     "                   the format's bits, as the window does), ordered or diffusion\n"
     "  --c-array        write each output as a C header, NAME.h, of the RAW bytes\n"
@@ -240,6 +244,10 @@ Options ParseOptions(int argc, const char* const* argv) {
       thresholdGiven = true;
     } else if (arg == "--invert") {
       o.invert = true;
+    } else if (arg == "--round" || arg.rfind("--round=", 0) == 0) {
+      const std::string name = arg == "--round" ? value() : arg.substr(8);
+      if (name != "truncate" && name != "nearest") throw UsageError{"--round takes truncate or nearest, not " + name};
+      o.nearest = name == "nearest";
     } else if (arg == "--dither" || arg.rfind("--dither=", 0) == 0) {
       const std::string name = arg == "--dither" ? value() : arg.substr(9);
       const auto method = formats::DitherNamed(name);
@@ -294,6 +302,8 @@ Options ParseOptions(int argc, const char* const* argv) {
                      std::string(format.name)};
   if (o.invert && format.BitsOf('y') == 0)
     throw UsageError{"--invert works on the grey and 1-bit formats, not " + std::string(format.name)};
+  if (o.nearest && o.dither != formats::Dither::kNone)
+    throw UsageError{"--round nearest picks levels where nothing dithers: give one of --round and --dither"};
   if (o.files.empty()) throw UsageError{"no FILE to convert"};
   if (o.output && o.folder) throw UsageError{"-o and -d cannot be given together"};
   if (o.output && o.files.size() != 1) throw UsageError{"-o names the output of a single FILE"};

@@ -34,6 +34,7 @@ struct Options {
   bool quiet = false;                                      // -q
   unsigned threshold = 128;                                // --threshold: where a 1-bit format's pixels turn on
   bool invert = false;                                     // --invert: a grey or 1-bit format's levels turned over
+  bool nearest = false;                                    // --round nearest: each channel's nearest level
   bool help = false, version = false, formats = false;
   std::vector<std::string> files;
 };
@@ -46,9 +47,9 @@ struct UsageError {
 
 // The options whose value may come as the next argument, which ParseOptions
 // takes as that value whatever it holds.
-inline constexpr std::string_view kOptionsWithValues[] = {"-s",       "-o",       "-d",           "-j",
-                                                          "--format", "--layout", "--dither",     "--name",
-                                                          "--from",   "--to",     "--background", "--max-pixels"};
+inline constexpr std::string_view kOptionsWithValues[] = {
+    "-s",      "-o",       "-d",     "-j",     "--format", "--layout",     "--threshold",
+    "--round", "--dither", "--name", "--from", "--to",     "--background", "--max-pixels"};
 
 // Reads argv[1..]; raises UsageError.
 Options ParseOptions(int argc, const char* const* argv);

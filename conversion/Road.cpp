@@ -29,7 +29,7 @@ void RowPipe::Start(formats::PictureSize size, formats::RowAlpha alpha) {
     sink_.Begin(size);
   });
   stages_.emplace(size.Width(), alpha, settings_.background, settings_.dither, sink_.Packing(), settings_.threads,
-                  settings_.grey);
+                  settings_.levels);
   if (stages_->NeedsRowOrder() && sink_.BottomUp()) throw std::logic_error("diffused rows must be written top down");
   rowBytes_ = stages_->Packing().RowBytes(size.Width());
   scratch_ = rtl::HeapBlock(4 * static_cast<std::size_t>(size.Width()));

@@ -26,7 +26,7 @@ struct StageSettings {
   formats::Dither dither = formats::Dither::kNone;
   // How many threads may share the diffusion of a band of rows.
   unsigned threads = 1;
-  formats::GreyRule grey;  // for the grey and 1-bit formats
+  formats::LevelRule levels;  // how an output's levels are picked
 };
 
 class RowPipe {

@@ -130,20 +130,33 @@ DitherLevels LevelsOf(const RowPacking& packing) {
 }  // namespace
 
 RowStages::RowStages(std::int32_t width, RowAlpha alpha, ColorValue background, Dither dither, RowPacking packing,
-                     unsigned threads, GreyRule grey)
+                     unsigned threads, LevelRule levels)
     : width_(width),
       alpha_(alpha),
       background_(background),
       // Only RAW outputs have fewer levels than the picture.
       dither_(HasFewerLevels(packing) ? dither : Dither::kNone),
       packing_(packing),
-      grey_(grey),
+      levels_(levels),
       greyed_(packing.kind == RowPacking::Kind::kRAW && FormatOf(packing.layout).BitsOf('y') > 0 &&
-              (dither_ != Dither::kNone || grey.invert || grey.threshold != 128)),
+              (dither_ != Dither::kNone || levels.invert || levels.threshold != 128 || levels.nearest)),
       threads_(threads),
       // In bands, one thread is the source's, which gives the next band
       // meanwhile.
-      ditherer_(dither_, width, LevelsOf(packing), threads > 1 ? threads - 1 : 1) {}
+      ditherer_(dither_, width, LevelsOf(packing), threads > 1 ? threads - 1 : 1) {
+  if (!levels.nearest || dither_ != Dither::kNone || packing.kind != RowPacking::Kind::kRAW) return;
+  const PixelFormat& f = FormatOf(packing.layout);
+  const unsigned grey = f.BitsOf('y');
+  const unsigned bits[4] = {grey > 0 ? grey : f.BitsOf('r'), grey > 0 ? grey : f.BitsOf('g'),
+                            grey > 0 ? grey : f.BitsOf('b'), f.BitsOf('a')};
+  nearest_.resize(4);
+  for (std::size_t c = 0; c < 4; ++c)
+    for (unsigned v = 0; v < 256; ++v) {
+      const unsigned n = bits[c] == 0 || bits[c] >= 8 ? 8 : bits[c];
+      const unsigned level = (v * ((1u << n) - 1) + 127) / 255;
+      nearest_[c][v] = static_cast<std::uint8_t>(level << (8 - n));
+    }
+}
 
 void RowStages::Prepare(RgbaPixel* row) const {
   if (packing_.KeepsAlpha())
@@ -153,13 +166,22 @@ void RowStages::Prepare(RgbaPixel* row) const {
   // A grey format's levels are the luma's (its pack takes the luma of the
   // grey, which is the grey); a 1-bit one's undithered, on from the
   // threshold; turned over, 255 - luma, whose cut is the cut's complement.
-  if (!greyed_) return;
-  const bool threshold = dither_ == Dither::kNone && FormatOf(packing_.layout).BitsOf('y') == 1;
-  for (std::int32_t x = 0; x < width_; ++x) {
-    std::uint32_t y = detail::LumaOf(row[x]);
-    if (threshold) y = y >= grey_.threshold ? 255 : 0;
-    if (grey_.invert) y = 255 - y;
-    row[x] = y * 0x010101u | (row[x] & 0xFF000000u);
+  if (greyed_) {
+    const bool threshold = dither_ == Dither::kNone && FormatOf(packing_.layout).BitsOf('y') == 1;
+    for (std::int32_t x = 0; x < width_; ++x) {
+      std::uint32_t y = detail::LumaOf(row[x]);
+      if (threshold) y = y >= levels_.threshold ? 255 : 0;
+      if (levels_.invert) y = 255 - y;
+      row[x] = y * 0x010101u | (row[x] & 0xFF000000u);
+    }
+  }
+  if (!nearest_.empty()) {
+    // Each channel moved to the value that truncates to its nearest level.
+    for (std::int32_t x = 0; x < width_; ++x) {
+      const ColorValue c = row[x];
+      row[x] = MakeColor(nearest_[0][RedOf(c)], nearest_[1][GreenOf(c)], nearest_[2][BlueOf(c)]) |
+               (std::uint32_t{nearest_[3][c >> 24]} << 24);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 // bytes in memory order, read as a word 0xAABBGGRR (a colour value with
 // alpha in its top byte).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -77,12 +78,15 @@ void StraightAlphaRow(RgbaPixel* row, std::int32_t width, RowAlpha alpha);
 // packing keeps alpha) at `dst`, which is aligned for the packing's words.
 void PackRow(const RowPacking& packing, const ColorValue* row, std::int32_t width, std::uint8_t* dst);
 
-// How a grey or 1-bit format's levels come from the luma: a 1-bit format
-// (undithered) is on where the luma is at least `threshold`; `invert`
-// turns every level over (white becomes black).
-struct GreyRule {
+// How an output's levels are picked where nothing dithers: each channel
+// cut to its top bits, or (`nearest`) the nearest level, round(c x (2^n -
+// 1) / 255), colour and alpha alike; a 1-bit grey format is on where the
+// luma is at least `threshold`; and `invert` turns a grey or 1-bit
+// format's levels over (white becomes black), dithered or not.
+struct LevelRule {
   unsigned threshold = 128;
   bool invert = false;
+  bool nearest = false;
 };
 
 // The stages of one picture's rows.
@@ -90,7 +94,7 @@ class RowStages {
  public:
   // `threads`: how many may share the diffusion of a band of rows.
   RowStages(std::int32_t width, RowAlpha alpha, ColorValue background, Dither dither, RowPacking packing,
-            unsigned threads = 1, GreyRule grey = {});
+            unsigned threads = 1, LevelRule levels = {});
 
   // Whether the rows are only packed: a source with a loop of its own from
   // its bytes to the packing's may use it instead.
@@ -122,8 +126,11 @@ class RowStages {
   ColorValue background_;
   Dither dither_;
   RowPacking packing_;
-  GreyRule grey_;
+  LevelRule levels_;
   bool greyed_;  // rows made grey (and thresholded, inverted) before they are dithered and packed
+  // Where levels are the nearest: for each channel (red, green, blue,
+  // alpha), the value that truncates to the level nearest each value.
+  std::vector<std::array<std::uint8_t, 256>> nearest_;
   unsigned threads_;
   Ditherer ditherer_;
 };

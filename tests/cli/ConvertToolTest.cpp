@@ -575,8 +575,9 @@ TEST(ConvertTool, MonoPagesAreTheControllersPages) {
   }
 }
 
-// A 1-bit format is on from the threshold, and --invert turns the levels of
-// the grey and 1-bit formats over; neither is taken for other formats.
+// A 1-bit format is on from the threshold, --invert turns the levels of
+// the grey and 1-bit formats over (neither is taken for other formats), and
+// --round nearest takes each channel's nearest level.
 TEST(ConvertTool, ThresholdAndInvert) {
   TempDir dir;
   Bytes ramp;  // 8 greys as rgb565be words: 0, 32, ..., 224 (each shifted back up exactly)
@@ -597,6 +598,9 @@ TEST(ConvertTool, ThresholdAndInvert) {
       {"--format mono --invert", {0xF0}},         // off from 128
       {"--format mono-lsb --threshold 64 --invert", {0x03}},
       {"--format grey4 --invert", {0xFD, 0xB9, 0x75, 0x31}},  // 15 - (0, 2, 4, ..., 14)
+      // The nearest levels, round(v x 15 / 255): 0, 2, 4, 6, 8, 9, 11, 13 (the cut: ..., 10, 12, 14).
+      {"--format grey4 --round nearest", {0x02, 0x46, 0x89, 0xBD}},
+      {"--format grey4 --round truncate", {0x02, 0x46, 0x8A, 0xCE}},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(RunTool(dir.Path(), std::string("-q -o out.raw ") + c.args + " ramp.bmp"), 0) << c.args;
@@ -607,6 +611,9 @@ TEST(ConvertTool, ThresholdAndInvert) {
   ExpectUsageError(dir, "--format rgb888 --invert ramp.bmp",
                    "--invert works on the grey and 1-bit formats, not rgb888");
   ExpectUsageError(dir, "--format mono --threshold 300 ramp.bmp", "--threshold takes a luma from 0 to 256, not 300");
+  ExpectUsageError(dir, "--round up ramp.bmp", "--round takes truncate or nearest, not up");
+  ExpectUsageError(dir, "--round nearest --dither ordered ramp.bmp",
+                   "--round nearest picks levels where nothing dithers: give one of --round and --dither");
 }
 
 // A format with alpha keeps the picture's: never laid over the background,
