@@ -245,8 +245,10 @@ void EncodePixelsIn(std::uint8_t* p, std::int32_t width, std::int32_t first, std
   const auto w = static_cast<std::size_t>(width);
   if constexpr (FormatOf(L).Paged()) {
     // (Bands of whole pages, from a row that begins one: the rows' levels
-    // a page at a time, then packed.)
-    std::vector<std::uint8_t> levels(8 * w);
+    // a page at a time, then packed; room for the rows there are, no more:
+    // a picture of no rows takes none, whatever its width.)
+    if (count <= 0) return;
+    std::vector<std::uint8_t> levels(static_cast<std::size_t>(std::min(8, count)) * w);
     for (std::int32_t y0 = first; y0 < first + count; y0 += 8) {
       const std::int32_t rows = std::min(8, first + count - y0);
       for (std::int32_t k = 0; k < rows; ++k)
