@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "formats/Dither.h"
 #include "formats/RAW.h"
+#include "formats/RowStages.h"
 
 namespace {
 
@@ -52,6 +54,65 @@ TEST(Dither, KeepsEveryBlocksMeanWithinOneLevel) {
   EXPECT_GT(WorstBlockError(Dither::kNone), 5.0);  // truncation, the window's bytes
   EXPECT_LE(WorstBlockError(Dither::kOrdered), 1.0);
   EXPECT_LE(WorstBlockError(Dither::kDiffusion), 1.0);
+}
+
+// Every format with fewer levels than 8 bits, through its stages and back
+// from its bytes (the levels read back as 8 bits by bit replication, as the
+// dithering aims): the worst 8 x 8 block's mean error on the ramp, by the
+// fewest bits a channel keeps. 5-6-5 is 0.125 ordered and 0.375 diffused
+// (as it was before the other formats); a 1-bit format ordered stays
+// within 1.5 (the 64 thresholds' step is 4), diffused 11 (its errors
+// reach past a block).
+TEST(Dither, EveryFormatKeepsTheRampsBlockMeans) {
+  const struct {
+    unsigned bits;
+    double none, ordered, diffusion;  // truncation at least; the dithers at most
+  } bounds[] = {{6, 3.0, 0.125, 0.375}, {5, 6.0, 0.125, 0.375}, {4, 14.0, 0.16, 0.71},
+                {3, 30.0, 0.6, 2.0},    {2, 60.0, 1.16, 4.0},   {1, 120.0, 1.5, 11.0}};
+  constexpr std::int32_t kWidth = 1024, kHeight = 64;
+  for (const formats::PixelFormat& f : formats::kPixelFormats) {
+    const unsigned grey = f.BitsOf('y');
+    const unsigned bits[3] = {grey > 0 ? grey : f.BitsOf('r'), grey > 0 ? grey : f.BitsOf('g'),
+                              grey > 0 ? grey : f.BitsOf('b')};
+    if (bits[0] == 0 || std::min({bits[0], bits[1], bits[2]}) >= 8) continue;  // nothing to dither
+    SCOPED_TRACE(f.name);
+    const unsigned fewest = std::min({bits[0], bits[1], bits[2]});
+    const auto* bound =
+        std::find_if(std::begin(bounds), std::end(bounds), [&](const auto& b) { return b.bits == fewest; });
+    ASSERT_NE(bound, std::end(bounds));
+    for (const Dither method : {Dither::kNone, Dither::kOrdered, Dither::kDiffusion}) {
+      const formats::RowPacking packing{formats::RowPacking::Kind::kRAW, f.layout};
+      formats::RowStages stages(kWidth, formats::RowAlpha::kNone, 0, method, packing);
+      std::vector<std::uint8_t> bytes(f.RowBytes(kWidth) * kHeight);
+      std::vector<formats::RgbaPixel> row(kWidth);
+      for (std::int32_t y = 0; y < kHeight; ++y) {
+        for (std::int32_t x = 0; x < kWidth; ++x)
+          row[static_cast<std::size_t>(x)] = formats::MakeColor(x / 4, x / 4, x / 4);
+        stages.Run(y, row.data(), bytes.data() + f.RowBytes(kWidth) * static_cast<std::size_t>(y));
+      }
+      if (f.Paged()) formats::detail::PackPages(bytes.data(), kWidth, kHeight);  // as the sinks do
+      formats::ColorSurface back(kWidth, kHeight);
+      formats::DrawRAW(bytes.data(), bytes.size(), kWidth, kHeight, back, f.layout);
+      double worst = 0;
+      for (std::int32_t by = 0; by < kHeight; by += 8)
+        for (std::int32_t bx = 0; bx < kWidth; bx += 8)
+          for (int c = 0; c < 3; ++c) {
+            double want = 0, got = 0;
+            for (std::int32_t y = by; y < by + 8; ++y)
+              for (std::int32_t x = bx; x < bx + 8; ++x) {
+                want += x / 4;
+                const unsigned v = (back.Pixel(x, y) >> (8 * c)) & 0xFF;
+                got += formats::LevelValue(v >> (8 - bits[c]), bits[c]);
+              }
+            worst = std::max(worst, std::abs(want - got) / 64);
+          }
+      const double limit = method == Dither::kNone      ? bound->none
+                           : method == Dither::kOrdered ? bound->ordered
+                                                        : bound->diffusion;
+      EXPECT_TRUE(method == Dither::kNone ? worst >= limit : worst <= limit)
+          << static_cast<int>(method) << ": " << worst << " against " << limit;
+    }
+  }
 }
 
 TEST(Dither, LeavesExactLevelsAndTheExtremesAlone) {
