@@ -126,7 +126,7 @@ inline constexpr std::array<PixelFormat, 29> kPixelFormats{{
     {RAWLayout::kRGB565BE,
      "rgb565be",
      "the default",
-     "SPI and parallel panels (ILI9341, ST7735, ST7789), high byte first",
+     "SPI and parallel panels (ILI9341, ST7735, ST7789), high byte first; a GUI library's RGB565_SWAPPED",
      16,
      3,
      {{{'r', 5}, {'g', 6}, {'b', 5}}},
