@@ -111,12 +111,6 @@ void Ditherer::Rows(ColorValue* rows, std::size_t stride, std::int32_t count, st
   if (method_ == Dither::kDiffusion) Diffused(rows, stride, count, threads_);
 }
 
-// The threads that diffuse the last channels of each band, kept for the
-// whole picture (as the stages' threads are: rtl/Worker.h).
-struct Ditherer::Crew {
-  std::vector<std::unique_ptr<rtl::Worker>> workers;
-};
-
 Ditherer::~Ditherer() = default;
 
 void Ditherer::Diffused(ColorValue* rows, std::size_t stride, std::int32_t count, unsigned threads) {
@@ -127,17 +121,14 @@ void Ditherer::Diffused(ColorValue* rows, std::size_t stride, std::int32_t count
   const auto channel = [this, rows, stride, count, pixels](std::size_t i) {
     Channel(i, rows, stride, count, levels_.data() + i * pixels);
   };
-  if (threads > 1 && !crew_) {
-    crew_ = std::make_unique<Crew>();
-    // (A worker that gets no thread runs its channel where it is given.)
-    while (crew_->workers.size() + 1 < std::min<std::size_t>(threads, 3))
-      crew_->workers.push_back(std::make_unique<rtl::Worker>());
-  }
+  // (A worker that gets no thread runs its channel where it is given.)
+  if (threads > 1)
+    while (crew_.size() + 1 < std::min<std::size_t>(threads, 3)) crew_.push_back(std::make_unique<rtl::Worker>());
   // Channels from the last are the crew's; the rest are diffused here.
-  const std::size_t shared = threads > 1 ? crew_->workers.size() : 0;
-  for (std::size_t k = 0; k < shared; ++k) crew_->workers[k]->Post([&channel, k] { channel(2 - k); });
+  const std::size_t shared = threads > 1 ? crew_.size() : 0;
+  for (std::size_t k = 0; k < shared; ++k) crew_[k]->Post([&channel, k] { channel(2 - k); });
   for (std::size_t i = 0; i + shared < 3; ++i) channel(i);
-  for (std::size_t k = 0; k < shared; ++k) crew_->workers[k]->Wait();
+  for (std::size_t k = 0; k < shared; ++k) crew_[k]->Wait();
   const std::uint8_t* reds = levels_.data();
   const std::uint8_t* greens = reds + pixels;
   const std::uint8_t* blues = greens + pixels;

@@ -17,6 +17,10 @@
 #include "formats/ColorSurface.h"
 #include "formats/PixelFormats.h"
 
+namespace rtl {
+class Worker;
+}  // namespace rtl
+
 namespace formats {
 
 enum class Dither {
@@ -88,8 +92,10 @@ class Ditherer {
   std::size_t span_ = 0;              // entries for one channel
   std::vector<int> errors_[3];        // each channel's errors in 16ths, carried down
   std::vector<std::uint8_t> levels_;  // the values picked, a channel at a time
-  struct Crew;
-  std::unique_ptr<Crew> crew_;  // made at the first band shared
+  // The threads that diffuse the last channels of each band, kept for the
+  // whole picture (as the stages' threads are); made at the first band
+  // shared.
+  std::vector<std::unique_ptr<rtl::Worker>> crew_;
   unsigned threads_;
 };
 

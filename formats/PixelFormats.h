@@ -406,11 +406,19 @@ constexpr unsigned LevelValue(unsigned level, unsigned bits) {
 static_assert(LevelValue(31, 5) == 255 && LevelValue(16, 5) == 132 && LevelValue(63, 6) == 255 &&
               LevelValue(1, 2) == 0x55 && LevelValue(1, 1) == 0xFF && LevelValue(5, 3) == 0xB6);
 
+// The table's rows are in the enum's order, so that a layout's row is
+// found by its value (the stages ask for it on every row).
+constexpr bool InLayoutOrder() {
+  for (std::size_t i = 0; i < kPixelFormats.size(); ++i)
+    if (static_cast<std::size_t>(kPixelFormats[i].layout) != i) return false;
+  return true;
+}
+static_assert(InLayoutOrder(), "one row a layout, in the enum's order");
+
 // The table's row for `layout`.
 constexpr const PixelFormat& FormatOf(RAWLayout layout) {
-  for (const PixelFormat& f : kPixelFormats)
-    if (f.layout == layout) return f;
-  return kPixelFormats[0];
+  const auto i = static_cast<std::size_t>(layout);
+  return i < kPixelFormats.size() ? kPixelFormats[i] : kPixelFormats[0];
 }
 
 // Every format's name joined: "rgb565be, rgb565le, ...", or with `last`
