@@ -195,6 +195,20 @@ std::string ArrayNameFor(std::string_view stem) {
 
 std::string MacroNameOf(std::string_view name) { return Upper(name); }
 
+namespace {
+
+// The macros a firmware's drawing code sizes the bytes by: the format's
+// name (_LAYOUT's twin, which headers made before it already carry), the
+// bytes of a row (of a page row, in pages) and of the whole array.
+std::string FormatMacros(const std::string& macro, RAWLayout layout, std::int32_t width, std::size_t size) {
+  const PixelFormat& format = FormatOf(layout);
+  const std::size_t stride = format.RowBytes(static_cast<std::size_t>(width));
+  return "#define " + macro + "_FORMAT \"" + format.name + "\"\n#define " + macro + "_STRIDE " +
+         std::to_string(stride) + "\n#define " + macro + "_DATA_SIZE " + std::to_string(size) + "\n";
+}
+
+}  // namespace
+
 CArrayWriter::CArrayWriter(std::size_t size, std::int32_t width, std::int32_t height, RAWLayout layout,
                            const std::string& name, rtl::ByteSink& out)
     : out_(out), size_(size) {
@@ -207,8 +221,9 @@ CArrayWriter::CArrayWriter(std::size_t size, std::int32_t width, std::int32_t he
           "_H\n\n#include <stdint.h>\n\n"
           "#define " +
           macro + "_WIDTH " + std::to_string(width) + "\n#define " + macro + "_HEIGHT " + std::to_string(height) +
-          "\n#define " + macro + "_LAYOUT \"" + RAWLayoutName(layout) + "\"\n\nstatic const uint8_t " + name + "[" +
-          std::to_string(size) + "] = {\n";
+          "\n#define " + macro + "_LAYOUT \"" + RAWLayoutName(layout) + "\"\n" +
+          FormatMacros(macro, layout, width, size) + "\nstatic const uint8_t " + name + "[" + std::to_string(size) +
+          "] = {\n";
 }
 
 void CArrayWriter::Bytes(const std::uint8_t* raw, std::size_t count) {

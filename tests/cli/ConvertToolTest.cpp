@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -425,15 +426,18 @@ TEST(ConvertTool, HeadersOfEveryFormatHoldItsRAWBytes) {
     ASSERT_EQ(RunTool(dir.Path(), "-q --format " + format + " -o " + stem + ".h in.bmp"), 0) << format;
     ASSERT_EQ(RunTool(dir.Path(), "-q --format " + format + " -o " + stem + ".raw in.bmp"), 0) << format;
     includes += "#include \"" + stem + ".h\"\n";
-    puts += "  put(\"" + stem + ".out\", " + stem + ", sizeof " + stem + ");\n";
+    const std::string macro = "P" + std::to_string(i);
+    puts += "  put(\"" + stem + ".out\", " + stem + ", sizeof " + stem + ");\n  fprintf(macros, \"%s %d %d\\n\", " +
+            macro + "_FORMAT, " + macro + "_STRIDE, " + macro + "_DATA_SIZE);\n";
   }
   const std::string program = includes +
                               "static void put(const char* name, const unsigned char* bytes, size_t count) {\n"
                               "  FILE* f = fopen(name, \"wb\");\n"
                               "  if (f != NULL) { fwrite(bytes, 1, count, f); fclose(f); }\n"
                               "}\n"
-                              "int main(void) {\n" +
-                              puts + "  return 0;\n}\n";
+                              "int main(void) {\n  FILE* macros = fopen(\"macros.txt\", \"w\");\n"
+                              "  if (macros == NULL) return 1;\n" +
+                              puts + "  fclose(macros);\n  return 0;\n}\n";
   WriteBytes(dir / "all.c", Bytes(program.begin(), program.end()));
   for (const char* compiler : {"cc -std=c99 -x c", "c++ -std=c++20 -x c++"}) {
     SCOPED_TRACE(compiler);
@@ -443,6 +447,19 @@ TEST(ConvertTool, HeadersOfEveryFormatHoldItsRAWBytes) {
     for (std::size_t i = 0; i < formats::kPixelFormats.size(); ++i) {
       const std::string stem = "p" + std::to_string(i);
       EXPECT_EQ(ReadBytes(dir / (stem + ".out")), ReadBytes(dir / (stem + ".raw"))) << formats::kPixelFormats[i].name;
+    }
+    // Each header names its format and sizes its rows and its bytes: a
+    // row's bytes times the rows (pages of 8 rows in mono-pages) are the
+    // array's.
+    std::istringstream macros(Text(dir / "macros.txt"));
+    for (const formats::PixelFormat& format : formats::kPixelFormats) {
+      std::string name;
+      std::size_t stride = 0, size = 0;
+      ASSERT_TRUE(macros >> name >> stride >> size);
+      EXPECT_EQ(name, format.name);
+      EXPECT_EQ(size, ReadBytes(dir / ("p" + std::to_string(static_cast<int>(format.layout)) + ".raw")).size()) << name;
+      // The picture is 3 x 2: one page.
+      EXPECT_EQ(stride * (format.Paged() ? 1 : 2), size) << name;
     }
   }
 }
