@@ -151,11 +151,19 @@ std::string FormatsTable() {
     packing.layout = f.layout;
     const formats::ColorValue pixel = formats::MakeColor(255, 0, 0) | 0xFF000000u;  // opaque
     alignas(4) std::uint8_t red[8] = {};
-    formats::PackRow(packing, &pixel, 1, red);
+    std::size_t count = f.RowBytes(1);
+    if (f.Indexed()) {
+      // The palette's first entry, and the pixel's index 0 after the rest.
+      const std::uint8_t entry[] = {0x00, 0x00, 0xFF, 0xFF, 0x00};
+      std::copy(std::begin(entry), std::end(entry), red);
+      count = sizeof entry;
+    } else {
+      formats::PackRow(packing, &pixel, 1, red);
+    }
     std::string bytes;
-    for (std::size_t i = 0; i < f.RowBytes(1); ++i) {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%s%02X", i == 0 ? "" : " ", red[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%s%02X", i == 0 ? "" : f.Indexed() && i == 4 ? " .. " : " ", red[i]);
       bytes += hex;
     }
     char line[64];
@@ -302,6 +310,9 @@ Options ParseOptions(int argc, const char* const* argv) {
                      std::string(format.name)};
   if (o.invert && format.BitsOf('y') == 0)
     throw UsageError{"--invert works on the grey and 1-bit formats, not " + std::string(format.name)};
+  if (format.Indexed() && o.dither == formats::Dither::kOrdered)
+    throw UsageError{"--dither ordered has no palette's levels to work on: " + std::string(format.name) +
+                     " takes --dither diffusion or none"};
   if (o.nearest && o.dither != formats::Dither::kNone)
     throw UsageError{"--round nearest picks levels where nothing dithers: give one of --round and --dither"};
   if (o.files.empty()) throw UsageError{"no FILE to convert"};

@@ -28,7 +28,7 @@ std::string LongerRAWWarning(std::uint64_t fileBytes, std::int32_t width, std::i
   // (Rows of several pixels a byte are padded, and pages: their sizes are
   // not guessed.)
   const std::uint64_t pixelBytes = format.PixelBytes();
-  if (format.InBits() || format.Paged() || fileBytes % pixelBytes != 0) return text;
+  if (format.InBits() || format.Paged() || format.Indexed() || fileBytes % pixelBytes != 0) return text;
   // The sides of the sizes that fill it, wide side first, no more than 8
   // times as wide as high: the two closest to square, each both ways.
   const std::uint64_t pixels = fileBytes / pixelBytes;

@@ -2,11 +2,15 @@
 #include "conversion/RowSinks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <stdexcept>
 
 #include "conversion/codecs/LibraryPicture.h"
+#include "conversion/codecs/Quantiser.h"
 #include "formats/BMPWriter.h"
 #include "formats/CArray.h"
+#include "formats/Palette.h"
 #include "formats/RAW.h"
 #include "formats/RowBands.h"
 #include "rtl/BandWriter.h"
@@ -127,9 +131,86 @@ class CArraySink final : public BufferedSink {
   std::optional<formats::CArrayWriter> writer_;
 };
 
+// An indexed format's file: the picture held whole as red, green, blue
+// and straight alpha bytes (4 a pixel), for its palette is made from every
+// pixel; its own colours where they fit, else the quantiser's. The bytes
+// go to a RAW file, or to a C header where it names an array.
+class IndexedSink final : public RowSink {
+ public:
+  IndexedSink(rtl::ByteSink& out, const RAWEncoding& raw) : out_(out), raw_(raw) {}
+  formats::RowPacking Packing() const override { return {formats::RowPacking::Kind::kRgba}; }
+  void Begin(formats::PictureSize size) override {
+    size_ = size;
+    SizeBands(size);
+    const std::uint64_t pixels = static_cast<std::uint64_t>(size.Width()) * static_cast<std::uint64_t>(size.Height());
+    if (pixels > SIZE_MAX / 5) throw rtl::OutOfMemory();
+    picture_ = rtl::HeapBlock(static_cast<std::size_t>(pixels) * 4);
+    if (!raw_.arrayName.empty())
+      header_.emplace(static_cast<std::size_t>(formats::RAWByteCount(size, raw_.layout)), size.Width(), size.Height(),
+                      raw_.layout, raw_.arrayName, out_);
+  }
+  std::uint8_t* Next() override { return picture_.Data() + static_cast<std::size_t>(rows_) * rowBytes_; }
+  void Put(std::int32_t rows) override { rows_ += rows; }
+  void Finish() override {
+    const formats::PixelFormat& format = formats::FormatOf(raw_.layout);
+    const unsigned entries = 1u << format.bits;
+    const std::size_t pixels = picture_.Size() / 4;
+    std::uint8_t palette[4 * 256];
+    rtl::HeapBlock indices(pixels);
+    if (!formats::OwnColours(picture_.Data(), pixels, entries, palette, indices.Data())) {
+      codecs::Quantise(picture_.Data(), size_.Width(), size_.Height(), entries,
+                       raw_.dither == formats::Dither::kDiffusion, palette, indices.Data());
+      // The quantiser's colours laid out as the picture's own would be (in
+      // the order they first come, each once), so that the file read back
+      // and written again is the same file.
+      std::uint8_t* px = picture_.Data();
+      for (std::size_t i = 0; i < pixels; ++i, px += 4) {
+        const std::uint8_t* entry = palette + 4 * static_cast<std::size_t>(indices.Data()[i]);
+        px[0] = entry[2];
+        px[1] = entry[1];
+        px[2] = entry[0];
+        px[3] = entry[3];
+      }
+      if (!formats::OwnColours(picture_.Data(), pixels, entries, palette, indices.Data()))
+        throw std::logic_error("a palette's colours outnumber its entries");
+    }
+    picture_ = rtl::HeapBlock();
+    Write(palette, format.PaletteBytes());
+    // The indices packed a band of rows at a time.
+    const auto width = static_cast<std::size_t>(size_.Width());
+    const std::size_t packedRow = format.RowBytes(width);
+    const std::size_t bandRows = std::max<std::size_t>(1, (std::size_t{1} << 20) / std::max<std::size_t>(packedRow, 1));
+    rtl::HeapBlock band(bandRows * packedRow);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(size_.Height()); y += bandRows) {
+      const std::size_t count = std::min(bandRows, static_cast<std::size_t>(size_.Height()) - y);
+      for (std::size_t k = 0; k < count; ++k)
+        formats::PackIndices(indices.Data() + (y + k) * width, width, format.bits, band.Data() + k * packedRow);
+      Write(band.Data(), count * packedRow);
+    }
+    if (header_) header_->Finish();
+  }
+
+ private:
+  void Write(const std::uint8_t* bytes, std::size_t count) {
+    if (count == 0) return;
+    if (header_)
+      header_->Bytes(bytes, count);
+    else
+      out_.BlockWrite(bytes, count);
+  }
+  rtl::ByteSink& out_;
+  RAWEncoding raw_;
+  formats::PictureSize size_;
+  rtl::HeapBlock picture_;
+  std::int32_t rows_ = 0;
+  std::optional<formats::CArrayWriter> header_;
+};
+
 }  // namespace
 
 std::unique_ptr<RowSink> SinkFor(PictureType target, const RAWEncoding& raw, rtl::ByteSink& out) {
+  const bool rawBytes = !raw.arrayName.empty() || (target != PictureType::kBMP && target != PictureType::kPNG);
+  if (rawBytes && formats::FormatOf(raw.layout).Indexed()) return std::make_unique<IndexedSink>(out, raw);
   if (!raw.arrayName.empty()) return std::make_unique<CArraySink>(out, raw.layout, raw.arrayName);
   if (target == PictureType::kBMP) return std::make_unique<BMPSink>(out);
   if (target == PictureType::kPNG) return std::make_unique<PngSink>(out);

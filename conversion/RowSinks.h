@@ -11,6 +11,7 @@
 #include <string>
 
 #include "conversion/PictureTypes.h"
+#include "formats/Dither.h"
 #include "formats/PictureSize.h"
 #include "formats/RAWLayout.h"
 #include "formats/RowStages.h"
@@ -60,6 +61,9 @@ struct RAWEncoding {
   formats::RAWLayout layout = formats::kDefaultRAWLayout;
   // When set, the RAW bytes are written as a C header, under this array name.
   std::string arrayName;
+  // How an indexed format's palette is mapped to where the picture has
+  // more colours than it: with the errors diffused or not.
+  formats::Dither dither = formats::Dither::kNone;
 };
 
 // The sink for a `target` file (a C header whatever the target, where

@@ -74,10 +74,14 @@ class RAWFile final : public RowSource {
     }
     const std::int32_t bandRows = RAWBandRows(format, width, size_.Height());
     rtl::HeapBlock raw(static_cast<std::size_t>(format.PictureBytes(w, static_cast<std::uint64_t>(bandRows))));
+    // A palette is read once, and each band's rows after it: the band is
+    // then a picture of its own.
+    const std::size_t palette = format.PaletteBytes();
+    in_.ReadAt(0, raw.Data(), palette);
     ForEachBand(pipe, size_.Height(), bandRows, [&](std::int32_t first, std::int32_t count) {
       const auto bytes = static_cast<std::size_t>(format.PictureBytes(w, static_cast<std::uint64_t>(count)));
-      in_.ReadAt(static_cast<std::int64_t>(format.PictureBytes(w, static_cast<std::uint64_t>(first))), raw.Data(),
-                 bytes);
+      in_.ReadAt(static_cast<std::int64_t>(format.PictureBytes(w, static_cast<std::uint64_t>(first))),
+                 raw.Data() + palette, bytes - palette);
       // The band's pixels, read where they lie.
       const formats::RAWFileSurface band(raw.Data(), bytes, formats::PictureSize::Checked(width, count), layout_);
       ForEachRow(pipe, first, count, [&](std::int32_t y) { GiveSurfaceRow(pipe, band, true, y - first, y, width); });
@@ -298,7 +302,7 @@ void RAWStreamRows::Run(RowPipe& pipe) {
     bytes_ += n;
     // A stream too short for the picture is refused with a file's words.
     if (at + n < bytes) RAWPictureSize(bytes_, width_, height_, layout_);
-    at = 0;
+    at = format.PaletteBytes();  // the palette stays before each band's rows
     const formats::RAWFileSurface band(raw.Data(), bytes, formats::PictureSize::Checked(width_, count), layout_);
     ForEachRow(pipe, firstRow, count,
                [&](std::int32_t y) { GiveSurfaceRow(pipe, band, true, y - firstRow, y, width_); });

@@ -46,9 +46,14 @@ class RAWFileSurface final {
   template <class T, class F>
   void ConvertSpan(std::int32_t y, std::int32_t first, std::int32_t count, T* dst, F to) const {
     const std::uint8_t* row =
-        data_ + FormatOf(layout_).RowBytes(static_cast<std::size_t>(Width())) * static_cast<std::size_t>(y);
+        data_ + FormatOf(layout_).PaletteBytes() +
+        FormatOf(layout_).RowBytes(static_cast<std::size_t>(Width())) * static_cast<std::size_t>(y);
     WithLayout(layout_, [&]<RAWLayout L>() {
-      if constexpr (FormatOf(L).Paged()) {
+      if constexpr (FormatOf(L).Indexed()) {
+        for (std::int32_t i = 0; i < count; ++i)
+          dst[i] = to(PaletteColour(
+              data_, detail::LoadLevel<L>(row, static_cast<std::size_t>(first) + static_cast<std::size_t>(i))));
+      } else if constexpr (FormatOf(L).Paged()) {
         const auto w = static_cast<std::size_t>(Width());
         for (std::int32_t i = 0; i < count; ++i)
           dst[i] = to(detail::DecodePixel<L>(detail::LoadPagedLevel(

@@ -46,6 +46,10 @@ enum class RAWLayout {
   kMono,
   kMonoLsb,
   kMonoPages,
+  kI1,
+  kI2,
+  kI4,
+  kI8,
 };
 
 // How a row's pixels lie in its bytes.
@@ -55,10 +59,12 @@ enum class Packing {
   kPixelsInByteLowFirst,  // the same, the first pixel in the low bits
   kPages,                 // 1-bit pixels, each byte 8 rows of a column (bit 0 on top), in pages of 8 rows
   kPlanes,                // each channel a plane of its own
+  kIndexed,               // a palette of 2^bits entries (B G R A) first, then the indices as kPixelsInByte packs them
 };
 
-// One channel of a pixel: which ('r', 'g', 'b', 'a', 'y' for grey, or '0'
-// and '1' for bits always 0 or always 1) and how many bits it takes.
+// One channel of a pixel: which ('r', 'g', 'b', 'a', 'y' for grey, 'i' for
+// an index into the palette, or '0' and '1' for bits always 0 or always 1)
+// and how many bits it takes.
 struct ChannelBits {
   char channel;
   std::uint8_t bits;
@@ -75,11 +81,16 @@ struct PixelFormat {
   bool bigEndian;                       // a word's high byte (its first channel's) first
   Packing packing;
 
+  // (A palette's entries have alpha.)
   constexpr bool HasAlpha() const {
     for (std::size_t i = 0; i < channelCount; ++i)
-      if (channels[i].channel == 'a') return true;
+      if (channels[i].channel == 'a' || channels[i].channel == 'i') return true;
     return false;
   }
+  // Whether its pixels are indices into a palette before them, and that
+  // palette's bytes.
+  constexpr bool Indexed() const { return packing == Packing::kIndexed; }
+  constexpr std::size_t PaletteBytes() const { return Indexed() ? std::size_t{4} << bits : 0; }
   // The bits of channel 'r', 'g' or 'b' (0 where the format has none).
   constexpr unsigned BitsOf(char channel) const {
     for (std::size_t i = 0; i < channelCount; ++i)
@@ -98,13 +109,13 @@ struct PixelFormat {
   // not a multiple of 8 padded to one, in pages).
   constexpr std::uint64_t PictureBytes(std::uint64_t width, std::uint64_t height) const {
     if (Paged()) return width * ((height + 7) / 8);
-    return (width * bits + 7) / 8 * height;
+    return PaletteBytes() + (width * bits + 7) / 8 * height;
   }
   // Whether a 5-6-5 word holds every level it keeps (colour alone, at most
   // 5, 6 and 5 bits): a picture may then be held as 5-6-5 words for it.
   constexpr bool FitsIn565() const {
     for (std::size_t i = 0; i < channelCount; ++i)
-      if (channels[i].channel == 'a' || channels[i].channel == 'y') return false;
+      if (channels[i].channel == 'a' || channels[i].channel == 'y' || channels[i].channel == 'i') return false;
     return BitsOf('r') <= 5 && BitsOf('g') <= 6 && BitsOf('b') <= 5;
   }
   // Whether it is one of the 5-6-5 words, the names --layout takes.
@@ -122,7 +133,7 @@ struct PixelFormat {
 // byte first on their serial bus, and their BGR order by a bit of the
 // memory access control register; little-endian processors hold uint16_t
 // words low byte first, as a GUI library's RGB565 buffers are.
-inline constexpr std::array<PixelFormat, 29> kPixelFormats{{
+inline constexpr std::array<PixelFormat, 33> kPixelFormats{{
     {RAWLayout::kRGB565BE,
      "rgb565be",
      "the default",
@@ -391,6 +402,44 @@ inline constexpr std::array<PixelFormat, 29> kPixelFormats{{
      {{{'y', 1}}},
      true,
      Packing::kPages},
+    // A GUI library's indexed images: the palette's entries are its 32-bit
+    // colours, blue first, and the indices are packed from the high bits.
+    {RAWLayout::kI1,
+     "i1",
+     "",
+     "2 colours: a palette of 2 entries of 4 bytes (B G R A), then the indices, eight a byte: a GUI library's I1",
+     1,
+     1,
+     {{{'i', 1}}},
+     true,
+     Packing::kIndexed},
+    {RAWLayout::kI2,
+     "i2",
+     "",
+     "4 colours from a palette of 4 entries (B G R A), four indices a byte: a GUI library's I2",
+     2,
+     1,
+     {{{'i', 2}}},
+     true,
+     Packing::kIndexed},
+    {RAWLayout::kI4,
+     "i4",
+     "",
+     "16 colours from a palette of 16 entries (B G R A), two indices a byte: a GUI library's I4",
+     4,
+     1,
+     {{{'i', 4}}},
+     true,
+     Packing::kIndexed},
+    {RAWLayout::kI8,
+     "i8",
+     "",
+     "256 colours from a palette of 256 entries (B G R A), an index a byte: a GUI library's I8",
+     8,
+     1,
+     {{{'i', 8}}},
+     true,
+     Packing::kIndexed},
 }};
 
 // The 8-bit value that a `bits`-bit level (1 to 8 bits) stands for: its

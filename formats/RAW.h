@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "formats/ByteOrder.h"
 #include "formats/ColorValue.h"
+#include "formats/Palette.h"
 #include "formats/PictureSize.h"
 #include "formats/RAWLayout.h"
 #include "formats/Rgb565.h"
@@ -28,10 +30,11 @@ namespace formats {
 // 32-bit count.
 inline std::int32_t RAWByteCount(std::int32_t width, std::int32_t height, RAWLayout layout = kDefaultRAWLayout) {
   const PixelFormat& f = FormatOf(layout);
-  if (!f.InBits() && !f.Paged())
+  if (!f.InBits() && !f.Paged() && !f.Indexed())
     return CheckedPictureBytes(width, height, static_cast<std::int32_t>(f.PixelBytes()), 0);
-  // Rows of several pixels a byte, and pages, take at most a byte a pixel.
-  CheckedPictureBytes(width, height, 1, 0);
+  // Rows of several pixels a byte, and pages, take at most a byte a pixel
+  // (after the palette).
+  CheckedPictureBytes(width, height, 1, static_cast<std::int32_t>(f.PaletteBytes()));
   return static_cast<std::int32_t>(
       f.PictureBytes(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)));
 }
@@ -222,6 +225,14 @@ inline void PackPages(std::uint8_t* rows, std::size_t width, std::size_t count) 
 
 template <RAWLayout L, PixelSurface S>
 void DrawPixelsIn(const std::uint8_t* p, std::int32_t width, std::int32_t height, S& surface) {
+  if constexpr (FormatOf(L).Indexed()) {
+    const std::uint8_t* row = p + FormatOf(L).PaletteBytes();
+    const std::size_t rowBytes = FormatOf(L).RowBytes(static_cast<std::size_t>(width));
+    for (std::int32_t y = 0; y < height; ++y, row += rowBytes)
+      for (std::int32_t x = 0; x < width; ++x)
+        surface.SetPixel(x, y, PaletteColour(p, LoadLevel<L>(row, static_cast<std::size_t>(x))));
+    return;
+  }
   if constexpr (FormatOf(L).Paged()) {
     for (std::int32_t y = 0; y < height; ++y)
       for (std::int32_t x = 0; x < width; ++x)
@@ -243,7 +254,11 @@ void DrawPixelsIn(const std::uint8_t* p, std::int32_t width, std::int32_t height
 template <RAWLayout L, ReadSurface S>
 void EncodePixelsIn(std::uint8_t* p, std::int32_t width, std::int32_t first, std::int32_t count, const S& surface) {
   const auto w = static_cast<std::size_t>(width);
-  if constexpr (FormatOf(L).Paged()) {
+  if constexpr (FormatOf(L).Indexed()) {
+    // A palette is made from the whole picture, by its sink.
+    (void)p, (void)first, (void)count, (void)surface;
+    throw std::logic_error("an indexed picture is written whole, by its sink");
+  } else if constexpr (FormatOf(L).Paged()) {
     // (Bands of whole pages, from a row that begins one: the rows' levels
     // a page at a time, then packed; room for the rows there are, no more:
     // a picture of no rows takes none, whatever its width.)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "formats/BMPWriter.h"
 #include "formats/RAW.h"
@@ -69,7 +70,9 @@ void PackRow(const RowPacking& packing, const ColorValue* row, std::int32_t widt
   switch (packing.kind) {
     case RowPacking::Kind::kRAW:
       WithLayout(packing.layout, [&]<RAWLayout L>() {
-        if constexpr (FormatOf(L).bits == 16) {
+        if constexpr (FormatOf(L).Indexed()) {
+          throw std::logic_error("an indexed picture is written whole, by its sink");
+        } else if constexpr (FormatOf(L).bits == 16) {
           auto* p = reinterpret_cast<std::uint16_t*>(dst);  // aligned for words, as every band is
           for (std::int32_t x = 0; x < width; ++x) StoreWord<L>(p + x, detail::EncodeWord<L>(row[x]));
         } else if constexpr (FormatOf(L).Paged()) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "conversion/codecs/LibraryPicture.h"
+#include "conversion/codecs/Quantiser.h"
 #include "rtl/Errors.h"
 
 namespace conversion::codecs {
@@ -42,6 +43,13 @@ void PngWriter::Row(const std::uint8_t*) { Fail(); }
 void PngWriter::Finish() { Fail(); }
 void PngWriter::Fail() {
   throw rtl::Error("PNG pictures cannot be written: this build of the converter writes BMP, RAW and C files only");
+}
+
+// A picture of more colours than its indexed format's palette holds has
+// none made: the quantiser is one of the libraries.
+void Quantise(const std::uint8_t*, std::int32_t, std::int32_t, unsigned entries, bool, std::uint8_t*, std::uint8_t*) {
+  throw rtl::Error("The picture has more than " + std::to_string(entries) +
+                   " colours: this build of the converter makes no palette for it");
 }
 
 }  // namespace conversion::codecs

@@ -458,8 +458,8 @@ TEST(ConvertTool, HeadersOfEveryFormatHoldItsRAWBytes) {
       ASSERT_TRUE(macros >> name >> stride >> size);
       EXPECT_EQ(name, format.name);
       EXPECT_EQ(size, ReadBytes(dir / ("p" + std::to_string(static_cast<int>(format.layout)) + ".raw")).size()) << name;
-      // The picture is 3 x 2: one page.
-      EXPECT_EQ(stride * (format.Paged() ? 1 : 2), size) << name;
+      // The picture is 3 x 2: one page; a palette before the rows.
+      EXPECT_EQ(format.PaletteBytes() + stride * (format.Paged() ? 1 : 2), size) << name;
     }
   }
 }
@@ -487,7 +487,10 @@ TEST(ConvertTool, RAWInputsInEveryLayout) {
       {"--format rgb565 be.BMP",
        "--format takes one of rgb565be, rgb565le, bgr565be, bgr565le, rgb444be, rgb444le, rgb555be, rgb555le, "
        "argb4444be, argb4444le, argb1555be, argb1555le, rgb332, grey8, rgb888, bgr888, bgra8888, bgrx8888, "
-       "rgba8888, argb8565, a8, a4, a2, a1, grey4, grey2, mono, mono-lsb, mono-pages, not rgb565"},
+       "rgba8888, argb8565, a8, a4, a2, a1, grey4, grey2, mono, mono-lsb, mono-pages, i1, i2, i4, i8, not rgb565"},
+      {"--format i4 --dither ordered be.BMP",
+       "--dither ordered has no palette's levels to work on: i4 takes --dither "
+       "diffusion or none"},
       {"--name 1st --c-array be.BMP",
        "--name takes a C name (a letter, then letters, digits or _; no keyword or name of <stdint.h>), not 1st"},
       {"--name logo be.BMP", "--name names the array of a C header: give --c-array, or an -o ending in .h"},
@@ -514,13 +517,20 @@ TEST(ConvertTool, EveryFormatsPixelsComeBackThroughPngAndBMP) {
     const std::uint32_t count = used <= 16 ? 1u << used : 65536;
     const std::uint32_t width = std::min(count, 256u);
     Bytes raw;
+    if (f.Indexed()) {
+      // A palette of distinct entries, each index once in their order:
+      // the order a picture's own colours are given entries in.
+      for (std::uint32_t v = 0; v < count; ++v)
+        raw.insert(raw.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(255 - v),
+                               static_cast<std::uint8_t>(v * 7), static_cast<std::uint8_t>(v * 13 + 1)});
+    }
     for (std::uint32_t v = 0; v < count; ++v) {
-      if (f.InBits()) {
+      if (f.InBits() || f.Indexed()) {
         // Levels packed from the high bits (or the low), each row whole bytes.
         const std::uint32_t x = v % width, at = x * f.bits % 8;
         if (at == 0) raw.push_back(0);
         const unsigned shift = f.packing == formats::Packing::kPixelsInByteLowFirst ? at : 8 - f.bits - at;
-        raw.back() = static_cast<std::uint8_t>(raw.back() | (v << shift));
+        raw.back() = static_cast<std::uint8_t>(raw.back() | ((v & ((1u << f.bits) - 1)) << shift));
         continue;
       }
       std::uint64_t value = used <= 16 ? v : (v * 2654435761u) & ((std::uint64_t{1} << used) - 1);
@@ -548,6 +558,59 @@ TEST(ConvertTool, EveryFormatsPixelsComeBackThroughPngAndBMP) {
       if (f.HasAlpha() && back == std::string("all.bmp")) continue;
       ASSERT_EQ(RunTool(dir.Path(), std::string("-q --format ") + f.name + " -o back.raw " + back), 0);
       EXPECT_EQ(ReadBytes(dir / "back.raw"), raw) << back;
+    }
+  }
+}
+
+// A picture of more colours than an indexed format's palette holds gets a
+// palette made for it: every entry used comes before those left 0, no
+// index points past them, the colours keep the picture's mean where the
+// errors are diffused (to 3 levels, in 16 or 256 colours), and the file
+// read back and written again is the same file.
+TEST(ConvertTool, PalettesForPicturesOfMoreColours) {
+  TempDir dir;
+  constexpr int kWidth = 64, kHeight = 48;
+  Bytes rgb;  // 3,072 colours: red across, blue down, green both ways
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      rgb.insert(rgb.end(), {static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>((x + y) * 2),
+                             static_cast<std::uint8_t>(y * 5)});
+  WriteBytes(dir / "in.raw", rgb);
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 64x48 --format rgb888 --to png -o in.png in.raw"), 0);
+  for (const char* format : {"i1", "i4", "i8"}) {
+    for (const char* dither : {"none", "diffusion"}) {
+      SCOPED_TRACE(std::string(format) + " " + dither);
+      const unsigned bits = formats::FormatOf(*formats::RAWLayoutNamed(format)).bits, entries = 1u << bits;
+      ASSERT_EQ(RunTool(dir.Path(), std::string("-q --format ") + format + " --dither " + dither + " -o p.raw in.png"),
+                0);
+      const Bytes file = ReadBytes(dir / "p.raw");
+      const std::size_t rowBytes = (kWidth * bits + 7) / 8;
+      ASSERT_EQ(file.size(), 4 * entries + rowBytes * kHeight);
+      unsigned used = 0;
+      while (used < entries &&
+             !std::all_of(&file[4 * used], &file[4 * used + 4], [](std::uint8_t b) { return b == 0; }))
+        ++used;
+      EXPECT_GE(used, 2u);
+      EXPECT_TRUE(
+          std::all_of(file.begin() + 4 * used, file.begin() + 4 * entries, [](std::uint8_t b) { return b == 0; }));
+      double sums[3] = {}, want[3] = {};
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          const std::size_t at = 4 * entries + y * rowBytes + x * bits / 8;
+          const unsigned index = (file[at] >> (8 - bits - x * bits % 8)) & (entries - 1);
+          ASSERT_LT(index, used);
+          for (int c = 0; c < 3; ++c) {
+            sums[c] += file[4 * index + 2 - c];
+            want[c] += rgb[3 * (y * kWidth + x) + c];
+          }
+        }
+      // (Two colours hold the mean only where it lies between them.)
+      if (dither == std::string("diffusion") && bits > 1) {
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(sums[c] / (kWidth * kHeight), want[c] / (kWidth * kHeight), 3.0) << c;
+      }
+      ASSERT_EQ(RunTool(dir.Path(), std::string("-q -s 64x48 --to png --format ") + format + " -o back.png p.raw"), 0);
+      ASSERT_EQ(RunTool(dir.Path(), std::string("-q --format ") + format + " -o again.raw back.png"), 0);
+      EXPECT_EQ(ReadBytes(dir / "again.raw"), file);
     }
   }
 }

@@ -14,6 +14,7 @@
 
 #include "formats/CArray.h"
 #include "formats/ColorSurface.h"
+#include "formats/Palette.h"
 #include "formats/RAW.h"
 
 namespace {
@@ -152,10 +153,58 @@ TEST(PixelFormats, TheOtherFormatsBytesWorkedOutByHand) {
     formats::DrawRAW(c.bytes.data(), c.bytes.size(), 5, 1, back, c.layout);
     for (std::int32_t x = 0; x < 5; ++x) EXPECT_EQ(back.Pixel(x, 0), c.back[static_cast<std::size_t>(x)]) << x;
   }
+  // (The indexed formats' bytes come from their palettes: IndexedBytesWorkedOutByHand.)
   for (const formats::PixelFormat& f : formats::kPixelFormats)
-    EXPECT_TRUE(f.Is565() ||
+    EXPECT_TRUE(f.Is565() || f.Indexed() ||
                 std::any_of(std::begin(cases), std::end(cases), [&f](const auto& c) { return c.layout == f.layout; }))
         << f.name;
+}
+
+// The indexed formats: the same five colours (opaque red, green, blue,
+// white and the half-transparent one), each once and in that order, are
+// the palette's first entries (blue, green, red, alpha bytes), the rest 0;
+// then the indices from the high bits. Pixels of one colour share its
+// entry; more colours than the entries are not the picture's own.
+TEST(PixelFormats, IndexedBytesWorkedOutByHand) {
+  const std::uint8_t rgba[] = {0xFF, 0,    0,    0xFF, 0,    0xFF, 0, 0xFF, 0, 0,    0xFF, 0xFF, 0xFF, 0xFF,
+                               0xFF, 0xFF, 0x12, 0x34, 0x56, 0x80, 0, 0xFF, 0, 0xFF, 0xFF, 0,    0,    0xFF};
+  const std::vector<std::uint8_t> entries = {0, 0,    0xFF, 0xFF, 0,    0xFF, 0,    0xFF, 0xFF, 0,
+                                             0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x56, 0x34, 0x12, 0x80};
+  std::vector<std::uint8_t> palette(4 * 16, 0xEE), indices(7);
+  ASSERT_TRUE(formats::OwnColours(rgba, 7, 16, palette.data(), indices.data()));
+  EXPECT_EQ(std::vector<std::uint8_t>(palette.begin(), palette.begin() + 20), entries);
+  EXPECT_EQ(std::vector<std::uint8_t>(palette.begin() + 20, palette.end()), std::vector<std::uint8_t>(44, 0));
+  EXPECT_EQ(indices, (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 1, 0}));
+  EXPECT_FALSE(formats::OwnColours(rgba, 7, 4, palette.data(), indices.data()));
+
+  // Rows of 7 indices packed from the high bits, the last byte padded with 0.
+  const struct {
+    unsigned bits;
+    std::vector<std::uint8_t> in, packed;
+  } rows[] = {
+      {8, {0, 1, 2, 3, 4, 1, 0}, {0, 1, 2, 3, 4, 1, 0}},
+      {4, {0, 1, 2, 3, 4, 1, 0}, {0x01, 0x23, 0x41, 0x00}},
+      {2, {0, 1, 2, 3, 0, 1, 0}, {0x1B, 0x10}},
+      {1, {1, 1, 0, 1, 1, 0, 1}, {0xDA}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.bits);
+    std::vector<std::uint8_t> packed(r.packed.size(), 0xEE);
+    formats::PackIndices(r.in.data(), 7, r.bits, packed.data());
+    EXPECT_EQ(packed, r.packed);
+  }
+
+  // Read back: each pixel its entry's colour and alpha.
+  std::vector<std::uint8_t> file = palette;
+  formats::OwnColours(rgba, 7, 16, file.data(), indices.data());
+  file.resize(4 * 16 + 4);
+  formats::PackIndices(indices.data(), 7, 4, file.data() + 4 * 16);
+  formats::ColorSurface back(7, 1);
+  formats::DrawRAW(file.data(), file.size(), 7, 1, back, RAWLayout::kI4);
+  const formats::ColorValue want[] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF,
+                                      0x80563412, 0xFF00FF00, 0xFF0000FF};
+  for (std::int32_t x = 0; x < 7; ++x) EXPECT_EQ(back.Pixel(x, 0), want[x]) << x;
+  EXPECT_THROW(formats::DrawRAW(file.data(), file.size() - 1, 7, 1, back, RAWLayout::kI4), formats::PictureSizeError);
 }
 
 TEST(CArray, NamesFromFileStems) {

@@ -22,6 +22,7 @@
 #include "formats/ByteOrder.h"
 #include "formats/ColorSurface.h"
 #include "formats/FileSurfaces.h"
+#include "formats/Palette.h"
 #include "formats/PictureSize.h"
 #include "formats/PixelFormats.h"
 #include "formats/RAW.h"
@@ -162,36 +163,60 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BoundsSurface s(w, h);
     try {
       formats::DrawRAW(data + 8, size - 8, w, h, s, layout);
-      const rtl::HeapBlock back = formats::EncodeRAWBlock(w, h, s, layout);
-      if (back.Size() > size - 8) __builtin_trap();
-      // The same words read where they lie, and written back as RAW.
-      const formats::RAWFileSurface words(data + 8, size - 8, formats::PictureSize::Checked(w, h), layout);
-      const rtl::HeapBlock again = formats::EncodeRAWBlock(w, h, words, layout);
-      // Every bit comes back but those the format fills itself.
-      const formats::PixelFormat& f = formats::FormatOf(layout);
-      std::uint32_t kept = 0;
-      for (std::size_t i = 0, at = 0; i < f.channelCount; ++i) {
-        const formats::ChannelBits ch = f.channels[i];
-        at += ch.bits;
-        if (ch.channel != '0' && ch.channel != '1') kept |= ((1u << ch.bits) - 1) << (f.bits - at);
-      }
-      if (f.InBits()) {
-        // Every bit but each row's padding.
-        const std::size_t rowBytes = f.RowBytes(static_cast<std::size_t>(w)),
-                          used = static_cast<std::size_t>(w) * f.bits % 8;
-        std::uint8_t lastByte = 0xFF;
-        if (used != 0)
-          lastByte = f.packing == formats::Packing::kPixelsInByteLowFirst ? 0xFF >> (8 - used) : 0xFF << (8 - used);
-        for (std::size_t i = 0; i < again.Size(); ++i) {
-          const std::uint8_t keptByte = i % rowBytes == rowBytes - 1 ? lastByte : 0xFF;
-          if ((again.Data()[i] & keptByte) != (data[8 + i] & keptByte)) __builtin_trap();
+      if (formats::FormatOf(layout).Indexed()) {
+        // Its pixels' colours fit its palette, and written again as the
+        // sink writes them they read back the same.
+        const formats::PixelFormat& f = formats::FormatOf(layout);
+        const formats::RAWFileSurface file(data + 8, size - 8, formats::PictureSize::Checked(w, h), layout);
+        const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        std::vector<std::uint8_t> rgba(4 * pixels), indices(pixels), again(f.PictureBytes(w, h));
+        for (std::size_t i = 0; i < pixels; ++i) {
+          const formats::ColorValue c = file.Pixel(static_cast<std::int32_t>(i % w), static_cast<std::int32_t>(i / w));
+          for (int k = 0; k < 4; ++k) rgba[4 * i + k] = static_cast<std::uint8_t>(c >> (8 * k));
+        }
+        if (!formats::OwnColours(rgba.data(), pixels, 1u << f.bits, again.data(), indices.data())) __builtin_trap();
+        const std::size_t rowBytes = f.RowBytes(static_cast<std::size_t>(w));
+        // (A picture without columns has no rows to pack, however many.)
+        for (std::int32_t y = 0; pixels > 0 && y < h; ++y)
+          formats::PackIndices(indices.data() + static_cast<std::size_t>(y) * w, static_cast<std::size_t>(w), f.bits,
+                               again.data() + f.PaletteBytes() + static_cast<std::size_t>(y) * rowBytes);
+        const formats::RAWFileSurface back(again.data(), again.size(), formats::PictureSize::Checked(w, h), layout);
+        for (std::size_t i = 0; i < pixels; ++i) {
+          const auto x = static_cast<std::int32_t>(i % w), y = static_cast<std::int32_t>(i / w);
+          if (back.Pixel(x, y) != file.Pixel(x, y)) __builtin_trap();
         }
       } else {
-        const std::size_t n = f.PixelBytes();
-        for (std::size_t i = 0; i < again.Size(); ++i) {
-          const std::size_t k = i % n, shift = 8 * (f.bigEndian ? n - 1 - k : k);
-          const auto keptByte = static_cast<std::uint8_t>(kept >> shift);
-          if ((again.Data()[i] & keptByte) != (data[8 + i] & keptByte)) __builtin_trap();
+        const rtl::HeapBlock back = formats::EncodeRAWBlock(w, h, s, layout);
+        if (back.Size() > size - 8) __builtin_trap();
+        // The same words read where they lie, and written back as RAW.
+        const formats::RAWFileSurface words(data + 8, size - 8, formats::PictureSize::Checked(w, h), layout);
+        const rtl::HeapBlock again = formats::EncodeRAWBlock(w, h, words, layout);
+        // Every bit comes back but those the format fills itself.
+        const formats::PixelFormat& f = formats::FormatOf(layout);
+        std::uint32_t kept = 0;
+        for (std::size_t i = 0, at = 0; i < f.channelCount; ++i) {
+          const formats::ChannelBits ch = f.channels[i];
+          at += ch.bits;
+          if (ch.channel != '0' && ch.channel != '1') kept |= ((1u << ch.bits) - 1) << (f.bits - at);
+        }
+        if (f.InBits()) {
+          // Every bit but each row's padding.
+          const std::size_t rowBytes = f.RowBytes(static_cast<std::size_t>(w)),
+                            used = static_cast<std::size_t>(w) * f.bits % 8;
+          std::uint8_t lastByte = 0xFF;
+          if (used != 0)
+            lastByte = f.packing == formats::Packing::kPixelsInByteLowFirst ? 0xFF >> (8 - used) : 0xFF << (8 - used);
+          for (std::size_t i = 0; i < again.Size(); ++i) {
+            const std::uint8_t keptByte = i % rowBytes == rowBytes - 1 ? lastByte : 0xFF;
+            if ((again.Data()[i] & keptByte) != (data[8 + i] & keptByte)) __builtin_trap();
+          }
+        } else {
+          const std::size_t n = f.PixelBytes();
+          for (std::size_t i = 0; i < again.Size(); ++i) {
+            const std::size_t k = i % n, shift = 8 * (f.bigEndian ? n - 1 - k : k);
+            const auto keptByte = static_cast<std::uint8_t>(kept >> shift);
+            if ((again.Data()[i] & keptByte) != (data[8 + i] & keptByte)) __builtin_trap();
+          }
         }
       }
     } catch (const rtl::Error&) {
@@ -210,6 +235,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const formats::ColorValue background = data[0] * 0x010305u & 0xFFFFFFu;
     const auto width = static_cast<std::int32_t>(std::min<std::size_t>((size - 1) / 4, 64));
     for (const formats::PixelFormat& f : formats::kPixelFormats) {
+      // (An indexed format's rows are packed by its sink, from the whole
+      // picture: above.)
+      if (f.Indexed()) continue;
       const formats::RowPacking packing{formats::RowPacking::Kind::kRAW, f.layout};
       formats::RowStages stages(width, alpha, background, dither, packing);
       std::vector<formats::RgbaPixel> row(static_cast<std::size_t>(width)), laid(row.size());
