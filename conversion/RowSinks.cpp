@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -23,6 +24,15 @@ void RowSink::SizeBands(formats::PictureSize size) {
   bandRows_ = formats::BandRows(rowBytes_, size.Height());
   // Pages of 8 rows are packed a band at a time: whole pages but the last.
   if (bandRows_ > 0 && PagedRows()) bandRows_ = std::max(8, bandRows_ / 8 * 8);
+  // The alpha plane follows every row's colour: held until then (a byte a
+  // pixel).
+  if (PlanarRows() && bandRows_ > 0)
+    alphaPlane_ = rtl::HeapBlock(static_cast<std::size_t>(size.Width()) * static_cast<std::size_t>(size.Height()));
+}
+
+bool RowSink::PlanarRows() const {
+  const formats::RowPacking packing = Packing();
+  return packing.kind == formats::RowPacking::Kind::kRAW && formats::FormatOf(packing.layout).Planar();
 }
 
 bool RowSink::PagedRows() const {
@@ -30,10 +40,23 @@ bool RowSink::PagedRows() const {
   return packing.kind == formats::RowPacking::Kind::kRAW && formats::FormatOf(packing.layout).Paged();
 }
 
-std::size_t RowSink::Paged(std::uint8_t* rows, std::int32_t count) const {
-  if (!PagedRows()) return static_cast<std::size_t>(count) * rowBytes_;
-  formats::detail::PackPages(rows, rowBytes_, static_cast<std::size_t>(count));
-  return rowBytes_ * ((static_cast<std::size_t>(count) + 7) / 8);
+std::size_t RowSink::Arranged(std::uint8_t* rows, std::int32_t count) {
+  const auto n = static_cast<std::size_t>(count);
+  if (PlanarRows()) {
+    // Each row is its colour words (2 bytes a pixel), then its alpha: the
+    // alpha is kept, the colour moved down to follow the row before's.
+    const std::size_t width = rowBytes_ / 3;
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::uint8_t* row = rows + k * rowBytes_;
+      std::memcpy(alphaPlane_.Data() + alphaAt_, row + 2 * width, width);
+      alphaAt_ += width;
+      std::memmove(rows + k * 2 * width, row, 2 * width);
+    }
+    return n * 2 * width;
+  }
+  if (!PagedRows()) return n * rowBytes_;
+  formats::detail::PackPages(rows, rowBytes_, n);
+  return rowBytes_ * ((n + 7) / 8);
 }
 
 namespace {
@@ -51,9 +74,11 @@ class PackedRowsSink : public RowSink {
                     formats::BandsOnOwnThread(size.Height(), bandRows_));
   }
   std::uint8_t* Next() override { return band_ = writer_->Next(); }
-  void Put(std::int32_t rows) override { writer_->Write(Paged(band_, rows)); }
+  void Put(std::int32_t rows) override { writer_->Write(Arranged(band_, rows)); }
   void Finish() override {
-    if (writer_) writer_->Finish();
+    if (!writer_) return;
+    writer_->Finish();
+    if (AlphaPlane().Size() > 0) out_.BlockWrite(AlphaPlane().Data(), AlphaPlane().Size());
   }
 
  protected:
@@ -122,8 +147,11 @@ class CArraySink final : public BufferedSink {
                     size.Height(), Packing().layout, name_, out_);
     MakeBand(size);
   }
-  void Put(std::int32_t rows) override { writer_->Bytes(band_.Data(), Paged(band_.Data(), rows)); }
-  void Finish() override { writer_->Finish(); }
+  void Put(std::int32_t rows) override { writer_->Bytes(band_.Data(), Arranged(band_.Data(), rows)); }
+  void Finish() override {
+    writer_->Bytes(AlphaPlane().Data(), AlphaPlane().Size());
+    writer_->Finish();
+  }
 
  private:
   rtl::ByteSink& out_;

@@ -16,6 +16,7 @@
 #include "formats/RAWLayout.h"
 #include "formats/RowStages.h"
 #include "rtl/ByteSink.h"
+#include "rtl/HeapBlock.h"
 
 namespace conversion {
 
@@ -46,13 +47,22 @@ class RowSink {
   // The rows' bytes and the band's rows for a picture of `size` (the one
   // band policy of every sink).
   void SizeBands(formats::PictureSize size);
-  // Whether the rows are packed into pages of 8 (mono-pages), and the bytes
-  // to write for `count` rows at `rows`: in pages, those rows' pages,
-  // packed there first.
+  // Whether the rows are packed into pages of 8 (mono-pages), or lie in
+  // planes (rgb565a8); and the bytes to write for `count` rows at `rows`,
+  // arranged there as the file holds them: in pages, those rows' pages,
+  // packed there first; in planes, their colour words, their alpha bytes
+  // kept for the alpha plane, which comes after every row (AlphaPlane).
   bool PagedRows() const;
-  std::size_t Paged(std::uint8_t* rows, std::int32_t count) const;
+  bool PlanarRows() const;
+  std::size_t Arranged(std::uint8_t* rows, std::int32_t count);
+  // The alpha plane, once every row is arranged (empty unless in planes).
+  const rtl::HeapBlock& AlphaPlane() const noexcept { return alphaPlane_; }
   std::size_t rowBytes_ = 0;
   std::int32_t bandRows_ = 0;
+
+ private:
+  rtl::HeapBlock alphaPlane_;
+  std::size_t alphaAt_ = 0;  // the alpha plane's bytes kept so far
 };
 
 // How a picture is written when it is saved as RAW, or as a C header of

@@ -80,8 +80,17 @@ class RAWFile final : public RowSource {
     in_.ReadAt(0, raw.Data(), palette);
     ForEachBand(pipe, size_.Height(), bandRows, [&](std::int32_t first, std::int32_t count) {
       const auto bytes = static_cast<std::size_t>(format.PictureBytes(w, static_cast<std::uint64_t>(count)));
-      in_.ReadAt(static_cast<std::int64_t>(format.PictureBytes(w, static_cast<std::uint64_t>(first))),
-                 raw.Data() + palette, bytes - palette);
+      if (format.Planar()) {
+        // The band's colour rows from the colour plane, its alpha rows from
+        // the alpha plane after it: a picture in planes of its own.
+        const auto rows = static_cast<std::uint64_t>(count), at = static_cast<std::uint64_t>(first);
+        in_.ReadAt(static_cast<std::int64_t>(2 * w * at), raw.Data(), static_cast<std::size_t>(2 * w * rows));
+        in_.ReadAt(static_cast<std::int64_t>(2 * w * static_cast<std::uint64_t>(size_.Height()) + w * at),
+                   raw.Data() + 2 * w * rows, static_cast<std::size_t>(w * rows));
+      } else {
+        in_.ReadAt(static_cast<std::int64_t>(format.PictureBytes(w, static_cast<std::uint64_t>(first))),
+                   raw.Data() + palette, bytes - palette);
+      }
       // The band's pixels, read where they lie.
       const formats::RAWFileSurface band(raw.Data(), bytes, formats::PictureSize::Checked(width, count), layout_);
       ForEachRow(pipe, first, count, [&](std::int32_t y) { GiveSurfaceRow(pipe, band, true, y - first, y, width); });
@@ -265,8 +274,9 @@ RAWStreamRows::RAWStreamRows(rtl::File& in, std::int32_t width, std::int32_t hei
     : in_(in), width_(width), height_(height), layout_(layout) {}
 
 void RAWStreamRows::Run(RowPipe& pipe) {
-  if (pipe.BottomUp()) {
-    // The stream is held, as its bytes: its last row comes first.
+  if (pipe.BottomUp() || formats::FormatOf(layout_).Planar()) {
+    // The stream is held, as its bytes: its last row comes first, or its
+    // rows' alpha after every row.
     const rtl::HeapBlock whole = ReadWholeStream(in_);
     bytes_ = whole.Size();
     const formats::PictureSize size = RAWPictureSize(whole.Size(), width_, height_, layout_);

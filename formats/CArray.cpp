@@ -202,7 +202,7 @@ namespace {
 // bytes of a row (of a page row, in pages) and of the whole array.
 std::string FormatMacros(const std::string& macro, RAWLayout layout, std::int32_t width, std::size_t size) {
   const PixelFormat& format = FormatOf(layout);
-  const std::size_t stride = format.RowBytes(static_cast<std::size_t>(width));
+  const std::size_t stride = format.Stride(static_cast<std::size_t>(width));
   return "#define " + macro + "_FORMAT \"" + format.name + "\"\n#define " + macro + "_STRIDE " +
          std::to_string(stride) + "\n#define " + macro + "_DATA_SIZE " + std::to_string(size) + "\n";
 }

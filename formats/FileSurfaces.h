@@ -49,7 +49,14 @@ class RAWFileSurface final {
         data_ + FormatOf(layout_).PaletteBytes() +
         FormatOf(layout_).RowBytes(static_cast<std::size_t>(Width())) * static_cast<std::size_t>(y);
     WithLayout(layout_, [&]<RAWLayout L>() {
-      if constexpr (FormatOf(L).Indexed()) {
+      if constexpr (FormatOf(L).Planar()) {
+        const auto w = static_cast<std::size_t>(Width()), at = static_cast<std::size_t>(first);
+        const std::uint8_t* colour = data_ + 2 * (w * static_cast<std::size_t>(y) + at);
+        const std::uint8_t* alpha =
+            data_ + 2 * w * static_cast<std::size_t>(Height()) + w * static_cast<std::size_t>(y) + at;
+        for (std::int32_t i = 0; i < count; ++i)
+          dst[i] = to(detail::DecodePixel<L>(detail::LoadPlanesPixel(colour + 2 * i, alpha + i)));
+      } else if constexpr (FormatOf(L).Indexed()) {
         for (std::int32_t i = 0; i < count; ++i)
           dst[i] = to(PaletteColour(
               data_, detail::LoadLevel<L>(row, static_cast<std::size_t>(first) + static_cast<std::size_t>(i))));

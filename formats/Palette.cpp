@@ -20,8 +20,8 @@ bool OwnColours(const std::uint8_t* rgba, std::size_t count, unsigned entries, s
   std::uint8_t lastIndex = 0;
   bool haveLast = false;
   for (std::size_t i = 0; i < count; ++i, rgba += 4) {
-    const std::uint32_t colour = std::uint32_t{rgba[0]} | std::uint32_t{rgba[1]} << 8 |
-                                 std::uint32_t{rgba[2]} << 16 | std::uint32_t{rgba[3]} << 24;
+    const std::uint32_t colour = std::uint32_t{rgba[0]} | std::uint32_t{rgba[1]} << 8 | std::uint32_t{rgba[2]} << 16 |
+                                 std::uint32_t{rgba[3]} << 24;
     // Neighbours are mostly of one colour.
     if (haveLast && colour == last) {
       indices[i] = lastIndex;

@@ -36,6 +36,7 @@ enum class RAWLayout {
   kBGRA8888,
   kBGRX8888,
   kRGBA8888,
+  kRGB565A8,
   kARGB8565,
   kA8,
   kA4,
@@ -58,7 +59,7 @@ enum class Packing {
   kPixelsInByte,          // several pixels to a byte, the first in the high bits; rows padded to a byte
   kPixelsInByteLowFirst,  // the same, the first pixel in the low bits
   kPages,                 // 1-bit pixels, each byte 8 rows of a column (bit 0 on top), in pages of 8 rows
-  kPlanes,                // each channel a plane of its own
+  kPlanes,                // the colour words' plane (a row 2 bytes a pixel), then the alpha bytes' plane
   kIndexed,               // a palette of 2^bits entries (B G R A) first, then the indices as kPixelsInByte packs them
 };
 
@@ -126,6 +127,11 @@ struct PixelFormat {
   // byte each, as the stages hand them to the page packing; a page's
   // bytes too).
   constexpr std::size_t RowBytes(std::size_t width) const { return Paged() ? width : (width * bits + 7) / 8; }
+  // Whether its colour and alpha lie in planes of their own.
+  constexpr bool Planar() const { return packing == Packing::kPlanes; }
+  // The bytes of a row in the file (of the colour plane's, in planes; of
+  // a row of pages, in pages), as a firmware's stride counts them.
+  constexpr std::size_t Stride(std::size_t width) const { return Planar() ? 2 * width : RowBytes(width); }
 };
 
 // The words' layouts were checked against their consumers' documentation:
@@ -133,7 +139,7 @@ struct PixelFormat {
 // byte first on their serial bus, and their BGR order by a bit of the
 // memory access control register; little-endian processors hold uint16_t
 // words low byte first, as a GUI library's RGB565 buffers are.
-inline constexpr std::array<PixelFormat, 33> kPixelFormats{{
+inline constexpr std::array<PixelFormat, 34> kPixelFormats{{
     {RAWLayout::kRGB565BE,
      "rgb565be",
      "the default",
@@ -306,6 +312,18 @@ inline constexpr std::array<PixelFormat, 33> kPixelFormats{{
      true,
      Packing::kWholeBytes},
     // Three bytes, low first: the rgb565le word, then the alpha byte.
+    // A GUI library's RGB565A8: the picture's rgb565le words, then its
+    // alpha bytes, each a plane of its own (the pixel's value as
+    // argb8565's: alpha above the word).
+    {RAWLayout::kRGB565A8,
+     "rgb565a8",
+     "",
+     "the rgb565le words' plane, then the alpha bytes' plane: a GUI library's RGB565A8",
+     24,
+     4,
+     {{{'a', 8}, {'r', 5}, {'g', 6}, {'b', 5}}},
+     false,
+     Packing::kPlanes},
     {RAWLayout::kARGB8565,
      "argb8565",
      "",

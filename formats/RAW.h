@@ -127,14 +127,13 @@ constexpr std::uint32_t EncodePixelOf(ColorValue c, std::index_sequence<I...>) {
 // them out from the high bits down.
 template <RAWLayout L>
 constexpr ColorValue DecodePixel(std::uint32_t w) {
-  static_assert(FormatOf(L).packing != Packing::kPlanes, "a pixel's bits together");
   return DecodePixelOf<L>(w, std::make_index_sequence<FormatOf(L).channelCount>());
 }
 // The pixel word of format L for a colour value: plain truncation of each
-// channel to its top bits, no rounding.
+// channel to its top bits, no rounding. (In planes, the colour word and
+// the alpha byte above it.)
 template <RAWLayout L>
 constexpr std::uint32_t EncodePixel(ColorValue c) {
-  static_assert(FormatOf(L).packing != Packing::kPlanes, "a pixel's bits together");
   return EncodePixelOf<L>(c, std::make_index_sequence<FormatOf(L).channelCount>());
 }
 
@@ -223,8 +222,26 @@ inline void PackPages(std::uint8_t* rows, std::size_t width, std::size_t count) 
   }
 }
 
+// A pixel of a picture in planes, from its colour word (low byte first)
+// and its alpha byte, as one value (alpha above the word), and back.
+inline std::uint32_t LoadPlanesPixel(const std::uint8_t* colour, const std::uint8_t* alpha) {
+  return std::uint32_t{LoadLE16(colour)} | std::uint32_t{*alpha} << 16;
+}
+inline void StorePlanesPixel(std::uint8_t* colour, std::uint8_t* alpha, std::uint32_t w) {
+  StoreLE16(colour, static_cast<std::uint16_t>(w));
+  *alpha = static_cast<std::uint8_t>(w >> 16);
+}
+
 template <RAWLayout L, PixelSurface S>
 void DrawPixelsIn(const std::uint8_t* p, std::int32_t width, std::int32_t height, S& surface) {
+  if constexpr (FormatOf(L).Planar()) {
+    const auto w = static_cast<std::size_t>(width);
+    const std::uint8_t* alpha = p + 2 * w * static_cast<std::size_t>(height);
+    for (std::int32_t y = 0; y < height; ++y, p += 2 * w, alpha += w)
+      for (std::size_t x = 0; x < w; ++x)
+        surface.SetPixel(static_cast<std::int32_t>(x), y, DecodePixel<L>(LoadPlanesPixel(p + 2 * x, alpha + x)));
+    return;
+  }
   if constexpr (FormatOf(L).Indexed()) {
     const std::uint8_t* row = p + FormatOf(L).PaletteBytes();
     const std::size_t rowBytes = FormatOf(L).RowBytes(static_cast<std::size_t>(width));
@@ -258,6 +275,13 @@ void EncodePixelsIn(std::uint8_t* p, std::int32_t width, std::int32_t first, std
     // A palette is made from the whole picture, by its sink.
     (void)p, (void)first, (void)count, (void)surface;
     throw std::logic_error("an indexed picture is written whole, by its sink");
+  } else if constexpr (FormatOf(L).Planar()) {
+    // The band's colour plane, then its alpha plane.
+    std::uint8_t* alpha = p + 2 * w * static_cast<std::size_t>(count);
+    for (std::int32_t y = first; y < first + count; ++y, p += 2 * w, alpha += w)
+      for (std::size_t x = 0; x < w; ++x)
+        StorePlanesPixel(p + 2 * x, alpha + x, EncodePixel<L>(surface.Pixel(static_cast<std::int32_t>(x), y)));
+    return;
   } else if constexpr (FormatOf(L).Paged()) {
     // (Bands of whole pages, from a row that begins one: the rows' levels
     // a page at a time, then packed; room for the rows there are, no more:
@@ -418,6 +442,12 @@ namespace detail {
 // The rows of a W x H picture whose size is known to be counted.
 template <ReadSurface S>
 void WriteRAWBands(std::int32_t width, std::int32_t height, const S& surface, rtl::ByteSink& out, RAWLayout layout) {
+  if (FormatOf(layout).Planar()) {
+    // A plane runs through the whole file: written whole.
+    rtl::HeapBlock whole(static_cast<std::size_t>(RAWByteCount(PictureSize::Checked(width, height), layout)));
+    EncodeRAWBand(whole.Data(), width, 0, height, surface, layout);
+    return out.BlockWrite(whole.Data(), whole.Size());
+  }
   WriteRowBands(out, FormatOf(layout).RowBytes(static_cast<std::size_t>(width)), height,
                 [&](std::int32_t first, std::int32_t count, std::uint8_t* dst) {
                   EncodeRAWBand(dst, width, first, count, surface, layout);

@@ -24,7 +24,9 @@ struct ResultFree {
 
 constexpr std::uint64_t kPanelPixels = std::uint64_t{1} << 20;
 
-[[noreturn]] void Fail(const std::string& what) { throw rtl::Error("The picture's palette could not be made: " + what); }
+[[noreturn]] void Fail(const std::string& what) {
+  throw rtl::Error("The picture's palette could not be made: " + what);
+}
 
 }  // namespace
 

@@ -458,8 +458,9 @@ TEST(ConvertTool, HeadersOfEveryFormatHoldItsRAWBytes) {
       ASSERT_TRUE(macros >> name >> stride >> size);
       EXPECT_EQ(name, format.name);
       EXPECT_EQ(size, ReadBytes(dir / ("p" + std::to_string(static_cast<int>(format.layout)) + ".raw")).size()) << name;
-      // The picture is 3 x 2: one page; a palette before the rows.
-      EXPECT_EQ(format.PaletteBytes() + stride * (format.Paged() ? 1 : 2), size) << name;
+      // The picture is 3 x 2: one page; a palette before the rows; the
+      // stride the colour plane's, an alpha plane of 3 x 2 after it.
+      EXPECT_EQ(format.PaletteBytes() + stride * (format.Paged() ? 1 : 2) + (format.Planar() ? 6 : 0), size) << name;
     }
   }
 }
@@ -487,7 +488,8 @@ TEST(ConvertTool, RAWInputsInEveryLayout) {
       {"--format rgb565 be.BMP",
        "--format takes one of rgb565be, rgb565le, bgr565be, bgr565le, rgb444be, rgb444le, rgb555be, rgb555le, "
        "argb4444be, argb4444le, argb1555be, argb1555le, rgb332, grey8, rgb888, bgr888, bgra8888, bgrx8888, "
-       "rgba8888, argb8565, a8, a4, a2, a1, grey4, grey2, mono, mono-lsb, mono-pages, i1, i2, i4, i8, not rgb565"},
+       "rgba8888, rgb565a8, argb8565, a8, a4, a2, a1, grey4, grey2, mono, mono-lsb, mono-pages, i1, i2, i4, i8, not "
+       "rgb565"},
       {"--format i4 --dither ordered be.BMP",
        "--dither ordered has no palette's levels to work on: i4 takes --dither "
        "diffusion or none"},
@@ -548,6 +550,16 @@ TEST(ConvertTool, EveryFormatsPixelsComeBackThroughPngAndBMP) {
       const std::size_t n = f.PixelBytes();
       for (std::size_t k = 0; k < n; ++k)
         raw.push_back(static_cast<std::uint8_t>(word >> (8 * (f.bigEndian ? n - 1 - k : k))));
+    }
+    if (f.Planar()) {
+      // Each pixel's colour word and alpha byte into the planes.
+      Bytes planes(raw.size());
+      for (std::size_t i = 0; i < count; ++i) {
+        planes[2 * i] = raw[3 * i];
+        planes[2 * i + 1] = raw[3 * i + 1];
+        planes[2 * count + i] = raw[3 * i + 2];
+      }
+      raw = planes;
     }
     WriteBytes(dir / "all.raw", raw);
     const std::string size =
@@ -613,6 +625,44 @@ TEST(ConvertTool, PalettesForPicturesOfMoreColours) {
       EXPECT_EQ(ReadBytes(dir / "again.raw"), file);
     }
   }
+}
+
+// rgb565a8 holds argb8565's words and alpha bytes in two planes: the
+// whole picture's words, then its alpha; over bands of rows (a picture of
+// several), from a file, to a C header and through pipes, and back.
+TEST(ConvertTool, Rgb565A8IsTwoPlanes) {
+  TempDir dir;
+  constexpr std::size_t kWidth = 1024, kHeight = 700;  // 2.1 MB: bands of rows at either end
+  Bytes rgba;
+  for (std::size_t y = 0; y < kHeight; ++y)
+    for (std::size_t x = 0; x < kWidth; ++x)
+      rgba.insert(rgba.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                               static_cast<std::uint8_t>(x ^ y), static_cast<std::uint8_t>(x + 3 * y)});
+  WriteBytes(dir / "in.raw", rgba);
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 1024x700 --format rgba8888 --to png -o in.png in.raw"), 0);
+  ASSERT_EQ(RunTool(dir.Path(), "-q --format argb8565 -o mixed.raw in.png"), 0);
+  const Bytes mixed = ReadBytes(dir / "mixed.raw");
+  ASSERT_EQ(mixed.size(), 3 * kWidth * kHeight);
+  Bytes planes(mixed.size());
+  for (std::size_t i = 0; i < kWidth * kHeight; ++i) {
+    planes[2 * i] = mixed[3 * i];
+    planes[2 * i + 1] = mixed[3 * i + 1];
+    planes[2 * kWidth * kHeight + i] = mixed[3 * i + 2];
+  }
+  ASSERT_EQ(RunTool(dir.Path(), "-q --format rgb565a8 -o planes.raw in.png"), 0);
+  EXPECT_EQ(ReadBytes(dir / "planes.raw"), planes);
+  ASSERT_EQ(RunTool(dir.Path(), "-q --from png --format rgb565a8 -o - -", "cat in.png |"), 0);
+  EXPECT_EQ(ReadBytes(dir / "out.txt"), planes);
+  // Read back: to a PNG from the file and from a pipe, and again.
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 1024x700 --format rgb565a8 --to png -o back.png planes.raw"), 0);
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 1024x700 --from raw --format rgb565a8 --to png -o - -", "cat planes.raw |"), 0);
+  EXPECT_EQ(ReadBytes(dir / "out.txt"), ReadBytes(dir / "back.png"));
+  ASSERT_EQ(RunTool(dir.Path(), "-q --format rgb565a8 -o again.raw back.png"), 0);
+  EXPECT_EQ(ReadBytes(dir / "again.raw"), planes);
+  // To a BMP, its rows bottom up, as argb8565's.
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 1024x700 --format rgb565a8 -o planes.bmp planes.raw"), 0);
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 1024x700 --format argb8565 -o mixed.bmp mixed.raw"), 0);
+  EXPECT_EQ(ReadBytes(dir / "planes.bmp"), ReadBytes(dir / "mixed.bmp"));
 }
 
 // mono-pages is the display RAM of the SSD1306 and SH1106 controllers in

@@ -91,6 +91,16 @@ TEST(Dither, EveryFormatKeepsTheRampsBlockMeans) {
         stages.Run(y, row.data(), bytes.data() + f.RowBytes(kWidth) * static_cast<std::size_t>(y));
       }
       if (f.Paged()) formats::detail::PackPages(bytes.data(), kWidth, kHeight);  // as the sinks do
+      if (f.Planar()) {
+        // Each row's colour words, then its alpha: the words into one plane.
+        std::vector<std::uint8_t> planes(bytes.size());
+        for (std::size_t y = 0; y < kHeight; ++y) {
+          const std::uint8_t* packedRow = bytes.data() + 3 * kWidth * y;
+          std::copy_n(packedRow, 2 * kWidth, planes.data() + 2 * kWidth * y);
+          std::copy_n(packedRow + 2 * kWidth, kWidth, planes.data() + 2 * kWidth * kHeight + kWidth * y);
+        }
+        bytes = planes;
+      }
       formats::ColorSurface back(kWidth, kHeight);
       formats::DrawRAW(bytes.data(), bytes.size(), kWidth, kHeight, back, f.layout);
       double worst = 0;
