@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
-#include <stdexcept>
 
 #include "conversion/codecs/LibraryPicture.h"
 #include "conversion/codecs/Quantiser.h"
@@ -191,16 +190,7 @@ class IndexedSink final : public RowSink {
       // The quantiser's colours laid out as the picture's own would be (in
       // the order they first come, each once), so that the file read back
       // and written again is the same file.
-      std::uint8_t* px = picture_.Data();
-      for (std::size_t i = 0; i < pixels; ++i, px += 4) {
-        const std::uint8_t* entry = palette + 4 * static_cast<std::size_t>(indices.Data()[i]);
-        px[0] = entry[2];
-        px[1] = entry[1];
-        px[2] = entry[0];
-        px[3] = entry[3];
-      }
-      if (!formats::OwnColours(picture_.Data(), pixels, entries, palette, indices.Data()))
-        throw std::logic_error("a palette's colours outnumber its entries");
+      formats::InFirstUseOrder(palette, entries, indices.Data(), pixels);
     }
     picture_ = rtl::HeapBlock();
     Write(palette, format.PaletteBytes());

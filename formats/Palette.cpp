@@ -48,6 +48,26 @@ bool OwnColours(const std::uint8_t* rgba, std::size_t count, unsigned entries, s
   return true;
 }
 
+void InFirstUseOrder(std::uint8_t* palette, unsigned entries, std::uint8_t* indices, std::size_t count) {
+  std::array<std::uint8_t, 4 * 256> ordered{};
+  std::array<std::int16_t, 256> renumbered;
+  renumbered.fill(-1);
+  unsigned used = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t index = indices[i];
+    if (renumbered[index] < 0) {
+      // Its colour's entry, where an entry used before has that colour.
+      const std::uint8_t* entry = palette + 4 * static_cast<std::size_t>(index);
+      unsigned k = 0;
+      while (k < used && !std::equal(entry, entry + 4, ordered.begin() + 4 * k)) ++k;
+      if (k == used) std::copy_n(entry, 4, ordered.begin() + 4 * used++);
+      renumbered[index] = static_cast<std::int16_t>(k);
+    }
+    indices[i] = static_cast<std::uint8_t>(renumbered[index]);
+  }
+  std::copy_n(ordered.begin(), 4 * static_cast<std::size_t>(entries), palette);
+}
+
 void PackIndices(const std::uint8_t* indices, std::size_t width, unsigned bits, std::uint8_t* dst) {
   if (bits == 8) {
     std::copy_n(indices, width, dst);

@@ -26,6 +26,12 @@ inline ColorValue PaletteColour(const std::uint8_t* palette, std::uint32_t index
 bool OwnColours(const std::uint8_t* rgba, std::size_t count, unsigned entries, std::uint8_t* palette,
                 std::uint8_t* indices);
 
+// A palette of `entries` made for `count` pixels' `indices` laid out as
+// OwnColours lays out the pixels' colours: the entries in the order the
+// pixels first use them, each colour once, those not used 0; the indices
+// renumbered to match.
+void InFirstUseOrder(std::uint8_t* palette, unsigned entries, std::uint8_t* indices, std::size_t count);
+
 // A row of `width` indices, a byte each, packed `bits` to an index from
 // the high bits at `dst`, its padding 0.
 void PackIndices(const std::uint8_t* indices, std::size_t width, unsigned bits, std::uint8_t* dst);

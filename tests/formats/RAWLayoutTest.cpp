@@ -181,6 +181,14 @@ TEST(PixelFormats, IndexedBytesWorkedOutByHand) {
   EXPECT_EQ(indices, (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 1, 0}));
   EXPECT_FALSE(formats::OwnColours(rgba, 7, 4, palette.data(), indices.data()));
 
+  // A palette made elsewhere (a quantiser's) laid out the same way: entry
+  // 2 is used first, entry 0 is its colour again, entry 3 is not used.
+  std::vector<std::uint8_t> made = {1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 9, 9, 9, 9};
+  std::vector<std::uint8_t> madeIndices = {2, 1, 0, 1, 2};
+  formats::InFirstUseOrder(made.data(), 4, madeIndices.data(), madeIndices.size());
+  EXPECT_EQ(made, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(madeIndices, (std::vector<std::uint8_t>{0, 1, 0, 1, 0}));
+
   // Rows of 7 indices packed from the high bits, the last byte padded with 0.
   const struct {
     unsigned bits;
