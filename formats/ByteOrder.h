@@ -37,6 +37,7 @@ constexpr std::uint32_t Swap32(std::uint32_t v) {
 
 // The word whose bytes in memory are v's in little- or big-endian order.
 constexpr std::uint32_t AsLE32(std::uint32_t v) { return std::endian::native == std::endian::little ? v : Swap32(v); }
+constexpr std::uint32_t AsBE32(std::uint32_t v) { return std::endian::native == std::endian::big ? v : Swap32(v); }
 constexpr std::uint16_t AsBE16(std::uint16_t v) { return std::endian::native == std::endian::big ? v : Swap16(v); }
 constexpr std::uint16_t AsLE16(std::uint16_t v) { return std::endian::native == std::endian::little ? v : Swap16(v); }
 

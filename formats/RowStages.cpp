@@ -89,7 +89,18 @@ void PackRow(const RowPacking& packing, const ColorValue* row, std::int32_t widt
                                 [row](std::size_t x) { return detail::EncodePixel<L>(row[x]); });
         } else {
           constexpr std::size_t n = FormatOf(L).PixelBytes();
-          for (std::int32_t x = 0; x < width; ++x, dst += n) detail::StorePixel<L>(dst, detail::EncodePixel<L>(row[x]));
+          if constexpr (n == 4) {
+            // Whole words, aligned as every band is: byte stores of each
+            // pixel's word took twice as long.
+            auto* p = reinterpret_cast<std::uint32_t*>(dst);
+            for (std::int32_t x = 0; x < width; ++x) {
+              const std::uint32_t w = detail::EncodePixel<L>(row[x]);
+              p[x] = IsBigEndian(L) ? AsBE32(w) : AsLE32(w);
+            }
+          } else {
+            for (std::int32_t x = 0; x < width; ++x, dst += n)
+              detail::StorePixel<L>(dst, detail::EncodePixel<L>(row[x]));
+          }
         }
       });
       return;
