@@ -49,7 +49,7 @@ bool OwnColours(const std::uint8_t* rgba, std::size_t count, unsigned entries, s
 }
 
 void InFirstUseOrder(std::uint8_t* palette, unsigned entries, std::uint8_t* indices, std::size_t count) {
-  std::array<std::uint8_t, 4 * 256> ordered{};
+  std::array<std::uint8_t, std::size_t{4} * 256> ordered{};
   std::array<std::int16_t, 256> renumbered;
   renumbered.fill(-1);
   unsigned used = 0;
@@ -59,8 +59,8 @@ void InFirstUseOrder(std::uint8_t* palette, unsigned entries, std::uint8_t* indi
       // Its colour's entry, where an entry used before has that colour.
       const std::uint8_t* entry = palette + 4 * static_cast<std::size_t>(index);
       unsigned k = 0;
-      while (k < used && !std::equal(entry, entry + 4, ordered.begin() + 4 * k)) ++k;
-      if (k == used) std::copy_n(entry, 4, ordered.begin() + 4 * used++);
+      while (k < used && !std::equal(entry, entry + 4, ordered.begin() + 4 * static_cast<std::ptrdiff_t>(k))) ++k;
+      if (k == used) std::copy_n(entry, 4, ordered.begin() + 4 * static_cast<std::ptrdiff_t>(used++));
       renumbered[index] = static_cast<std::int16_t>(k);
     }
     indices[i] = static_cast<std::uint8_t>(renumbered[index]);

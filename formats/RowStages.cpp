@@ -77,7 +77,7 @@ void PackRow(const RowPacking& packing, const ColorValue* row, std::int32_t widt
           // in its plane.
           std::uint8_t* alpha = dst + 2 * static_cast<std::size_t>(width);
           for (std::int32_t x = 0; x < width; ++x)
-            detail::StorePlanesPixel(dst + 2 * x, alpha + x, detail::EncodePixel<L>(row[x]));
+            detail::StorePlanesPixel(dst + 2 * static_cast<std::size_t>(x), alpha + x, detail::EncodePixel<L>(row[x]));
         } else if constexpr (FormatOf(L).bits == 16) {
           auto* p = reinterpret_cast<std::uint16_t*>(dst);  // aligned for words, as every band is
           for (std::int32_t x = 0; x < width; ++x) StoreWord<L>(p + x, detail::EncodeWord<L>(row[x]));
