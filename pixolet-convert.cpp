@@ -12,6 +12,7 @@
 
 #include "cli/Batch.h"
 #include "cli/Options.h"
+#include "cli/Presets.h"
 #include "cli/Printable.h"
 #include "formats/PictureSize.h"
 #include "rtl/Errors.h"
@@ -58,13 +59,23 @@ int UsageFailure(const cli::UsageError& e) {
 
 // What was printed for the user is part of the result: standard output
 // that cannot be written fails the run, and says so.
-int WithOutputWritten(int status) {
+// (`earlier`: the error of a write before, which the flush does not say
+// again.)
+int WithOutputWritten(int status, int earlier = 0) {
   errno = 0;
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
-  const int err = errno;
+  const int err = earlier != 0 ? earlier : errno;
   std::fprintf(stderr, "pixolet-convert: standard output cannot be written%s%s\n", err != 0 ? ": " : "",
                err != 0 ? rtl::sys::ErrorText(err).c_str() : "");
   return 1;
+}
+
+// Prints `text`, longer than the output's buffer may be, and finishes the
+// output.
+int PrintText(const std::string& text) {
+  errno = 0;
+  const int earlier = std::fputs(text.c_str(), stdout) < 0 ? errno : 0;
+  return WithOutputWritten(0, earlier);
 }
 
 int Run(int argc, char** argv) {
@@ -75,14 +86,9 @@ int Run(int argc, char** argv) {
   } catch (const cli::UsageError& e) {
     return UsageFailure(e);
   }
-  if (options.help) {
-    std::fputs(cli::Usage().c_str(), stdout);
-    return WithOutputWritten(0);
-  }
-  if (options.formats) {
-    std::fputs(cli::FormatsTable().c_str(), stdout);
-    return WithOutputWritten(0);
-  }
+  if (options.help) return PrintText(cli::Usage());
+  if (options.formats) return PrintText(cli::FormatsTable());
+  if (options.presets) return PrintText(cli::PresetsTable());
   if (options.version) {
     std::puts(kVersion);
     return WithOutputWritten(0);

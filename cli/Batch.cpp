@@ -128,11 +128,14 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
     Input in;
     OpenInput(options, file, in);
     // A RAW picture's colours are the output's levels already.
+    // XBM's set bits are its dark ones, mono-lsb's its light ones.
+    const bool xbm = ContainerOf(options) == conversion::Container::kXbm;
     const conversion::StageSettings stages{options.background,
                                            file.type == PictureType::kRAW ? formats::Dither::kNone : options.dither,
                                            stageThreads,
-                                           {options.threshold, options.invert, options.nearest}};
-    const conversion::RAWEncoding encoding{options.layout, file.arrayName, options.dither};
+                                           {options.threshold, options.invert != xbm, options.nearest}};
+    const conversion::RAWEncoding encoding{options.layout, file.arrayName, ContainerOf(options), options.attribute,
+                                           options.dither};
     if (outcome.output == kStandardStream) {
       rtl::File out = rtl::File::Standard(STDOUT_FILENO, "standard output");
       const std::unique_ptr<conversion::RowSink> sink = conversion::SinkFor(file.target, encoding, out);
@@ -186,8 +189,11 @@ PictureType TargetFor(PictureType type, const Options& options) {
 
 std::string OutputPathFor(const std::string& input, PictureType type, const Options& options) {
   if (options.output) return *options.output;
-  const std::string name = WritesHeaders(options) ? rtl::ReplaceExtension(rtl::FileNamePart(input), ".h")
-                                                  : conversion::ProposedName(input, TargetFor(type, options));
+  const conversion::Container container = ContainerOf(options);
+  const std::string name =
+      container != conversion::Container::kRaw
+          ? rtl::ReplaceExtension(rtl::FileNamePart(input), conversion::ContainerOf(container).extension)
+          : conversion::ProposedName(input, TargetFor(type, options));
   if (!options.folder) return rtl::HasFolderPart(input) ? rtl::JoinPath(rtl::FolderPart(input), name) : name;
   return rtl::JoinPath(*options.folder, name);
 }

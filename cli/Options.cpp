@@ -2,11 +2,14 @@
 #include "cli/Options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 
+#include "cli/Presets.h"
 #include "formats/CArray.h"
+#include "formats/LvglImage.h"
 #include "formats/PictureSize.h"
 #include "formats/PixelFormats.h"
 #include "formats/RowStages.h"
@@ -74,10 +77,11 @@ const char* const kUsageBeforeLayouts =
     "usage: pixolet-convert [-s WIDTHxHEIGHT] [-o OUTPUT | -d FOLDER] [--to TYPE]\n"
     "                       [--format NAME | --layout NAME] [--threshold N] [--invert]\n"
     "                       [--round HOW | --dither METHOD] [--background RRGGBB]\n"
-    "                       [--c-array] [--name NAME] [--max-pixels N] [-j N] [-q]\n"
+    "                       [--container NAME | --c-array] [--c-attribute TEXT]\n"
+    "                       [--for PRESET] [--name NAME] [--max-pixels N] [-j N] [-q]\n"
     "                       [--] FILE...\n"
     "       pixolet-convert --from TYPE [options] -o OUTPUT -\n"
-    "       pixolet-convert --formats | --help | --version\n" PIX_WHAT
+    "       pixolet-convert --formats | --for list | --help | --version\n" PIX_WHAT
     "named as FILE with the output type's extension, beside FILE or in FOLDER.\n" PIX_BUILD_NOTE
     "\n"
     "  -s WIDTHxHEIGHT  the size of the RAW inputs, in pixels\n"
@@ -96,8 +100,19 @@ const char* const kUsageAfterLayouts =
     "                   bytes) or its nearest level\n"
     "  --dither METHOD  dither RAW outputs: none (the default: each channel cut to\n"
     "                   the format's bits, as the window does), ordered or diffusion\n"
-    "  --c-array        write each output as a C header, NAME.h, of the RAW bytes\n"
-    "                   (as an -o ending in .h does)\n"
+    "  --container NAME what the bytes are written as: raw (the default), c (a C\n"
+    "                   header, NAME.h), c-words (a header of 16- or 32-bit words),\n"
+    "                   xbm (mono; set bits dark), lvgl9-bin, lvgl9-c or lvgl8-c\n"
+    "                   (the GUI library's image files); an -o ending in .h, .xbm\n"
+    "                   or (with a --format the GUI library names) .bin chooses too\n"
+    "  --c-array        the same as --container c\n"
+    "  --c-attribute TEXT\n"
+    "                   put TEXT, such as PROGMEM, between a C array's name and its\n"
+    "                   bytes\n"
+    "  --for PRESET     the format, container and attribute for the code that reads\n"
+    "                   the pictures: lvgl9, lvgl9-swapped, lvgl8, tft-espi,\n"
+    "                   adafruit-gfx, adafruit-gfx-mono, u8g2, ssd1306 or esp-lcd;\n"
+    "                   --for list prints what each one is\n"
     "  --name NAME      the header's array name (default: from the output's name)\n"
     "  --max-pixels N   refuse, before reading its pixels, a picture of more than\n"
     "                   N pixels (default: any whose 32-bit BMP fits 2 GiB)\n"
@@ -147,19 +162,8 @@ std::string FormatsTable() {
   // The bytes a pure red pixel is written as show each format's order.
   std::string table = "format     bits  red pixel  taken by\n";
   for (const formats::PixelFormat& f : formats::kPixelFormats) {
-    formats::RowPacking packing;
-    packing.layout = f.layout;
-    const formats::ColorValue pixel = formats::MakeColor(255, 0, 0) | 0xFF000000u;  // opaque
-    alignas(4) std::uint8_t red[8] = {};
-    std::size_t count = f.RowBytes(1);
-    if (f.Indexed()) {
-      // The palette's first entry, and the pixel's index 0 after the rest.
-      const std::uint8_t entry[] = {0x00, 0x00, 0xFF, 0xFF, 0x00};
-      std::copy(std::begin(entry), std::end(entry), red);
-      count = sizeof entry;
-    } else {
-      formats::PackRow(packing, &pixel, 1, red);
-    }
+    const std::vector<std::uint8_t> red = formats::RedPixelBytes(f.layout);
+    const std::size_t count = red.size();
     std::string bytes;
     for (std::size_t i = 0; i < count; ++i) {
       char hex[8];
@@ -182,7 +186,8 @@ const std::string& Usage() {
 
 Options ParseOptions(int argc, const char* const* argv) {
   Options o;
-  bool onlyFiles = false, thresholdGiven = false;
+  bool onlyFiles = false, thresholdGiven = false, attributeGiven = false;
+  const Preset* preset = nullptr;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     // A value may also be joined to its option, as in -j4 or -dout.
@@ -238,12 +243,14 @@ Options ParseOptions(int argc, const char* const* argv) {
       const auto layout = formats::RAWLayoutNamed(name);
       if (!layout) throw UsageError{"--format takes one of " + formats::PixelFormatNames() + ", not " + name};
       o.layout = *layout;
+      o.formatGiven = true;
     } else if (arg == "--layout" || arg.rfind("--layout=", 0) == 0) {
       const std::string name = arg == "--layout" ? value() : arg.substr(9);
       const auto layout = formats::RAWLayoutNamed(name);
       if (!layout || !formats::FormatOf(*layout).Is565())
         throw UsageError{"--layout takes one of " + formats::PixelFormatNames(", ", true) + ", not " + name};
       o.layout = *layout;
+      o.formatGiven = true;
     } else if (arg == "--threshold" || arg.rfind("--threshold=", 0) == 0) {
       const std::string text = arg == "--threshold" ? value() : arg.substr(12);
       const auto n = Number(text);
@@ -270,6 +277,28 @@ Options ParseOptions(int argc, const char* const* argv) {
       o.maxPixels = pixels;
     } else if (arg == "--c-array") {
       o.cArray = true;
+    } else if (arg == "--container" || arg.rfind("--container=", 0) == 0) {
+      const std::string name = arg == "--container" ? value() : arg.substr(12);
+      const auto container = conversion::ContainerNamed(name);
+      if (!container) throw UsageError{"--container takes " + conversion::ContainerNames() + ", not " + name};
+      o.container = container;
+    } else if (arg == "--c-attribute" || arg.rfind("--c-attribute=", 0) == 0) {
+      const std::string text = arg == "--c-attribute" ? value() : arg.substr(14);
+      // Written into the C text as it is: one line of it, and no comment.
+      if (text.empty() || std::any_of(text.begin(), text.end(), [](char c) { return c < 0x20 || c == 0x7F; }) ||
+          text.find("/*") != std::string::npos || text.find("*/") != std::string::npos ||
+          text.find("//") != std::string::npos)
+        throw UsageError{"--c-attribute takes an attribute on one line, such as PROGMEM, not " + text};
+      o.attribute = text;
+      attributeGiven = true;
+    } else if (arg == "--for" || arg.rfind("--for=", 0) == 0) {
+      const std::string name = arg == "--for" ? value() : arg.substr(6);
+      if (name == "list") {
+        o.presets = true;
+      } else {
+        preset = PresetNamed(name);
+        if (preset == nullptr) throw UsageError{"--for takes list, " + PresetNames() + ", not " + name};
+      }
     } else if (arg == "--name" || arg.rfind("--name=", 0) == 0) {
       const std::string name = arg == "--name" ? value() : arg.substr(7);
       if (!formats::IsArrayName(name))
@@ -303,7 +332,26 @@ Options ParseOptions(int argc, const char* const* argv) {
       throw UsageError{"unknown option " + arg};
     }
   }
-  if (o.help || o.version || o.formats) return o;
+  if (o.help || o.version || o.formats || o.presets) return o;
+  if (preset != nullptr) {
+    if (o.formatGiven || o.container || attributeGiven || o.cArray)
+      throw UsageError{std::string("--for ") + preset->name +
+                       " chooses the format, the container and the attribute: give it without --format, --layout, "
+                       "--container, --c-array or --c-attribute"};
+    o.layout = preset->layout;
+    o.container = preset->container;
+    o.attribute = preset->attribute;
+  }
+  if (o.cArray && o.container && *o.container != conversion::Container::kC)
+    throw UsageError{"--c-array writes a C header of bytes (--container c), not " +
+                     std::string(conversion::ContainerOf(*o.container).name)};
+  const conversion::Container container = ContainerOf(o);
+  // XBM's bits are mono-lsb's.
+  if (container == conversion::Container::kXbm && (!o.formatGiven || o.layout == formats::RAWLayout::kMono))
+    o.layout = formats::RAWLayout::kMonoLsb;
+  if (const std::string why = conversion::ContainerRefuses(container, o.layout); !why.empty()) throw UsageError{why};
+  if (!o.attribute.empty() && !conversion::ContainerOf(container).text)
+    throw UsageError{"--c-attribute goes into C arrays: give --container c, c-words, xbm, lvgl9-c or lvgl8-c"};
   const formats::PixelFormat& format = formats::FormatOf(o.layout);
   if (thresholdGiven && format.BitsOf('y') != 1)
     throw UsageError{"--threshold works on the 1-bit formats (mono, mono-lsb, mono-pages), not " +
@@ -331,11 +379,20 @@ Options ParseOptions(int argc, const char* const* argv) {
   return o;
 }
 
-bool WritesHeaders(const Options& options) {
-  if (options.cArray) return true;
-  if (!options.output) return false;
-  const std::string ext = rtl::FileExtension(*options.output);
-  return ext == ".h" || ext == ".H";
+conversion::Container ContainerOf(const Options& options) {
+  if (options.container) return *options.container;
+  if (options.cArray) return conversion::Container::kC;
+  if (!options.output) return conversion::Container::kRaw;
+  std::string ext = rtl::FileExtension(*options.output);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".h") return conversion::Container::kC;
+  if (ext == ".xbm") return conversion::Container::kXbm;
+  // (A .bin of the default format stays the headerless file it was.)
+  if (ext == ".bin" && options.formatGiven && formats::Lvgl9ColorFormat(options.layout))
+    return conversion::Container::kLvgl9Bin;
+  return conversion::Container::kRaw;
 }
+
+bool WritesHeaders(const Options& options) { return conversion::ContainerOf(ContainerOf(options)).text; }
 
 }  // namespace cli

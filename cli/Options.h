@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/Containers.h"
 #include "conversion/PictureTypes.h"
 #include "formats/ColorValue.h"
 #include "formats/Dither.h"
@@ -28,6 +29,10 @@ struct Options {
   formats::Dither dither = formats::Dither::kNone;         // --dither: of RAW outputs
   formats::RAWLayout layout = formats::kDefaultRAWLayout;  // --format (or --layout): of RAW inputs and outputs
   bool cArray = false;                                     // --c-array: outputs are C headers
+  std::optional<conversion::Container> container;          // --container (or --for): what the bytes are written as
+  std::string attribute;                                   // --c-attribute: between an array's declarator and bytes
+  bool formatGiven = false;                                // whether --format (or --layout) was given
+  bool presets = false;                                    // --for list
   std::optional<std::string> arrayName;                    // --name: the headers' array name
   std::optional<std::uint64_t> maxPixels;                  // --max-pixels: the most a picture may have
   unsigned jobs = 0;                                       // -j: threads; 0 for one per core
@@ -48,13 +53,19 @@ struct UsageError {
 // The options whose value may come as the next argument, which ParseOptions
 // takes as that value whatever it holds.
 inline constexpr std::string_view kOptionsWithValues[] = {
-    "-s",      "-o",       "-d",     "-j",     "--format", "--layout",     "--threshold",
-    "--round", "--dither", "--name", "--from", "--to",     "--background", "--max-pixels"};
+    "-s",     "-o",     "-d",   "-j",           "--format",     "--layout",    "--threshold",   "--round", "--dither",
+    "--name", "--from", "--to", "--background", "--max-pixels", "--container", "--c-attribute", "--for"};
 
 // Reads argv[1..]; raises UsageError.
 Options ParseOptions(int argc, const char* const* argv);
 
-// Whether the outputs are C headers: with --c-array, or an -o ending in .h.
+// What the outputs' bytes are written as: --container's (or --for's)
+// choice, a C header with --c-array, else by -o's ending (.h a C header,
+// .xbm an XBM file, .bin with a format the GUI library names other than
+// the default its binary image), else a RAW file.
+conversion::Container ContainerOf(const Options& options);
+// Whether the outputs are C text (headers, XBM, the GUI library's C
+// source), under array names.
 bool WritesHeaders(const Options& options);
 
 // The text --help prints.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "conversion/codecs/LibraryPicture.h"
 #include "conversion/codecs/Quantiser.h"
@@ -64,9 +65,13 @@ namespace {
 // after its header.
 class PackedRowsSink : public RowSink {
  public:
-  PackedRowsSink(rtl::ByteSink& out, formats::RowPacking packing) : out_(out), packing_(packing) {}
+  PackedRowsSink(rtl::ByteSink& out, formats::RowPacking packing, Container container = Container::kRaw)
+      : out_(out), packing_(packing), container_(container) {}
   formats::RowPacking Packing() const override { return packing_; }
   void Begin(formats::PictureSize size) override {
+    // A container's header, such as the GUI library's binary image's.
+    const std::vector<std::uint8_t> prefix = ContainerPrefix(container_, packing_.layout, size.Width(), size.Height());
+    if (!prefix.empty()) out_.BlockWrite(prefix.data(), prefix.size());
     SizeBands(size);
     if (bandRows_ == 0) return;  // a picture without pixels: no rows to write
     writer_.emplace(out_, static_cast<std::size_t>(bandRows_) * rowBytes_,
@@ -85,6 +90,7 @@ class PackedRowsSink : public RowSink {
 
  private:
   formats::RowPacking packing_;
+  Container container_;
   std::optional<rtl::BandWriter> writer_;
   std::uint8_t* band_ = nullptr;  // the band being filled
 };
@@ -137,13 +143,19 @@ class PngSink final : public BufferedSink {
   std::optional<codecs::PngWriter> png_;
 };
 
+// The text a text container writes around a picture's bytes.
+formats::CText TextFor(const RAWEncoding& raw, Container container, formats::PictureSize size) {
+  return ContainerText(container, {static_cast<std::size_t>(formats::RAWByteCount(size, raw.layout)), size.Width(),
+                                   size.Height(), raw.layout, raw.arrayName, raw.attribute});
+}
+
 class CArraySink final : public BufferedSink {
  public:
-  CArraySink(rtl::ByteSink& out, formats::RAWLayout layout, std::string name)
-      : BufferedSink({formats::RowPacking::Kind::kRAW, layout}), out_(out), name_(std::move(name)) {}
+  CArraySink(rtl::ByteSink& out, const RAWEncoding& raw, Container container)
+      : BufferedSink({formats::RowPacking::Kind::kRAW, raw.layout}), out_(out), raw_(raw), container_(container) {}
   void Begin(formats::PictureSize size) override {
-    writer_.emplace(static_cast<std::size_t>(formats::RAWByteCount(size, Packing().layout)), size.Width(),
-                    size.Height(), Packing().layout, name_, out_);
+    writer_.emplace(TextFor(raw_, container_, size), static_cast<std::size_t>(formats::RAWByteCount(size, raw_.layout)),
+                    out_);
     MakeBand(size);
   }
   void Put(std::int32_t rows) override { writer_->Bytes(band_.Data(), Arranged(band_.Data(), rows)); }
@@ -154,7 +166,8 @@ class CArraySink final : public BufferedSink {
 
  private:
   rtl::ByteSink& out_;
-  std::string name_;
+  RAWEncoding raw_;
+  Container container_;
   std::optional<formats::CArrayWriter> writer_;
 };
 
@@ -164,7 +177,8 @@ class CArraySink final : public BufferedSink {
 // go to a RAW file, or to a C header where it names an array.
 class IndexedSink final : public RowSink {
  public:
-  IndexedSink(rtl::ByteSink& out, const RAWEncoding& raw) : out_(out), raw_(raw) {}
+  IndexedSink(rtl::ByteSink& out, const RAWEncoding& raw, Container container)
+      : out_(out), raw_(raw), container_(container) {}
   formats::RowPacking Packing() const override { return {formats::RowPacking::Kind::kRgba}; }
   void Begin(formats::PictureSize size) override {
     size_ = size;
@@ -172,9 +186,13 @@ class IndexedSink final : public RowSink {
     const std::uint64_t pixels = static_cast<std::uint64_t>(size.Width()) * static_cast<std::uint64_t>(size.Height());
     if (pixels > SIZE_MAX / 5) throw rtl::OutOfMemory();
     picture_ = rtl::HeapBlock(static_cast<std::size_t>(pixels) * 4);
-    if (!raw_.arrayName.empty())
-      header_.emplace(static_cast<std::size_t>(formats::RAWByteCount(size, raw_.layout)), size.Width(), size.Height(),
-                      raw_.layout, raw_.arrayName, out_);
+    if (ContainerOf(container_).text) {
+      header_.emplace(TextFor(raw_, container_, size),
+                      static_cast<std::size_t>(formats::RAWByteCount(size, raw_.layout)), out_);
+    } else {
+      const std::vector<std::uint8_t> prefix = ContainerPrefix(container_, raw_.layout, size.Width(), size.Height());
+      if (!prefix.empty()) out_.BlockWrite(prefix.data(), prefix.size());
+    }
   }
   std::uint8_t* Next() override { return picture_.Data() + static_cast<std::size_t>(rows_) * rowBytes_; }
   void Put(std::int32_t rows) override { rows_ += rows; }
@@ -218,6 +236,7 @@ class IndexedSink final : public RowSink {
   }
   rtl::ByteSink& out_;
   RAWEncoding raw_;
+  Container container_;
   formats::PictureSize size_;
   rtl::HeapBlock picture_;
   std::int32_t rows_ = 0;
@@ -227,12 +246,16 @@ class IndexedSink final : public RowSink {
 }  // namespace
 
 std::unique_ptr<RowSink> SinkFor(PictureType target, const RAWEncoding& raw, rtl::ByteSink& out) {
-  const bool rawBytes = !raw.arrayName.empty() || (target != PictureType::kBMP && target != PictureType::kPNG);
-  if (rawBytes && formats::FormatOf(raw.layout).Indexed()) return std::make_unique<IndexedSink>(out, raw);
-  if (!raw.arrayName.empty()) return std::make_unique<CArraySink>(out, raw.layout, raw.arrayName);
-  if (target == PictureType::kBMP) return std::make_unique<BMPSink>(out);
-  if (target == PictureType::kPNG) return std::make_unique<PngSink>(out);
-  return std::make_unique<PackedRowsSink>(out, formats::RowPacking{formats::RowPacking::Kind::kRAW, raw.layout});
+  // (An array name alone asks for a C header, as it did before containers.)
+  const Container container =
+      raw.container == Container::kRaw && !raw.arrayName.empty() ? Container::kC : raw.container;
+  const bool rawBytes = container != Container::kRaw || (target != PictureType::kBMP && target != PictureType::kPNG);
+  if (rawBytes && formats::FormatOf(raw.layout).Indexed()) return std::make_unique<IndexedSink>(out, raw, container);
+  if (ContainerOf(container).text) return std::make_unique<CArraySink>(out, raw, container);
+  if (!rawBytes && target == PictureType::kBMP) return std::make_unique<BMPSink>(out);
+  if (!rawBytes && target == PictureType::kPNG) return std::make_unique<PngSink>(out);
+  return std::make_unique<PackedRowsSink>(out, formats::RowPacking{formats::RowPacking::Kind::kRAW, raw.layout},
+                                          container);
 }
 
 }  // namespace conversion

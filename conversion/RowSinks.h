@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "conversion/Containers.h"
 #include "conversion/PictureTypes.h"
 #include "formats/Dither.h"
 #include "formats/PictureSize.h"
@@ -69,15 +70,21 @@ class RowSink {
 // its RAW bytes.
 struct RAWEncoding {
   formats::RAWLayout layout = formats::kDefaultRAWLayout;
-  // When set, the RAW bytes are written as a C header, under this array name.
+  // When set, the RAW bytes are written as a C header (or the text
+  // container below), under this array name.
   std::string arrayName;
+  // What the bytes are written as (a text container needs the array name),
+  // and what goes between a C array's declarator and its bytes.
+  Container container = Container::kRaw;
+  std::string attribute;
   // How an indexed format's palette is mapped to where the picture has
   // more colours than it: with the errors diffused or not.
   formats::Dither dither = formats::Dither::kNone;
 };
 
-// The sink for a `target` file (a C header whatever the target, where
-// `raw` names an array), writing to `out`.
+// The sink for a `target` file (the container's bytes whatever the
+// target, where `raw` names one other than raw, or an array), writing to
+// `out`.
 std::unique_ptr<RowSink> SinkFor(PictureType target, const RAWEncoding& raw, rtl::ByteSink& out);
 
 }  // namespace conversion

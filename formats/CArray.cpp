@@ -5,6 +5,8 @@
 #include <cctype>
 #include <iterator>
 
+#include "formats/RowStages.h"
+
 namespace formats {
 namespace {
 
@@ -197,55 +199,131 @@ std::string MacroNameOf(std::string_view name) { return Upper(name); }
 
 namespace {
 
+// `value`'s last `digits` hex digits, in small letters (the arrays') or
+// capitals (the comments', as --formats prints them).
+std::string Hex(std::uint32_t value, unsigned digits, bool capitals = false) {
+  const char* hex = capitals ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::string text(digits, '0');
+  for (unsigned i = 0; i < digits; ++i) text[digits - 1 - i] = hex[(value >> (4 * i)) & 0xF];
+  return text;
+}
+
 // The macros a firmware's drawing code sizes the bytes by: the format's
 // name (_LAYOUT's twin, which headers made before it already carry), the
-// bytes of a row (of a page row, in pages) and of the whole array.
-std::string FormatMacros(const std::string& macro, RAWLayout layout, std::int32_t width, std::size_t size) {
-  const PixelFormat& format = FormatOf(layout);
-  const std::size_t stride = format.Stride(static_cast<std::size_t>(width));
-  return "#define " + macro + "_FORMAT \"" + format.name + "\"\n#define " + macro + "_STRIDE " +
-         std::to_string(stride) + "\n#define " + macro + "_DATA_SIZE " + std::to_string(size) + "\n";
+// bytes of a row (of a page row, in pages; of the colour plane's, in
+// planes) and of the whole array.
+std::string FormatMacros(const std::string& macro, const CPicture& p) {
+  const PixelFormat& format = FormatOf(p.layout);
+  const std::size_t stride = format.Stride(static_cast<std::size_t>(p.width));
+  return "#define " + macro + "_WIDTH " + std::to_string(p.width) + "\n#define " + macro + "_HEIGHT " +
+         std::to_string(p.height) + "\n#define " + macro + "_LAYOUT \"" + format.name + "\"\n#define " + macro +
+         "_FORMAT \"" + format.name + "\"\n#define " + macro + "_STRIDE " + std::to_string(stride) + "\n#define " +
+         macro + "_DATA_SIZE " + std::to_string(p.size) + "\n";
+}
+
+// What makes the Arduino attributes mean flash wherever the header is
+// included: on AVR boards its PROGMEM (from <avr/pgmspace.h>, not always
+// included before a header), u8g2's U8X8_PROGMEM as PROGMEM where u8g2's
+// header has not named it; elsewhere (where data is in flash anyway, and
+// on the build's host) nothing.
+std::string AttributePrologue(const std::string& attribute) {
+  if (attribute != "PROGMEM" && attribute != "U8X8_PROGMEM") return {};
+  std::string text = "#if defined(__AVR__)\n#include <avr/pgmspace.h>\n#endif\n";
+  if (attribute == "U8X8_PROGMEM")
+    text += "#if !defined(U8X8_PROGMEM) && defined(__AVR__)\n#define U8X8_PROGMEM PROGMEM\n#endif\n";
+  return text + "#ifndef " + attribute + "\n#define " + attribute + "\n#endif\n\n";
+}
+
+std::string Declarator(const std::string& type, const CPicture& p, std::size_t elements) {
+  return "static const " + type + " " + p.name + "[" + std::to_string(elements) + "]" +
+         (p.attribute.empty() ? "" : " " + p.attribute) + " = {\n";
+}
+
+std::string Opening(const CPicture& p, const std::string& what) {
+  return "/* A " + std::to_string(p.width) + " x " + std::to_string(p.height) + " picture, " + FormatOf(p.layout).name +
+         ": " + std::to_string(p.size) + " bytes, " + what + ". Made by pixolet-convert. */\n";
 }
 
 }  // namespace
 
+std::string RedPixelComment(RAWLayout layout) {
+  std::string bytes;
+  for (const std::uint8_t b : RedPixelBytes(layout)) bytes += (bytes.empty() ? "" : " ") + Hex(b, 2, true);
+  const char* what = FormatOf(layout).Indexed() ? "its palette entry and index" : "its bytes";
+  return "/* One pure red pixel in " + std::string(FormatOf(layout).name) + ", " + what + ": " + bytes + ". */\n";
+}
+
+CText HeaderText(const CPicture& p) {
+  const std::string macro = MacroNameOf(p.name);
+  return {Opening(p, "those of its RAW file") + RedPixelComment(p.layout) + "#ifndef " + macro + "_H\n#define " +
+              macro + "_H\n\n#include <stdint.h>\n\n" + AttributePrologue(p.attribute) + FormatMacros(macro, p) + "\n" +
+              Declarator("uint8_t", p, p.size),
+          "};\n\n#endif\n"};
+}
+
+CText WordsText(const CPicture& p) {
+  const PixelFormat& format = FormatOf(p.layout);
+  const unsigned bytes = format.bits / 8;
+  const std::string macro = MacroNameOf(p.name);
+  const std::string type = bytes == 2 ? "uint16_t" : "uint32_t";
+  return {Opening(p, "those of its RAW file as " + std::to_string(format.bits) +
+                         "-bit words, each a pixel's value (its bytes in the file's order read as one number)") +
+              RedPixelComment(p.layout) + "#ifndef " + macro + "_H\n#define " + macro +
+              "_H\n\n#include <stdint.h>\n\n" + AttributePrologue(p.attribute) + FormatMacros(macro, p) + "\n" +
+              Declarator(type, p, p.size / bytes),
+          "};\n\n#endif\n", bytes, format.bigEndian};
+}
+
+CText XbmText(const CPicture& p) {
+  return {AttributePrologue(p.attribute) + "#define " + p.name + "_width " + std::to_string(p.width) + "\n#define " +
+              p.name + "_height " + std::to_string(p.height) + "\nstatic " + (p.attribute.empty() ? "" : "const ") +
+              "unsigned char " + p.name + "_bits[]" + (p.attribute.empty() ? "" : " " + p.attribute) + " = {\n",
+          "};\n"};
+}
+
+CArrayWriter::CArrayWriter(CText text, std::size_t size, rtl::ByteSink& out)
+    : out_(out), shape_(std::move(text)), elements_(size / shape_.wordBytes) {
+  text_ = shape_.before;
+}
+
 CArrayWriter::CArrayWriter(std::size_t size, std::int32_t width, std::int32_t height, RAWLayout layout,
                            const std::string& name, rtl::ByteSink& out)
-    : out_(out), size_(size) {
-  const std::string macro = MacroNameOf(name);
-  text_ = "/* A " + std::to_string(width) + " x " + std::to_string(height) + " picture, " + RAWLayoutName(layout) +
-          ": " + std::to_string(size) +
-          " bytes, those of its RAW file. Made by pixolet-convert. */\n"
-          "#ifndef " +
-          macro + "_H\n#define " + macro +
-          "_H\n\n#include <stdint.h>\n\n"
-          "#define " +
-          macro + "_WIDTH " + std::to_string(width) + "\n#define " + macro + "_HEIGHT " + std::to_string(height) +
-          "\n#define " + macro + "_LAYOUT \"" + RAWLayoutName(layout) + "\"\n" +
-          FormatMacros(macro, layout, width, size) + "\nstatic const uint8_t " + name + "[" + std::to_string(size) +
-          "] = {\n";
+    : CArrayWriter(HeaderText({size, width, height, layout, name, ""}), size, out) {}
+
+void CArrayWriter::Element(std::uint32_t value) {
+  // Lines of 16 bytes, 12 16-bit words or 8 32-bit words, written a block
+  // of lines at a time.
+  const std::size_t perLine = shape_.wordBytes == 1 ? 16 : shape_.wordBytes == 2 ? 12 : 8;
+  if (at_ % perLine == 0) text_ += "   ";
+  text_ += " 0x" + Hex(value, 2 * shape_.wordBytes) + ",";
+  if (at_ % perLine == perLine - 1 || at_ + 1 == elements_) {
+    text_ += '\n';
+    if (text_.size() >= (1u << 20)) {
+      out_.BlockWrite(text_.data(), text_.size());
+      text_.clear();
+    }
+  }
+  ++at_;
 }
 
 void CArrayWriter::Bytes(const std::uint8_t* raw, std::size_t count) {
-  // The bytes in lines of 16, written a block of lines at a time.
-  constexpr std::size_t kPerLine = 16;
-  constexpr char kHex[] = "0123456789abcdef";
-  for (std::size_t k = 0; k < count; ++k, ++at_) {
-    if (at_ % kPerLine == 0) text_ += "   ";
-    const char hex[] = {' ', '0', 'x', kHex[raw[k] >> 4], kHex[raw[k] & 0xF], ','};
-    text_.append(hex, sizeof hex);
-    if (at_ % kPerLine == kPerLine - 1 || at_ + 1 == size_) {
-      text_ += '\n';
-      if (text_.size() >= (1u << 20)) {
-        out_.BlockWrite(text_.data(), text_.size());
-        text_.clear();
-      }
+  if (shape_.wordBytes == 1) {
+    for (std::size_t k = 0; k < count; ++k) Element(raw[k]);
+    return;
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    const unsigned at = pendingBytes_++;
+    pending_ |= std::uint32_t{raw[k]} << (8 * (shape_.bigEndian ? shape_.wordBytes - 1 - at : at));
+    if (pendingBytes_ == shape_.wordBytes) {
+      Element(pending_);
+      pending_ = 0;
+      pendingBytes_ = 0;
     }
   }
 }
 
 void CArrayWriter::Finish() {
-  text_ += "};\n\n#endif\n";
+  text_ += shape_.after;
   out_.BlockWrite(text_.data(), text_.size());
   text_.clear();
 }

@@ -32,11 +32,47 @@ std::string ArrayNameFor(std::string_view stem);
 // the name in capitals.
 std::string MacroNameOf(std::string_view name);
 
-// The header for `size` RAW bytes of a W x H picture in `layout`, under the
-// array name `name` (IsArrayName), written to `out` as the bytes are given:
-// the text before them at the first, the end by Finish.
+// The text of a C file around a picture's bytes: what comes before them
+// and after, and how they are written: as bytes, or as words of 2 or 4 of
+// them, each the bytes read in the format's byte order (its value, right
+// on any processor).
+struct CText {
+  std::string before, after;
+  unsigned wordBytes = 1;
+  bool bigEndian = false;
+};
+
+// What the texts are made of: the picture's size, format and bytes, the
+// array's name (IsArrayName), and what goes between its declarator and its
+// bytes (an attribute such as PROGMEM, or nothing).
+struct CPicture {
+  std::size_t size;  // the bytes
+  std::int32_t width, height;
+  RAWLayout layout;
+  std::string name;
+  std::string attribute;
+};
+
+// A comment that shows the format's byte order at a glance, so that a
+// wrong format shows before the first flash: one pure red pixel's bytes.
+std::string RedPixelComment(RAWLayout layout);
+
+// The header of the RAW bytes: macros for the size, the format, a row's
+// bytes and the array's, and a `static const uint8_t` array.
+CText HeaderText(const CPicture& picture);
+// The same with the bytes as words of the format's pixels (16 or 32 bits),
+// a `static const uint16_t` or `uint32_t` array.
+CText WordsText(const CPicture& picture);
+// An XBM file of mono-lsb bytes (the picture's width and height as
+// NAME_width and NAME_height, its bits as NAME_bits).
+CText XbmText(const CPicture& picture);
+
+// A C file of `text` around `size` bytes, written to `out` as the bytes are
+// given: the text before them at the first, the end by Finish.
 class CArrayWriter {
  public:
+  CArrayWriter(CText text, std::size_t size, rtl::ByteSink& out);
+  // Today's header: HeaderText's.
   CArrayWriter(std::size_t size, std::int32_t width, std::int32_t height, RAWLayout layout, const std::string& name,
                rtl::ByteSink& out);
   // The next `count` of the picture's bytes.
@@ -44,10 +80,14 @@ class CArrayWriter {
   void Finish();
 
  private:
+  void Element(std::uint32_t value);
   rtl::ByteSink& out_;
-  std::size_t size_;
-  std::size_t at_ = 0;  // the bytes given so far
-  std::string text_;    // written in blocks of about 1 MiB
+  CText shape_;
+  std::size_t elements_;       // the array's
+  std::size_t at_ = 0;         // the elements written so far
+  std::uint32_t pending_ = 0;  // a word's bytes given so far, and how many
+  unsigned pendingBytes_ = 0;
+  std::string text_;  // written in blocks of about 1 MiB
 };
 
 // Writes the header for the RAW bytes in `raw` (a W x H picture in

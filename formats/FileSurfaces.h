@@ -55,7 +55,8 @@ class RAWFileSurface final {
         const std::uint8_t* alpha =
             data_ + 2 * w * static_cast<std::size_t>(Height()) + w * static_cast<std::size_t>(y) + at;
         for (std::int32_t i = 0; i < count; ++i)
-          dst[i] = to(detail::DecodePixel<L>(detail::LoadPlanesPixel(colour + 2 * static_cast<std::size_t>(i), alpha + i)));
+          dst[i] =
+              to(detail::DecodePixel<L>(detail::LoadPlanesPixel(colour + 2 * static_cast<std::size_t>(i), alpha + i)));
       } else if constexpr (FormatOf(L).Indexed()) {
         for (std::int32_t i = 0; i < count; ++i)
           dst[i] = to(PaletteColour(

@@ -127,6 +127,17 @@ void PackRow(const RowPacking& packing, const ColorValue* row, std::int32_t widt
   }
 }
 
+std::vector<std::uint8_t> RedPixelBytes(RAWLayout layout) {
+  const PixelFormat& f = FormatOf(layout);
+  if (f.Indexed()) return {0x00, 0x00, 0xFF, 0xFF, 0x00};
+  const ColorValue pixel = MakeColor(255, 0, 0) | 0xFF000000u;  // opaque
+  alignas(4) std::uint8_t red[8] = {};
+  PackRow({RowPacking::Kind::kRAW, layout}, &pixel, 1, red);
+  // A page's byte holds the row's level in its bit 0.
+  if (f.Paged()) red[0] &= 1;
+  return {red, red + f.RowBytes(1)};
+}
+
 namespace {
 
 // Whether the packing has fewer levels than the rows: a RAW format of red,

@@ -78,6 +78,11 @@ void StraightAlphaRow(RgbaPixel* row, std::int32_t width, RowAlpha alpha);
 // packing keeps alpha) at `dst`, which is aligned for the packing's words.
 void PackRow(const RowPacking& packing, const ColorValue* row, std::int32_t width, std::uint8_t* dst);
 
+// The bytes one opaque pure red pixel is written as in `layout`: its
+// row's (in pages, a page's; in planes, its word and alpha); for an indexed
+// format, its palette entry and its index.
+std::vector<std::uint8_t> RedPixelBytes(RAWLayout layout);
+
 // How an output's levels are picked where nothing dithers: each channel
 // cut to its top bits, or (`nearest`) the nearest level, round(c x (2^n -
 // 1) / 255), colour and alpha alike; a 1-bit grey format is on where the

@@ -26,33 +26,12 @@
 #include "formats/BMPWriter.h"
 #include "formats/PixelFormats.h"
 #include "tests/TempDir.h"
+#include "tests/cli/ToolRun.h"
 #include "tests/formats/BMPFixtures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs the built converter with `args` in `folder`, its output in out.txt
-// and its errors in err.txt, after the shell words `before` (a pipe into it,
-// a limit); its exit status.
-int RunTool(const std::string& folder, const std::string& args, const std::string& before = "") {
-  const std::string command =
-      "cd '" + folder + "' && " + before + " '" PIX_CONVERT_TOOL "' " + args + " >out.txt 2>err.txt";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Text(const std::string& path) {
-  const std::vector<unsigned char> b = ReadBytes(path);
-  return {b.begin(), b.end()};
-}
-
-// A command line the converter cannot run: exit status 2, and `line` alone
-// on standard error in the converter's words.
-void ExpectUsageError(const TempDir& dir, const std::string& args, const std::string& line) {
-  EXPECT_EQ(RunTool(dir.Path(), args), 2) << args;
-  EXPECT_EQ(Text(dir / "err.txt"), "pixolet-convert: " + line + " (see pixolet-convert --help)\n") << args;
-}
 
 Bytes RAW(std::size_t words) {
   Bytes b(2 * words);
@@ -903,7 +882,7 @@ TEST(ConvertTool, MessagesSayWhatHappened) {
     EXPECT_EQ(Text(dir / "err.txt"), "ro/s.RAW: The file system is read-only.\n");
     ::umount2((dir / "ro").c_str(), MNT_DETACH);
   }
-  for (const char* args : {"--help", "--version", "s.png"}) {
+  for (const char* args : {"--help", "--version", "--formats", "--for list", "s.png"}) {
     const std::string command =
         "cd '" + dir.Path().string() + "' && '" PIX_CONVERT_TOOL "' " + args + " >/dev/full 2>err.txt";
     const int status = std::system(command.c_str());
