@@ -48,7 +48,10 @@ const Preset* PresetNamed(std::string_view name) {
 
 std::string PresetNames() {
   std::string names;
-  for (const Preset& p : kPresets) names += (names.empty() ? "" : ", ") + std::string(p.name);
+  for (const Preset& p : kPresets) {
+    if (!names.empty()) names += ", ";
+    names += p.name;
+  }
   return names;
 }
 
@@ -58,8 +61,7 @@ std::string PresetsTable() {
     char line[96];
     std::snprintf(line, sizeof line, "%-18s %-11s %-10s ", p.name, formats::FormatOf(p.layout).name,
                   conversion::ContainerOf(p.container).name);
-    table += line + std::string(p.reads) + (*p.attribute != '\0' ? std::string(", arrays ") + p.attribute : "") +
-             "\n";
+    table += line + std::string(p.reads) + (*p.attribute != '\0' ? std::string(", arrays ") + p.attribute : "") + "\n";
   }
   return table;
 }

@@ -20,7 +20,10 @@ std::optional<Container> ContainerNamed(std::string_view name) {
 
 std::string ContainerNames() {
   std::string names;
-  for (const ContainerRow& row : kContainers) names += (names.empty() ? "" : ", ") + std::string(row.name);
+  for (const ContainerRow& row : kContainers) {
+    if (!names.empty()) names += ", ";
+    names += row.name;
+  }
   return names;
 }
 

@@ -16,6 +16,7 @@
 #include "formats/RowBands.h"
 #include "rtl/BandWriter.h"
 #include "rtl/HeapBlock.h"
+#include "rtl/Worker.h"
 
 namespace conversion {
 
@@ -149,17 +150,31 @@ formats::CText TextFor(const RAWEncoding& raw, Container container, formats::Pic
                                    size.Height(), raw.layout, raw.arrayName, raw.attribute});
 }
 
-class CArraySink final : public BufferedSink {
+// C text: each band's bytes written as text on a thread of its own while
+// the next band is converted (on the converting thread the text took as
+// long as decoding a PNG), from two bands in turn.
+class CArraySink final : public RowSink {
  public:
   CArraySink(rtl::ByteSink& out, const RAWEncoding& raw, Container container)
-      : BufferedSink({formats::RowPacking::Kind::kRAW, raw.layout}), out_(out), raw_(raw), container_(container) {}
+      : out_(out), raw_(raw), container_(container) {}
+  formats::RowPacking Packing() const override { return {formats::RowPacking::Kind::kRAW, raw_.layout}; }
   void Begin(formats::PictureSize size) override {
     writer_.emplace(TextFor(raw_, container_, size), static_cast<std::size_t>(formats::RAWByteCount(size, raw_.layout)),
                     out_);
-    MakeBand(size);
+    SizeBands(size);
+    for (rtl::HeapBlock& band : bands_) band = rtl::HeapBlock(static_cast<std::size_t>(bandRows_) * rowBytes_);
+    writing_.emplace();
   }
-  void Put(std::int32_t rows) override { writer_->Bytes(band_.Data(), Arranged(band_.Data(), rows)); }
+  std::uint8_t* Next() override { return bands_[current_].Data(); }
+  void Put(std::int32_t rows) override {
+    const std::uint8_t* bytes = bands_[current_].Data();
+    const std::size_t count = Arranged(bands_[current_].Data(), rows);
+    writing_->Wait();
+    writing_->Post([this, bytes, count] { writer_->Bytes(bytes, count); });
+    current_ ^= 1;
+  }
   void Finish() override {
+    writing_->Wait();
     writer_->Bytes(AlphaPlane().Data(), AlphaPlane().Size());
     writer_->Finish();
   }
@@ -169,6 +184,10 @@ class CArraySink final : public BufferedSink {
   RAWEncoding raw_;
   Container container_;
   std::optional<formats::CArrayWriter> writer_;
+  rtl::HeapBlock bands_[2];
+  int current_ = 0;
+  // Last, so that its task is waited for before the bands and the writer go.
+  std::optional<rtl::Worker> writing_;
 };
 
 // An indexed format's file: the picture held whole as red, green, blue

@@ -2,7 +2,9 @@
 #include "formats/CArray.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstring>
 #include <iterator>
 
 #include "formats/RowStages.h"
@@ -248,7 +250,10 @@ std::string Opening(const CPicture& p, const std::string& what) {
 
 std::string RedPixelComment(RAWLayout layout) {
   std::string bytes;
-  for (const std::uint8_t b : RedPixelBytes(layout)) bytes += (bytes.empty() ? "" : " ") + Hex(b, 2, true);
+  for (const std::uint8_t b : RedPixelBytes(layout)) {
+    if (!bytes.empty()) bytes += ' ';
+    bytes += Hex(b, 2, true);
+  }
   const char* what = FormatOf(layout).Indexed() ? "its palette entry and index" : "its bytes";
   return "/* One pure red pixel in " + std::string(FormatOf(layout).name) + ", " + what + ": " + bytes + ". */\n";
 }
@@ -308,7 +313,33 @@ void CArrayWriter::Element(std::uint32_t value) {
 
 void CArrayWriter::Bytes(const std::uint8_t* raw, std::size_t count) {
   if (shape_.wordBytes == 1) {
-    for (std::size_t k = 0; k < count; ++k) Element(raw[k]);
+    // Whole lines of 16 from a table of each byte's text: a byte at a time
+    // took five times as long as the RAW file's conversion.
+    static const std::array<std::array<char, 6>, 256> kByteText = [] {
+      std::array<std::array<char, 6>, 256> t{};
+      constexpr char kHex[] = "0123456789abcdef";
+      for (std::size_t b = 0; b < 256; ++b) t[b] = {' ', '0', 'x', kHex[b >> 4], kHex[b & 0xF], ','};
+      return t;
+    }();
+    constexpr std::size_t kPerLine = 16;
+    std::size_t k = 0;
+    while (k < count) {
+      if (at_ % kPerLine == 0 && count - k >= kPerLine && elements_ - at_ >= kPerLine) {
+        char line[3 + 6 * kPerLine + 1];
+        std::memcpy(line, "   ", 3);
+        for (std::size_t i = 0; i < kPerLine; ++i) std::memcpy(line + 3 + 6 * i, kByteText[raw[k + i]].data(), 6);
+        line[sizeof line - 1] = '\n';
+        text_.append(line, sizeof line);
+        at_ += kPerLine;
+        k += kPerLine;
+        if (text_.size() >= (1u << 20)) {
+          out_.BlockWrite(text_.data(), text_.size());
+          text_.clear();
+        }
+        continue;
+      }
+      Element(raw[k++]);
+    }
     return;
   }
   for (std::size_t k = 0; k < count; ++k) {

@@ -99,14 +99,13 @@ CText Lvgl9SourceText(const CPicture& p) {
   return {"/* A " + std::to_string(p.width) + " x " + std::to_string(p.height) + " picture, " +
               FormatOf(p.layout).name + " (" + cf->name +
               "), for the GUI library's version 9. Made by pixolet-convert. */\n" + RedPixelComment(p.layout) +
-              LvglIncludes() +
-              MapDeclaration(p, attribute),
+              LvglIncludes() + MapDeclaration(p, attribute),
           "};\n\nconst lv_image_dsc_t " + p.name +
               " = {\n    .header = {\n        .magic = LV_IMAGE_HEADER_MAGIC,\n        .cf = " + cf->name +
-              ",\n        .flags = 0,\n        .w = " + std::to_string(p.width) + ",\n        .h = " +
-              std::to_string(p.height) + ",\n        .stride = " + std::to_string(stride) +
-              ",\n        .reserved_2 = 0,\n    },\n    .data_size = sizeof(" + p.name + "_map),\n    .data = " + p.name +
-              "_map,\n    .reserved = NULL,\n};\n"};
+              ",\n        .flags = 0,\n        .w = " + std::to_string(p.width) +
+              ",\n        .h = " + std::to_string(p.height) + ",\n        .stride = " + std::to_string(stride) +
+              ",\n        .reserved_2 = 0,\n    },\n    .data_size = sizeof(" + p.name +
+              "_map),\n    .data = " + p.name + "_map,\n    .reserved = NULL,\n};\n"};
 }
 
 std::optional<Lvgl8Form> Lvgl8FormOf(RAWLayout layout) {
@@ -134,8 +133,8 @@ std::optional<Lvgl8Form> Lvgl8FormOf(RAWLayout layout) {
 
 CText Lvgl8SourceText(const CPicture& p) {
   const std::optional<Lvgl8Form> form = Lvgl8FormOf(p.layout);
-  if (!form) throw rtl::Error("The GUI library's version 8 has no true-colour form for " +
-                              std::string(FormatOf(p.layout).name));
+  if (!form)
+    throw rtl::Error("The GUI library's version 8 has no true-colour form for " + std::string(FormatOf(p.layout).name));
   // lv_img_header_t's w and h are 11 bits each.
   CheckFits("width", static_cast<std::uint64_t>(p.width), 2047);
   CheckFits("height", static_cast<std::uint64_t>(p.height), 2047);
@@ -143,15 +142,14 @@ CText Lvgl8SourceText(const CPicture& p) {
   // A library built for other colours would read these bytes wrong: it
   // refuses to compile them instead.
   const std::string check =
-      form->depth == 16 ? "#if LV_COLOR_DEPTH != 16 || LV_COLOR_16_SWAP != " + std::string(form->swap ? "1" : "0") +
-                              "\n#error \"" + p.name + " is for LV_COLOR_DEPTH 16 and LV_COLOR_16_SWAP " +
-                              (form->swap ? "1" : "0") + "\"\n#endif\n\n"
-                        : "#if LV_COLOR_DEPTH != 32\n#error \"" + p.name + " is for LV_COLOR_DEPTH 32\"\n#endif\n\n";
+      form->depth == 16
+          ? "#if LV_COLOR_DEPTH != 16 || LV_COLOR_16_SWAP != " + std::string(form->swap ? "1" : "0") + "\n#error \"" +
+                p.name + " is for LV_COLOR_DEPTH 16 and LV_COLOR_16_SWAP " + (form->swap ? "1" : "0") + "\"\n#endif\n\n"
+          : "#if LV_COLOR_DEPTH != 32\n#error \"" + p.name + " is for LV_COLOR_DEPTH 32\"\n#endif\n\n";
   return {"/* A " + std::to_string(p.width) + " x " + std::to_string(p.height) + " picture, " +
               FormatOf(p.layout).name + " (" + form->name +
               "), for the GUI library's version 8. Made by pixolet-convert. */\n" + RedPixelComment(p.layout) +
-              LvglIncludes() + check +
-              MapDeclaration(p, "LV_ATTRIBUTE_IMG_" + MacroNameOf(p.name)),
+              LvglIncludes() + check + MapDeclaration(p, "LV_ATTRIBUTE_IMG_" + MacroNameOf(p.name)),
           "};\n\nconst lv_img_dsc_t " + p.name + " = {\n    .header = {\n        .cf = " + form->name +
               ",\n        .always_zero = 0,\n        .reserved = 0,\n        .w = " + std::to_string(p.width) +
               ",\n        .h = " + std::to_string(p.height) + ",\n    },\n    .data_size = sizeof(" + p.name +

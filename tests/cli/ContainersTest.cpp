@@ -81,8 +81,8 @@ TEST(Containers, GuiLibraryBinaryImages) {
     const char* format;
     std::uint8_t cf;
     std::uint32_t stride;
-  } cases[] = {{"rgb565le", 0x12, 10}, {"rgb565be", 0x1B, 10}, {"bgra8888", 0x10, 20}, {"bgr888", 0x0F, 15},
-               {"rgb565a8", 0x14, 10}, {"argb8565", 0x13, 15}, {"i4", 0x09, 3},       {"a8", 0x0E, 5},
+  } cases[] = {{"rgb565le", 0x12, 10}, {"rgb565be", 0x1B, 10}, {"bgra8888", 0x10, 20},  {"bgr888", 0x0F, 15},
+               {"rgb565a8", 0x14, 10}, {"argb8565", 0x13, 15}, {"i4", 0x09, 3},         {"a8", 0x0E, 5},
                {"grey8", 0x06, 5},     {"a1", 0x0B, 1},        {"argb4444le", 0x17, 10}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format);
@@ -133,8 +133,8 @@ TEST(Containers, GuiLibrarySourcesCompile) {
     ASSERT_EQ(RunTool(dir.Path(), std::string("-q --container lvgl9-c --format ") + formats[i] + " --name " + name +
                                       " -o " + name + ".c in.png"),
               0);
-    ASSERT_EQ(RunTool(dir.Path(), std::string("-q --container lvgl9-bin --format ") + formats[i] + " -o " + name +
-                                      ".bin in.png"),
+    ASSERT_EQ(RunTool(dir.Path(),
+                      std::string("-q --container lvgl9-bin --format ") + formats[i] + " -o " + name + ".bin in.png"),
               0);
     program += "#include \"" + name + ".c\"\n";
     body += "  put(\"" + name + ".out\", &" + name + ");\n";
@@ -156,11 +156,13 @@ TEST(Containers, GuiLibrarySourcesCompile) {
       "}\n"
       "int main(void) {\n" +
       body + "  return 0;\n}\n";
-  for (const char* compiler : {"cc -std=c99 -x c -DLV_LVGL_H_INCLUDE_SIMPLE", "c++ -std=c++20 -x c++ -DLV_LVGL_H_INCLUDE_SIMPLE"}) {
+  for (const char* compiler :
+       {"cc -std=c99 -x c -DLV_LVGL_H_INCLUDE_SIMPLE", "c++ -std=c++20 -x c++ -DLV_LVGL_H_INCLUDE_SIMPLE"}) {
     SCOPED_TRACE(compiler);
     ASSERT_TRUE(BuildAndRun(dir, compiler, program)) << Text(dir / "build.txt");
     for (int i = 0; i < 5; ++i)
-      EXPECT_EQ(ReadBytes(dir / ("p" + std::to_string(i) + ".out")), ReadBytes(dir / ("p" + std::to_string(i) + ".bin")))
+      EXPECT_EQ(ReadBytes(dir / ("p" + std::to_string(i) + ".out")),
+                ReadBytes(dir / ("p" + std::to_string(i) + ".bin")))
           << formats[i];
   }
 
@@ -174,7 +176,8 @@ TEST(Containers, GuiLibrarySourcesCompile) {
       "  fwrite(logo.data, 1, logo.data_size, f);\n  fclose(f);\n"
       "  printf(\"%u %u %u\\n\", (unsigned)logo.header.cf, (unsigned)logo.header.w, (unsigned)logo.header.h);\n"
       "  return 0;\n}\n";
-  for (const char* compiler : {"cc -std=c99 -x c -DLV_LVGL_H_INCLUDE_SIMPLE", "c++ -std=c++20 -x c++ -DLV_LVGL_H_INCLUDE_SIMPLE"}) {
+  for (const char* compiler :
+       {"cc -std=c99 -x c -DLV_LVGL_H_INCLUDE_SIMPLE", "c++ -std=c++20 -x c++ -DLV_LVGL_H_INCLUDE_SIMPLE"}) {
     SCOPED_TRACE(compiler);
     ASSERT_TRUE(BuildAndRun(dir, compiler, v8)) << Text(dir / "build.txt");
     EXPECT_EQ(ReadBytes(dir / "logo.out"), ReadBytes(dir / "logo.raw"));
@@ -207,11 +210,11 @@ TEST(Containers, WordsOfEachPixel) {
               0);
     ASSERT_EQ(RunTool(dir.Path(), std::string("-q --format ") + cases[i].format + " -o " + name + ".raw in.png"), 0);
     program += "#include \"" + name + ".h\"\n";
-    body += "  for (i = 0; i < sizeof " + name + " / sizeof " + name + "[0]; ++i) fprintf(f, \"%lx \", (unsigned long)" +
-            name + "[i]);\n  fprintf(f, \"\\n\");\n";
+    body += "  for (i = 0; i < sizeof " + name + " / sizeof " + name +
+            "[0]; ++i) fprintf(f, \"%lx \", (unsigned long)" + name + "[i]);\n  fprintf(f, \"\\n\");\n";
   }
-  program += "int main(void) {\n  size_t i;\n  FILE* f = fopen(\"words.txt\", \"w\");\n  if (f == NULL) return 1;\n" + body +
-             "  fclose(f);\n  return 0;\n}\n";
+  program += "int main(void) {\n  size_t i;\n  FILE* f = fopen(\"words.txt\", \"w\");\n  if (f == NULL) return 1;\n" +
+             body + "  fclose(f);\n  return 0;\n}\n";
   for (const char* compiler : {"cc -std=c99 -x c", "c++ -std=c++17 -x c++"}) {
     SCOPED_TRACE(compiler);
     ASSERT_TRUE(BuildAndRun(dir, compiler, program)) << Text(dir / "build.txt");
@@ -291,9 +294,15 @@ TEST(Containers, PresetsForTheirReaders) {
     const char* format;  // whose RAW bytes the output holds
     std::vector<std::string> text;
   } cases[] = {
-      {"lvgl9", "p.c", "rgb565le", {".cf = LV_COLOR_FORMAT_RGB565,", "One pure red pixel in rgb565le, its bytes: 00 F8."}},
+      {"lvgl9",
+       "p.c",
+       "rgb565le",
+       {".cf = LV_COLOR_FORMAT_RGB565,", "One pure red pixel in rgb565le, its bytes: 00 F8."}},
       {"lvgl9-swapped", "p.c", "rgb565be", {".cf = LV_COLOR_FORMAT_RGB565_SWAPPED,", "its bytes: F8 00."}},
-      {"lvgl8", "p.c", "rgb565le", {".cf = LV_IMG_CF_TRUE_COLOR,", "#if LV_COLOR_DEPTH != 16 || LV_COLOR_16_SWAP != 0"}},
+      {"lvgl8",
+       "p.c",
+       "rgb565le",
+       {".cf = LV_IMG_CF_TRUE_COLOR,", "#if LV_COLOR_DEPTH != 16 || LV_COLOR_16_SWAP != 0"}},
       {"tft-espi", "p.h", "rgb565be", {"static const uint16_t p[15] PROGMEM = {", "    0xf800, 0x07e0, 0x001f,"}},
       {"adafruit-gfx", "p.h", "rgb565be", {"static const uint16_t p[15] PROGMEM = {"}},
       {"adafruit-gfx-mono", "p.h", "mono", {"static const uint8_t p[3] PROGMEM = {", "#include <avr/pgmspace.h>"}},
@@ -309,7 +318,8 @@ TEST(Containers, PresetsForTheirReaders) {
     for (const std::string& line : c.text) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   }
   ASSERT_EQ(RunTool(dir.Path(), "--for list"), 0);
-  for (const auto& c : cases) EXPECT_NE(Text(dir / "out.txt").find(std::string("\n") + c.preset + " "), std::string::npos);
+  for (const auto& c : cases)
+    EXPECT_NE(Text(dir / "out.txt").find(std::string("\n") + c.preset + " "), std::string::npos);
   ExpectUsageError(dir, "--for lvgl9 --format rgb565be in.png",
                    "--for lvgl9 chooses the format, the container and the attribute: give it without --format, "
                    "--layout, --container, --c-array or --c-attribute");
