@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/Batch.h"
+#include "cli/Depfile.h"
 #include "cli/Options.h"
 #include "cli/Presets.h"
 #include "cli/Printable.h"
@@ -117,6 +118,15 @@ int Run(int argc, char** argv) {
       if (!options.quiet && !o.warning.empty())
         std::fprintf(stderr, "%s: %s\n", cli::Printable(o.input).c_str(),
                      cli::Printable(rtl::WithFullStop(o.warning)).c_str());
+    }
+  }
+  if (options.depfile) {
+    try {
+      cli::WriteDependencyRules(*options.depfile, batch.outcomes);
+    } catch (const rtl::Error& e) {
+      std::fprintf(stderr, "%s: %s\n", cli::Printable(*options.depfile).c_str(),
+                   cli::Printable(rtl::WithFullStop(rtl::DetailedMessage(e))).c_str());
+      status = 1;
     }
   }
   return WithOutputWritten(status);

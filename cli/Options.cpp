@@ -78,7 +78,8 @@ const char* const kUsageBeforeLayouts =
     "                       [--format NAME | --layout NAME] [--threshold N] [--invert]\n"
     "                       [--round HOW | --dither METHOD] [--background RRGGBB]\n"
     "                       [--container NAME | --c-array] [--c-attribute TEXT]\n"
-    "                       [--for PRESET] [--name NAME] [--max-pixels N] [-j N] [-q]\n"
+    "                       [--for PRESET] [--name NAME] [--depfile FILE]\n"
+    "                       [--max-pixels N] [-j N] [-q]\n"
     "                       [--] FILE...\n"
     "       pixolet-convert --from TYPE [options] -o OUTPUT -\n"
     "       pixolet-convert --formats | --for list | --help | --version\n" PIX_WHAT
@@ -114,6 +115,8 @@ const char* const kUsageAfterLayouts =
     "                   adafruit-gfx, adafruit-gfx-mono, u8g2, ssd1306 or esp-lcd;\n"
     "                   --for list prints what each one is\n"
     "  --name NAME      the header's array name (default: from the output's name)\n"
+    "  --depfile FILE   write FILE, a Make rule of each output written and its\n"
+    "                   input, for a build to convert what changed\n"
     "  --max-pixels N   refuse, before reading its pixels, a picture of more than\n"
     "                   N pixels (default: any whose 32-bit BMP fits 2 GiB)\n"
     "  -j N             convert on N threads (default: one per core)\n"
@@ -299,6 +302,11 @@ Options ParseOptions(int argc, const char* const* argv) {
         preset = PresetNamed(name);
         if (preset == nullptr) throw UsageError{"--for takes list, " + PresetNames() + ", not " + name};
       }
+    } else if (arg == "--depfile" || arg.rfind("--depfile=", 0) == 0) {
+      o.depfile = arg == "--depfile" ? value() : arg.substr(10);
+      if (o.depfile->empty() || *o.depfile == kStandardStream)
+        throw UsageError{"--depfile needs a file name, not " +
+                         (o.depfile->empty() ? std::string("an empty one") : *o.depfile)};
     } else if (arg == "--name" || arg.rfind("--name=", 0) == 0) {
       const std::string name = arg == "--name" ? value() : arg.substr(7);
       if (!formats::IsArrayName(name))

@@ -329,3 +329,18 @@ TEST(Containers, PresetsForTheirReaders) {
   ExpectUsageError(dir, "--container zip in.png",
                    "--container takes raw, c, c-words, xbm, lvgl9-bin, lvgl9-c, lvgl8-c, not zip");
 }
+
+// --depfile writes a Make rule for each output written, its names escaped
+// as Make reads them; a failed input has none, a standard stream none.
+TEST(Containers, DependencyRulesForABuild) {
+  TempDir dir;
+  WritePicture(dir);
+  ASSERT_EQ(
+      std::system(("cd '" + dir.Path().string() + "' && cp in.png 'my logo$1.png' && cp in.png 'a#b.png'").c_str()), 0);
+  WriteBytes(dir / "bad.png", Bytes{1, 2, 3});
+  EXPECT_EQ(RunTool(dir.Path(), "-q --depfile deps.d --c-array 'my logo$1.png' a#b.png bad.png"), 1);
+  EXPECT_EQ(Text(dir / "deps.d"), "my\\ logo$$1.h: my\\ logo$$1.png\na\\#b.h: a\\#b.png\n");
+  ASSERT_EQ(RunTool(dir.Path(), "-q --depfile deps.d --from png -o - -", "cat in.png |"), 0);
+  EXPECT_EQ(Text(dir / "deps.d"), "");
+  ExpectUsageError(dir, "--depfile - in.png", "--depfile needs a file name, not -");
+}
