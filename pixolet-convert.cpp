@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/Batch.h"
+#include "cli/Bundle.h"
 #include "cli/Depfile.h"
 #include "cli/Options.h"
 #include "cli/Presets.h"
@@ -118,6 +119,15 @@ int Run(int argc, char** argv) {
       if (!options.quiet && !o.warning.empty())
         std::fprintf(stderr, "%s: %s\n", cli::Printable(o.input).c_str(),
                      cli::Printable(rtl::WithFullStop(o.warning)).c_str());
+    }
+  }
+  if (options.bundle) {
+    try {
+      cli::WriteBundle(*options.bundle, batch.outcomes);
+    } catch (const rtl::Error& e) {
+      std::fprintf(stderr, "%s: %s\n", cli::Printable(*options.bundle).c_str(),
+                   cli::Printable(rtl::WithFullStop(rtl::DetailedMessage(e))).c_str());
+      status = 1;
     }
   }
   if (options.depfile) {

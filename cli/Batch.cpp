@@ -243,6 +243,7 @@ BatchResult ConvertAll(const Options& options, void (*progress)(std::size_t, std
   }
   for (PlannedFile& f : files) {
     if (!f.outcome.error.empty() && !f.outcome.written) f.outcome.output.clear();
+    f.outcome.arrayName = f.arrayName;
     result.outcomes.push_back(std::move(f.outcome));
   }
   return result;

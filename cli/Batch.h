@@ -23,6 +23,8 @@ struct Outcome {
   // Without an error: what the converted file's user should know (a RAW
   // file longer than its size), printed unless -q.
   std::string warning;
+  // The array's name, where the output is C text.
+  std::string arrayName;
 };
 
 struct BatchResult {

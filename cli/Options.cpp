@@ -115,6 +115,9 @@ const char* const kUsageAfterLayouts =
     "                   adafruit-gfx, adafruit-gfx-mono, u8g2, ssd1306 or esp-lcd;\n"
     "                   --for list prints what each one is\n"
     "  --name NAME      the header's array name (default: from the output's name)\n"
+    "  --c-bundle FILE.h\n"
+    "                   also write FILE.h, which includes every header written and\n"
+    "                   holds a table of their pictures (name, size, format, bytes)\n"
     "  --depfile FILE   write FILE, a Make rule of each output written and its\n"
     "                   input, for a build to convert what changed\n"
     "  --max-pixels N   refuse, before reading its pixels, a picture of more than\n"
@@ -302,6 +305,11 @@ Options ParseOptions(int argc, const char* const* argv) {
         preset = PresetNamed(name);
         if (preset == nullptr) throw UsageError{"--for takes list, " + PresetNames() + ", not " + name};
       }
+    } else if (arg == "--c-bundle" || arg.rfind("--c-bundle=", 0) == 0) {
+      o.bundle = arg == "--c-bundle" ? value() : arg.substr(11);
+      const std::string ext = rtl::FileExtension(*o.bundle);
+      if ((ext != ".h" && ext != ".H") || rtl::ReplaceExtension(rtl::FileNamePart(*o.bundle), "").empty())
+        throw UsageError{"--c-bundle takes a header's name, ending in .h, not " + *o.bundle};
     } else if (arg == "--depfile" || arg.rfind("--depfile=", 0) == 0) {
       o.depfile = arg == "--depfile" ? value() : arg.substr(10);
       if (o.depfile->empty() || *o.depfile == kStandardStream)
@@ -358,6 +366,8 @@ Options ParseOptions(int argc, const char* const* argv) {
   if (container == conversion::Container::kXbm && (!o.formatGiven || o.layout == formats::RAWLayout::kMono))
     o.layout = formats::RAWLayout::kMonoLsb;
   if (const std::string why = conversion::ContainerRefuses(container, o.layout); !why.empty()) throw UsageError{why};
+  if (o.bundle && container != conversion::Container::kC && container != conversion::Container::kCWords)
+    throw UsageError{"--c-bundle gathers C headers: give --container c or c-words (or --c-array)"};
   if (!o.attribute.empty() && !conversion::ContainerOf(container).text)
     throw UsageError{"--c-attribute goes into C arrays: give --container c, c-words, xbm, lvgl9-c or lvgl8-c"};
   const formats::PixelFormat& format = formats::FormatOf(o.layout);

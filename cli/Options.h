@@ -34,6 +34,7 @@ struct Options {
   bool formatGiven = false;                                // whether --format (or --layout) was given
   bool presets = false;                                    // --for list
   std::optional<std::string> depfile;                      // --depfile: a Make rule of the outputs' inputs
+  std::optional<std::string> bundle;                       // --c-bundle: one header of the batch's headers
   std::optional<std::string> arrayName;                    // --name: the headers' array name
   std::optional<std::uint64_t> maxPixels;                  // --max-pixels: the most a picture may have
   unsigned jobs = 0;                                       // -j: threads; 0 for one per core

@@ -344,3 +344,33 @@ TEST(Containers, DependencyRulesForABuild) {
   EXPECT_EQ(Text(dir / "deps.d"), "");
   ExpectUsageError(dir, "--depfile - in.png", "--depfile needs a file name, not -");
 }
+
+// --c-bundle: one header that includes a batch's headers (by their paths
+// from its own folder) and lists their pictures, for C99 and C++ alike.
+TEST(Containers, BundleOfABatch) {
+  TempDir dir;
+  WritePicture(dir);
+  ASSERT_EQ(std::system(("cd '" + dir.Path().string() + "' && mkdir src && cp in.png logo.png").c_str()), 0);
+  ASSERT_EQ(RunTool(dir.Path(), "-q --container c-words -d src --c-bundle all.h in.png logo.png"), 0);
+  const std::string program =
+      "#include <stdio.h>\n#include \"all.h\"\n#include \"all.h\"\n"
+      "int main(void) {\n  int i;\n  for (i = 0; i < ALL_COUNT; ++i)\n"
+      "    printf(\"%s %d %d %s %u %d\\n\", all[i].name, (int)all[i].width, (int)all[i].height, all[i].format,\n"
+      "           (unsigned)all[i].size, all[i].data != 0);\n  return 0;\n}\n";
+  for (const char* compiler : {"cc -std=c99 -x c", "c++ -std=c++17 -x c++"}) {
+    SCOPED_TRACE(compiler);
+    const std::string command = "cd '" + dir.Path().string() + "' && printf '%s' '" + program + "' > main.c && " +
+                                compiler +
+                                " -Wall -Wextra -pedantic -Werror main.c -o main 2>build.txt && ./main > table.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << Text(dir / "build.txt");
+    EXPECT_EQ(Text(dir / "table.txt"), "in 5 3 rgb565be 30 1\nlogo 5 3 rgb565be 30 1\n");
+  }
+  EXPECT_NE(Text(dir / "all.h").find("#include \"src/in.h\"\n#include \"src/logo.h\"\n"), std::string::npos);
+  EXPECT_EQ(RunTool(dir.Path(), "-q --c-array -d src --c-bundle logo.h logo.png"), 1);
+  EXPECT_EQ(Text(dir / "err.txt"),
+            "logo.h: The picture logo.png has the bundle's own name, logo: name the bundle otherwise.\n");
+  ExpectUsageError(dir, "--c-bundle all.h in.png",
+                   "--c-bundle gathers C headers: give --container c or c-words (or --c-array)");
+  ExpectUsageError(dir, "--c-array --c-bundle all.txt in.png",
+                   "--c-bundle takes a header's name, ending in .h, not all.txt");
+}
