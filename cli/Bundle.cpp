@@ -18,7 +18,8 @@ bool Bundled(const Outcome& o) { return o.error.empty() && !o.arrayName.empty() 
 std::string IncludePath(const std::string& header, const std::string& bundle) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::absolute(fs::path(bundle)).parent_path();
-  const fs::path relative = fs::absolute(fs::path(header)).lexically_normal().lexically_relative(folder.lexically_normal());
+  const fs::path relative =
+      fs::absolute(fs::path(header)).lexically_normal().lexically_relative(folder.lexically_normal());
   return (relative.empty() ? fs::path(header) : relative).generic_string();
 }
 
@@ -58,8 +59,7 @@ std::string BundleText(const std::string& path, const std::vector<Outcome>& outc
          "_H\n#define " + macro + "_H\n\n#include <stdint.h>\n\n" + includes + "\ntypedef struct {\n" +
          "    const char* name;\n    int32_t width, height;\n    const char* format;\n    const void* data;\n" +
          "    uint32_t size; /* bytes */\n} " + name + "_picture;\n\n#define " + macro + "_COUNT " +
-         std::to_string(count) + "\n\nstatic const " + name + "_picture " + name + "[] = {\n" + rows +
-         "};\n\n#endif\n";
+         std::to_string(count) + "\n\nstatic const " + name + "_picture " + name + "[] = {\n" + rows + "};\n\n#endif\n";
 }
 
 void WriteBundle(const std::string& path, const std::vector<Outcome>& outcomes) {

@@ -77,7 +77,8 @@ const char* const kUsageBeforeLayouts =
     "usage: pixolet-convert [-s WIDTHxHEIGHT] [-o OUTPUT | -d FOLDER] [--to TYPE]\n"
     "                       [--format NAME | --layout NAME] [--threshold N] [--invert]\n"
     "                       [--round HOW | --dither METHOD] [--background RRGGBB]\n"
-    "                       [--container NAME | --c-array] [--c-attribute TEXT]\n"
+    "                       [--container NAME | --c-array] [--compress HOW]\n"
+    "                       [--c-attribute TEXT]\n"
     "                       [--for PRESET] [--name NAME] [--depfile FILE]\n"
     "                       [--max-pixels N] [-j N] [-q]\n"
     "                       [--] FILE...\n"
@@ -106,6 +107,8 @@ const char* const kUsageAfterLayouts =
     "                   xbm (mono; set bits dark), lvgl9-bin, lvgl9-c or lvgl8-c\n"
     "                   (the GUI library's image files); an -o ending in .h, .xbm\n"
     "                   or (with a --format the GUI library names) .bin chooses too\n"
+    "  --compress rle|lz4\n"
+    "                   write lvgl9-bin images compressed as the library reads them\n"
     "  --c-array        the same as --container c\n"
     "  --c-attribute TEXT\n"
     "                   put TEXT, such as PROGMEM, between a C array's name and its\n"
@@ -305,6 +308,14 @@ Options ParseOptions(int argc, const char* const* argv) {
         preset = PresetNamed(name);
         if (preset == nullptr) throw UsageError{"--for takes list, " + PresetNames() + ", not " + name};
       }
+    } else if (arg == "--compress" || arg.rfind("--compress=", 0) == 0) {
+      const std::string name = arg == "--compress" ? value() : arg.substr(11);
+      if (name == "rle")
+        o.compression = formats::LvglCompression::kRle;
+      else if (name == "lz4")
+        o.compression = formats::LvglCompression::kLz4;
+      else
+        throw UsageError{"--compress takes rle or lz4, not " + name};
     } else if (arg == "--c-bundle" || arg.rfind("--c-bundle=", 0) == 0) {
       o.bundle = arg == "--c-bundle" ? value() : arg.substr(11);
       const std::string ext = rtl::FileExtension(*o.bundle);
@@ -366,6 +377,8 @@ Options ParseOptions(int argc, const char* const* argv) {
   if (container == conversion::Container::kXbm && (!o.formatGiven || o.layout == formats::RAWLayout::kMono))
     o.layout = formats::RAWLayout::kMonoLsb;
   if (const std::string why = conversion::ContainerRefuses(container, o.layout); !why.empty()) throw UsageError{why};
+  if (o.compression != formats::LvglCompression::kNone && container != conversion::Container::kLvgl9Bin)
+    throw UsageError{"--compress compresses the GUI library's binary images: give --container lvgl9-bin"};
   if (o.bundle && container != conversion::Container::kC && container != conversion::Container::kCWords)
     throw UsageError{"--c-bundle gathers C headers: give --container c or c-words (or --c-array)"};
   if (!o.attribute.empty() && !conversion::ContainerOf(container).text)

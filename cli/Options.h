@@ -12,6 +12,7 @@
 #include "conversion/PictureTypes.h"
 #include "formats/ColorValue.h"
 #include "formats/Dither.h"
+#include "formats/LvglImage.h"
 #include "formats/RAWLayout.h"
 
 namespace cli {
@@ -35,13 +36,14 @@ struct Options {
   bool presets = false;                                    // --for list
   std::optional<std::string> depfile;                      // --depfile: a Make rule of the outputs' inputs
   std::optional<std::string> bundle;                       // --c-bundle: one header of the batch's headers
-  std::optional<std::string> arrayName;                    // --name: the headers' array name
-  std::optional<std::uint64_t> maxPixels;                  // --max-pixels: the most a picture may have
-  unsigned jobs = 0;                                       // -j: threads; 0 for one per core
-  bool quiet = false;                                      // -q
-  unsigned threshold = 128;                                // --threshold: where a 1-bit format's pixels turn on
-  bool invert = false;                                     // --invert: a grey or 1-bit format's levels turned over
-  bool nearest = false;                                    // --round nearest: each channel's nearest level
+  formats::LvglCompression compression = formats::LvglCompression::kNone;  // --compress
+  std::optional<std::string> arrayName;                                    // --name: the headers' array name
+  std::optional<std::uint64_t> maxPixels;                                  // --max-pixels: the most a picture may have
+  unsigned jobs = 0;                                                       // -j: threads; 0 for one per core
+  bool quiet = false;                                                      // -q
+  unsigned threshold = 128;  // --threshold: where a 1-bit format's pixels turn on
+  bool invert = false;       // --invert: a grey or 1-bit format's levels turned over
+  bool nearest = false;      // --round nearest: each channel's nearest level
   bool help = false, version = false, formats = false;
   std::vector<std::string> files;
 };

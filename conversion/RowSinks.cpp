@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "conversion/codecs/LibraryPicture.h"
+#include "conversion/codecs/Lz4.h"
 #include "conversion/codecs/Quantiser.h"
 #include "formats/BMPWriter.h"
 #include "formats/CArray.h"
@@ -262,9 +263,61 @@ class IndexedSink final : public RowSink {
   std::optional<formats::CArrayWriter> header_;
 };
 
+// The GUI library's compressed binary image: the bytes of the sink for
+// the image's pixels (`inner`, writing to `held`) held whole, for the
+// compressed header gives their compressed size before them; compressed
+// once all are written.
+class CompressedSink final : public RowSink {
+ public:
+  CompressedSink(std::unique_ptr<rtl::MemorySink> held, std::unique_ptr<RowSink> inner, rtl::ByteSink& out,
+                 const RAWEncoding& raw)
+      : held_(std::move(held)), inner_(std::move(inner)), out_(out), raw_(raw) {}
+  formats::RowPacking Packing() const override { return inner_->Packing(); }
+  bool BottomUp() const override { return inner_->BottomUp(); }
+  void TakeAlpha(formats::RowAlpha alpha) override { inner_->TakeAlpha(alpha); }
+  void Begin(formats::PictureSize size) override {
+    size_ = size;
+    // Sizes the header cannot hold are refused before the pixels come.
+    formats::Lvgl9BinHeader(raw_.layout, size.Width(), size.Height());
+    inner_->Begin(size);
+    bandRows_ = inner_->BandRows();
+  }
+  std::uint8_t* Next() override { return inner_->Next(); }
+  void Put(std::int32_t rows) override { inner_->Put(rows); }
+  void Finish() override {
+    inner_->Finish();
+    const std::vector<std::uint8_t>& bytes = held_->Bytes();
+    const std::vector<std::uint8_t> packed =
+        raw_.compression == formats::LvglCompression::kRle
+            ? formats::LvglRle(bytes.data(), bytes.size(), formats::LvglRleBlock(raw_.layout))
+            : codecs::Lz4Block(bytes.data(), bytes.size());
+    const auto header =
+        formats::Lvgl9BinHeader(raw_.layout, size_.Width(), size_.Height(), formats::kLvglCompressedFlag);
+    const auto compressed = formats::Lvgl9CompressedHeader(raw_.compression, packed.size(), bytes.size());
+    out_.BlockWrite(header.data(), header.size());
+    out_.BlockWrite(compressed.data(), compressed.size());
+    out_.BlockWrite(packed.data(), packed.size());
+  }
+
+ private:
+  std::unique_ptr<rtl::MemorySink> held_;
+  std::unique_ptr<RowSink> inner_;
+  rtl::ByteSink& out_;
+  RAWEncoding raw_;
+  formats::PictureSize size_;
+};
+
 }  // namespace
 
 std::unique_ptr<RowSink> SinkFor(PictureType target, const RAWEncoding& raw, rtl::ByteSink& out) {
+  if (raw.container == Container::kLvgl9Bin && raw.compression != formats::LvglCompression::kNone) {
+    auto held = std::make_unique<rtl::MemorySink>();
+    RAWEncoding pixels = raw;
+    pixels.container = Container::kRaw;
+    pixels.compression = formats::LvglCompression::kNone;
+    std::unique_ptr<RowSink> inner = SinkFor(PictureType::kRAW, pixels, *held);
+    return std::make_unique<CompressedSink>(std::move(held), std::move(inner), out, raw);
+  }
   // (An array name alone asks for a C header, as it did before containers.)
   const Container container =
       raw.container == Container::kRaw && !raw.arrayName.empty() ? Container::kC : raw.container;

@@ -13,6 +13,7 @@
 #include "conversion/Containers.h"
 #include "conversion/PictureTypes.h"
 #include "formats/Dither.h"
+#include "formats/LvglImage.h"
 #include "formats/PictureSize.h"
 #include "formats/RAWLayout.h"
 #include "formats/RowStages.h"
@@ -77,6 +78,8 @@ struct RAWEncoding {
   // and what goes between a C array's declarator and its bytes.
   Container container = Container::kRaw;
   std::string attribute;
+  // The GUI library's binary image compressed (lvgl9-bin only).
+  formats::LvglCompression compression = formats::LvglCompression::kNone;
   // How an indexed format's palette is mapped to where the picture has
   // more colours than it: with the errors diffused or not.
   formats::Dither dither = formats::Dither::kNone;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "formats/LvglImage.h"
 
+#include <algorithm>
+
 #include "formats/ByteOrder.h"
 #include "formats/PixelFormats.h"
 #include "rtl/Errors.h"
@@ -71,7 +73,8 @@ std::optional<LvglColorFormat> Lvgl9ColorFormat(RAWLayout layout) {
   return std::nullopt;
 }
 
-std::array<std::uint8_t, 12> Lvgl9BinHeader(RAWLayout layout, std::int32_t width, std::int32_t height) {
+std::array<std::uint8_t, 12> Lvgl9BinHeader(RAWLayout layout, std::int32_t width, std::int32_t height,
+                                            std::uint16_t flags) {
   const std::optional<LvglColorFormat> cf = Lvgl9ColorFormat(layout);
   if (!cf) throw rtl::Error("The GUI library has no colour format for " + std::string(FormatOf(layout).name));
   const std::size_t stride = FormatOf(layout).Stride(static_cast<std::size_t>(width));
@@ -84,6 +87,7 @@ std::array<std::uint8_t, 12> Lvgl9BinHeader(RAWLayout layout, std::int32_t width
   std::array<std::uint8_t, 12> h{};
   h[0] = 0x19;
   h[1] = cf->value;
+  StoreLE16(&h[2], flags);
   StoreLE16(&h[4], static_cast<std::uint16_t>(width));
   StoreLE16(&h[6], static_cast<std::uint16_t>(height));
   StoreLE16(&h[8], static_cast<std::uint16_t>(stride));
@@ -106,6 +110,58 @@ CText Lvgl9SourceText(const CPicture& p) {
               ",\n        .h = " + std::to_string(p.height) + ",\n        .stride = " + std::to_string(stride) +
               ",\n        .reserved_2 = 0,\n    },\n    .data_size = sizeof(" + p.name +
               "_map),\n    .data = " + p.name + "_map,\n    .reserved = NULL,\n};\n"};
+}
+
+std::array<std::uint8_t, 12> Lvgl9CompressedHeader(LvglCompression method, std::size_t compressed,
+                                                   std::size_t decompressed) {
+  CheckFits("compressed bytes", compressed, 0xFFFFFFFFu);
+  CheckFits("bytes", decompressed, 0xFFFFFFFFu);
+  std::array<std::uint8_t, 12> h{};
+  StoreLE32(&h[0], static_cast<std::uint32_t>(method));
+  StoreLE32(&h[4], static_cast<std::uint32_t>(compressed));
+  StoreLE32(&h[8], static_cast<std::uint32_t>(decompressed));
+  return h;
+}
+
+unsigned LvglRleBlock(RAWLayout layout) {
+  // As the library's binary image decoder takes them (lv_bin_decoder.c).
+  if (layout == RAWLayout::kRGB565A8) return 2;
+  return (FormatOf(layout).bits + 7u) / 8u;
+}
+
+std::vector<std::uint8_t> LvglRle(const std::uint8_t* bytes, std::size_t count, unsigned block) {
+  std::vector<std::uint8_t> padded;
+  if (count % block != 0) {
+    padded.assign(bytes, bytes + count);
+    padded.resize(count + block - count % block, 0);
+    bytes = padded.data();
+    count = padded.size();
+  }
+  const std::size_t blocks = count / block;
+  const auto same = [&](std::size_t a, std::size_t b) {
+    return std::equal(bytes + a * block, bytes + (a + 1) * block, bytes + b * block);
+  };
+  std::vector<std::uint8_t> out;
+  out.reserve(count / 2);
+  constexpr std::size_t kMost = 127;  // a control byte's count
+  std::size_t i = 0;
+  while (i < blocks) {
+    std::size_t run = 1;
+    while (i + run < blocks && run < kMost && same(i, i + run)) ++run;
+    if (run >= 2) {
+      out.push_back(static_cast<std::uint8_t>(run));
+      out.insert(out.end(), bytes + i * block, bytes + (i + 1) * block);
+      i += run;
+      continue;
+    }
+    // Blocks as they are, up to the next run of two.
+    std::size_t n = 1;
+    while (i + n < blocks && n < kMost && !(i + n + 1 < blocks && same(i + n, i + n + 1))) ++n;
+    out.push_back(static_cast<std::uint8_t>(0x80 | n));
+    out.insert(out.end(), bytes + i * block, bytes + (i + n) * block);
+    i += n;
+  }
+  return out;
 }
 
 std::optional<Lvgl8Form> Lvgl8FormOf(RAWLayout layout) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "conversion/codecs/LibraryPicture.h"
+#include "conversion/codecs/Lz4.h"
 #include "conversion/codecs/Quantiser.h"
 #include "rtl/Errors.h"
 
@@ -50,6 +51,10 @@ void PngWriter::Fail() {
 void Quantise(const std::uint8_t*, std::int32_t, std::int32_t, unsigned entries, bool, std::uint8_t*, std::uint8_t*) {
   throw rtl::Error("The picture has more than " + std::to_string(entries) +
                    " colours: this build of the converter makes no palette for it");
+}
+
+std::vector<std::uint8_t> Lz4Block(const std::uint8_t*, std::size_t) {
+  throw rtl::Error("LZ4 cannot be written: this build of the converter compresses with RLE only");
 }
 
 }  // namespace conversion::codecs

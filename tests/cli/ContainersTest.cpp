@@ -5,10 +5,12 @@
 // documentation.
 
 #include <gtest/gtest.h>
+#include <lz4.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -373,4 +375,93 @@ TEST(Containers, BundleOfABatch) {
                    "--c-bundle gathers C headers: give --container c or c-words (or --c-array)");
   ExpectUsageError(dir, "--c-array --c-bundle all.txt in.png",
                    "--c-bundle takes a header's name, ending in .h, not all.txt");
+}
+
+namespace {
+
+// The library's lv_rle_decompress as its source describes it: a control
+// byte; with its top bit, that many blocks as they are; without, that many
+// repeats of the block after it. nullopt for bytes it would refuse.
+std::optional<Bytes> LvglRleDecoded(const Bytes& in, std::size_t blockBytes, std::size_t size) {
+  Bytes out;
+  std::size_t at = 0;
+  while (at < in.size()) {
+    const std::uint8_t control = in[at++];
+    const std::size_t n = control & 0x7F;
+    if (control & 0x80) {
+      if (at + n * blockBytes > in.size()) return std::nullopt;
+      out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(at),
+                 in.begin() + static_cast<std::ptrdiff_t>(at + n * blockBytes));
+      at += n * blockBytes;
+    } else {
+      if (at + blockBytes > in.size()) return std::nullopt;
+      for (std::size_t k = 0; k < n; ++k)
+        out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(at),
+                   in.begin() + static_cast<std::ptrdiff_t>(at + blockBytes));
+      at += blockBytes;
+    }
+  }
+  // (A last block past the bytes is the padding of a block not whole.)
+  if (out.size() < size || out.size() >= size + blockBytes) return std::nullopt;
+  out.resize(size);
+  return out;
+}
+
+std::uint32_t LE32(const Bytes& b, std::size_t at) { return LE16(b, at) | (LE16(b, at + 2) << 16); }
+
+}  // namespace
+
+// --compress: the binary image's flag 0x0008, then lv_image_compressed_t
+// (the method, 1 RLE or 2 LZ4, the compressed and the decompressed sizes)
+// and the bytes, which the library's decompression (RLE in blocks of the
+// format's bytes, 2 for RGB565A8; an LZ4 block) gives back as the RAW
+// file's.
+TEST(Containers, CompressedGuiLibraryImages) {
+  TempDir dir;
+  WritePicture(dir);
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 5x3 --format rgba8888 --to png -o in.png in.raw"), 0);
+  const struct {
+    const char* format;
+    std::size_t block;
+  } cases[] = {{"rgb565le", 2}, {"rgb565a8", 2}, {"bgra8888", 4}, {"bgr888", 3}, {"i4", 1}, {"a1", 1}};
+  for (const auto& c : cases) {
+    for (const char* method : {"rle", "lz4"}) {
+      SCOPED_TRACE(std::string(c.format) + " " + method);
+      ASSERT_EQ(
+          RunTool(dir.Path(), std::string("-q --format ") + c.format + " --compress " + method + " -o p.bin in.png"),
+          0);
+      ASSERT_EQ(RunTool(dir.Path(), std::string("-q --format ") + c.format + " -o p.raw in.png"), 0);
+      const Bytes file = ReadBytes(dir / "p.bin"), raw = ReadBytes(dir / "p.raw");
+      ASSERT_GE(file.size(), 24u);
+      EXPECT_EQ(LE16(file, 2), 0x0008u);
+      EXPECT_EQ(LE32(file, 12), method == std::string("rle") ? 1u : 2u);
+      EXPECT_EQ(LE32(file, 16), file.size() - 24);
+      EXPECT_EQ(LE32(file, 20), raw.size());
+      const Bytes packed(file.begin() + 24, file.end());
+      if (method == std::string("rle")) {
+        EXPECT_EQ(LvglRleDecoded(packed, c.block, raw.size()), raw);
+      } else {
+        Bytes back(raw.size());
+        EXPECT_EQ(
+            LZ4_decompress_safe(reinterpret_cast<const char*>(packed.data()), reinterpret_cast<char*>(back.data()),
+                                static_cast<int>(packed.size()), static_cast<int>(back.size())),
+            static_cast<int>(raw.size()));
+        EXPECT_EQ(back, raw);
+      }
+    }
+  }
+  // Long runs and long stretches of blocks as they are, past a control
+  // byte's 127.
+  Bytes words(2 * 1000);
+  for (std::size_t i = 0; i < 300; ++i) words[2 * i] = static_cast<std::uint8_t>(i);
+  WriteBytes(dir / "runs.raw", words);
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 1000x1 --format rgb565le --to png -o runs.png runs.raw"), 0);
+  ASSERT_EQ(RunTool(dir.Path(), "-q --format rgb565le --compress rle -o runs.bin runs.png"), 0);
+  const Bytes runs = ReadBytes(dir / "runs.bin");
+  EXPECT_EQ(LvglRleDecoded(Bytes(runs.begin() + 24, runs.end()), 2, words.size()), words);
+  // 300 words as they are (3 control bytes), then 700 zeros in 6 runs of
+  // at most 127 (a control byte and the word each).
+  EXPECT_EQ(runs.size(), 24 + 3 + 2 * 300 + 6 * 3u);
+  ExpectUsageError(dir, "--compress rle -o p.raw in.png",
+                   "--compress compresses the GUI library's binary images: give --container lvgl9-bin");
 }

@@ -22,6 +22,7 @@
 #include "formats/ByteOrder.h"
 #include "formats/ColorSurface.h"
 #include "formats/FileSurfaces.h"
+#include "formats/LvglImage.h"
 #include "formats/Palette.h"
 #include "formats/PictureSize.h"
 #include "formats/PixelFormats.h"
@@ -281,6 +282,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
       }
     }
+  }
+  // The GUI library's RLE of the input, in blocks of 1 to 4 bytes, reads
+  // back as the input (lv_rle_decompress's rules), a last block not whole
+  // padded.
+  for (unsigned block = 1; block <= 4; ++block) {
+    const std::vector<std::uint8_t> packed = formats::LvglRle(data, size, block);
+    std::vector<std::uint8_t> back;
+    for (std::size_t at = 0; at < packed.size();) {
+      const std::uint8_t control = packed[at++];
+      const std::size_t n = control & 0x7Fu, bytes = (control & 0x80u) != 0 ? n * block : block;
+      if (n == 0 || at + bytes > packed.size()) __builtin_trap();
+      for (std::size_t k = 0; k < ((control & 0x80u) != 0 ? 1 : n); ++k)
+        back.insert(back.end(), packed.begin() + static_cast<std::ptrdiff_t>(at),
+                    packed.begin() + static_cast<std::ptrdiff_t>(at + bytes));
+      at += bytes;
+    }
+    if (back.size() < size || back.size() >= size + block || !std::equal(data, data + size, back.begin()))
+      __builtin_trap();
   }
   return 0;
 }
