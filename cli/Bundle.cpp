@@ -2,6 +2,8 @@
 #include "cli/Bundle.h"
 
 #include <filesystem>
+#include <initializer_list>
+#include <string_view>
 
 #include "cli/Options.h"
 #include "formats/CArray.h"
@@ -34,6 +36,10 @@ std::string Quoted(const std::string& text) {
   return q + "\"";
 }
 
+void Append(std::string& text, std::initializer_list<std::string_view> parts) {
+  for (const std::string_view part : parts) text += part;
+}
+
 }  // namespace
 
 std::string BundleNameFor(const std::string& path) {
@@ -47,9 +53,11 @@ std::string BundleText(const std::string& path, const std::vector<Outcome>& outc
   for (const Outcome& o : outcomes) {
     if (!Bundled(o)) continue;
     const std::string m = formats::MacroNameOf(o.arrayName);
-    includes += "#include " + Quoted(IncludePath(o.output, path)) + "\n";
-    rows += "    {\"" + o.arrayName + "\", " + m + "_WIDTH, " + m + "_HEIGHT, " + m + "_FORMAT, " + o.arrayName +
-            ", sizeof " + o.arrayName + "},\n";
+    includes += "#include ";
+    includes += Quoted(IncludePath(o.output, path));
+    includes += '\n';
+    Append(rows, {"    {\"", o.arrayName, "\", ", m, "_WIDTH, ", m, "_HEIGHT, ", m, "_FORMAT, ", o.arrayName,
+                  ", sizeof ", o.arrayName, "},\n"});
     ++count;
   }
   // (An empty table is no valid C: a batch of none has one entry of

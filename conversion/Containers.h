@@ -18,21 +18,20 @@ namespace conversion {
 enum class Container { kRaw, kC, kCWords, kXbm, kLvgl9Bin, kLvgl9C, kLvgl8C };
 
 struct ContainerRow {
-  Container container;
   const char* name;       // as --container takes it
   const char* extension;  // of the files it writes
-  bool text;              // C text, under an array name
-  const char* note;       // for the help and the manual
+  Container container;
+  bool text;  // C text, under an array name
 };
 
 inline constexpr ContainerRow kContainers[] = {
-    {Container::kRaw, "raw", ".raw", false, "the bytes alone (the default)"},
-    {Container::kC, "c", ".h", true, "a C header of the bytes"},
-    {Container::kCWords, "c-words", ".h", true, "a C header of 16- or 32-bit words, each a pixel's value"},
-    {Container::kXbm, "xbm", ".xbm", true, "an XBM file (mono and mono-lsb; set bits dark)"},
-    {Container::kLvgl9Bin, "lvgl9-bin", ".bin", false, "the GUI library's version 9 binary image"},
-    {Container::kLvgl9C, "lvgl9-c", ".c", true, "its version 9 C source (lv_image_dsc_t)"},
-    {Container::kLvgl8C, "lvgl8-c", ".c", true, "its version 8 C source (lv_img_dsc_t)"},
+    {"raw", ".raw", Container::kRaw, false},
+    {"c", ".h", Container::kC, true},
+    {"c-words", ".h", Container::kCWords, true},
+    {"xbm", ".xbm", Container::kXbm, true},
+    {"lvgl9-bin", ".bin", Container::kLvgl9Bin, false},
+    {"lvgl9-c", ".c", Container::kLvgl9C, true},
+    {"lvgl8-c", ".c", Container::kLvgl8C, true},
 };
 
 const ContainerRow& ContainerOf(Container container);

@@ -326,7 +326,7 @@ void CArrayWriter::Bytes(const std::uint8_t* raw, std::size_t count) {
     while (k < count) {
       if (at_ % kPerLine == 0 && count - k >= kPerLine && elements_ - at_ >= kPerLine) {
         char line[3 + 6 * kPerLine + 1];
-        std::memcpy(line, "   ", 3);
+        std::fill_n(line, 3, ' ');
         for (std::size_t i = 0; i < kPerLine; ++i) std::memcpy(line + 3 + 6 * i, kByteText[raw[k + i]].data(), 6);
         line[sizeof line - 1] = '\n';
         text_.append(line, sizeof line);
