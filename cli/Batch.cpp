@@ -134,8 +134,9 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
                                            file.type == PictureType::kRAW ? formats::Dither::kNone : options.dither,
                                            stageThreads,
                                            {options.threshold, options.invert != xbm, options.nearest}};
-    conversion::RAWEncoding encoding{options.layout, file.arrayName, ContainerOf(options), options.attribute,
-                                     options.compression};
+    conversion::RAWEncoding encoding{options.layout, file.arrayName, ContainerOf(options), options.attribute};
+    encoding.align = options.align;
+    encoding.compression = options.compression;
     encoding.dither = options.dither;
     if (outcome.output == kStandardStream) {
       rtl::File out = rtl::File::Standard(STDOUT_FILENO, "standard output");

@@ -107,6 +107,8 @@ const char* const kUsageAfterLayouts =
     "                   xbm (mono; set bits dark), lvgl9-bin, lvgl9-c or lvgl8-c\n"
     "                   (the GUI library's image files); an -o ending in .h, .xbm\n"
     "                   or (with a --format the GUI library names) .bin chooses too\n"
+    "  --align N        pad each row of the GUI library's images to a multiple of\n"
+    "                   N bytes (its stride alignment)\n"
     "  --compress rle|lz4\n"
     "                   write lvgl9-bin images compressed as the library reads them\n"
     "  --c-array        the same as --container c\n"
@@ -308,6 +310,11 @@ Options ParseOptions(int argc, const char* const* argv) {
         preset = PresetNamed(name);
         if (preset == nullptr) throw UsageError{"--for takes list, " + PresetNames() + ", not " + name};
       }
+    } else if (arg == "--align" || arg.rfind("--align=", 0) == 0) {
+      const std::string text = arg == "--align" ? value() : arg.substr(8);
+      const auto n = Number(text);
+      if (!n || *n < 1 || *n > 1024) throw UsageError{"--align takes a number of bytes from 1 to 1024, not " + text};
+      o.align = static_cast<unsigned>(*n);
     } else if (arg == "--compress" || arg.rfind("--compress=", 0) == 0) {
       const std::string name = arg == "--compress" ? value() : arg.substr(11);
       if (name == "rle")
@@ -379,6 +386,10 @@ Options ParseOptions(int argc, const char* const* argv) {
   if (const std::string why = conversion::ContainerRefuses(container, o.layout); !why.empty()) throw UsageError{why};
   if (o.compression != formats::LvglCompression::kNone && container != conversion::Container::kLvgl9Bin)
     throw UsageError{"--compress compresses the GUI library's binary images: give --container lvgl9-bin"};
+  if (o.align > 1 && container != conversion::Container::kLvgl9Bin && container != conversion::Container::kLvgl9C)
+    throw UsageError{"--align pads the rows of the GUI library's images: give --container lvgl9-bin or lvgl9-c"};
+  if (o.align > 1 && formats::FormatOf(o.layout).Planar())
+    throw UsageError{"--align pads rows of one plane; rgb565a8's two planes are written unpadded"};
   if (o.bundle && container != conversion::Container::kC && container != conversion::Container::kCWords)
     throw UsageError{"--c-bundle gathers C headers: give --container c or c-words (or --c-array)"};
   if (!o.attribute.empty() && !conversion::ContainerOf(container).text)

@@ -72,9 +72,9 @@ formats::CText ContainerText(Container container, const formats::CPicture& pictu
 }
 
 std::vector<std::uint8_t> ContainerPrefix(Container container, formats::RAWLayout layout, std::int32_t width,
-                                          std::int32_t height) {
+                                          std::int32_t height, std::size_t stride) {
   if (container != Container::kLvgl9Bin) return {};
-  const auto header = formats::Lvgl9BinHeader(layout, width, height);
+  const auto header = formats::Lvgl9BinHeader(layout, width, height, 0, stride);
   return {header.begin(), header.end()};
 }
 

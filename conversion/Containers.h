@@ -45,7 +45,8 @@ std::string ContainerRefuses(Container container, formats::RAWLayout layout);
 // The text a text container writes around the bytes.
 formats::CText ContainerText(Container container, const formats::CPicture& picture);
 // The bytes a container writes before the pixels' (none for most).
+// (`stride`: the rows' bytes where they are padded, 0 for the format's.)
 std::vector<std::uint8_t> ContainerPrefix(Container container, formats::RAWLayout layout, std::int32_t width,
-                                          std::int32_t height);
+                                          std::int32_t height, std::size_t stride = 0);
 
 }  // namespace conversion

@@ -23,6 +23,7 @@ namespace conversion {
 
 void RowSink::SizeBands(formats::PictureSize size) {
   rowBytes_ = Packing().RowBytes(size.Width());
+  stride_ = (rowBytes_ + align_ - 1) / align_ * align_;
   bandRows_ = formats::BandRows(rowBytes_, size.Height());
   // Pages of 8 rows are packed a band at a time: whole pages but the last.
   if (bandRows_ > 0 && PagedRows()) bandRows_ = std::max(8, bandRows_ / 8 * 8);
@@ -56,6 +57,14 @@ std::size_t RowSink::Arranged(std::uint8_t* rows, std::int32_t count) {
     }
     return n * 2 * width;
   }
+  if (stride_ != rowBytes_) {
+    // Each row moved to its padded place, the last first, and padded.
+    for (std::size_t k = n; k-- > 0;) {
+      std::memmove(rows + k * stride_, rows + k * rowBytes_, rowBytes_);
+      std::memset(rows + k * stride_ + rowBytes_, 0, stride_ - rowBytes_);
+    }
+    return n * stride_;
+  }
   if (!PagedRows()) return n * rowBytes_;
   formats::detail::PackPages(rows, rowBytes_, n);
   return rowBytes_ * ((n + 7) / 8);
@@ -67,16 +76,20 @@ namespace {
 // after its header.
 class PackedRowsSink : public RowSink {
  public:
-  PackedRowsSink(rtl::ByteSink& out, formats::RowPacking packing, Container container = Container::kRaw)
-      : out_(out), packing_(packing), container_(container) {}
+  PackedRowsSink(rtl::ByteSink& out, formats::RowPacking packing, Container container = Container::kRaw,
+                 unsigned align = 1)
+      : out_(out), packing_(packing), container_(container) {
+    align_ = align;
+  }
   formats::RowPacking Packing() const override { return packing_; }
   void Begin(formats::PictureSize size) override {
     // A container's header, such as the GUI library's binary image's.
-    const std::vector<std::uint8_t> prefix = ContainerPrefix(container_, packing_.layout, size.Width(), size.Height());
-    if (!prefix.empty()) out_.BlockWrite(prefix.data(), prefix.size());
     SizeBands(size);
+    const std::vector<std::uint8_t> prefix =
+        ContainerPrefix(container_, packing_.layout, size.Width(), size.Height(), align_ > 1 ? stride_ : 0);
+    if (!prefix.empty()) out_.BlockWrite(prefix.data(), prefix.size());
     if (bandRows_ == 0) return;  // a picture without pixels: no rows to write
-    writer_.emplace(out_, static_cast<std::size_t>(bandRows_) * rowBytes_,
+    writer_.emplace(out_, static_cast<std::size_t>(bandRows_) * stride_,
                     formats::BandsOnOwnThread(size.Height(), bandRows_));
   }
   std::uint8_t* Next() override { return band_ = writer_->Next(); }
@@ -146,9 +159,20 @@ class PngSink final : public BufferedSink {
 };
 
 // The text a text container writes around a picture's bytes.
+// A row's bytes in the file (padded to `raw.align`), and the file's bytes.
+std::size_t FileStride(const RAWEncoding& raw, std::int32_t width) {
+  const std::size_t row = formats::FormatOf(raw.layout).RowBytes(static_cast<std::size_t>(width));
+  return (row + raw.align - 1) / raw.align * raw.align;
+}
+std::size_t FileBytes(const RAWEncoding& raw, formats::PictureSize size) {
+  if (raw.align <= 1) return static_cast<std::size_t>(formats::RAWByteCount(size, raw.layout));
+  return formats::FormatOf(raw.layout).PaletteBytes() +
+         FileStride(raw, size.Width()) * static_cast<std::size_t>(size.Height());
+}
+
 formats::CText TextFor(const RAWEncoding& raw, Container container, formats::PictureSize size) {
-  return ContainerText(container, {static_cast<std::size_t>(formats::RAWByteCount(size, raw.layout)), size.Width(),
-                                   size.Height(), raw.layout, raw.arrayName, raw.attribute});
+  return ContainerText(container, {FileBytes(raw, size), size.Width(), size.Height(), raw.layout, raw.arrayName,
+                                   raw.attribute, raw.align > 1 ? FileStride(raw, size.Width()) : 0});
 }
 
 // C text: each band's bytes written as text on a thread of its own while
@@ -157,13 +181,14 @@ formats::CText TextFor(const RAWEncoding& raw, Container container, formats::Pic
 class CArraySink final : public RowSink {
  public:
   CArraySink(rtl::ByteSink& out, const RAWEncoding& raw, Container container)
-      : out_(out), raw_(raw), container_(container) {}
+      : out_(out), raw_(raw), container_(container) {
+    align_ = raw.align;
+  }
   formats::RowPacking Packing() const override { return {formats::RowPacking::Kind::kRAW, raw_.layout}; }
   void Begin(formats::PictureSize size) override {
-    writer_.emplace(TextFor(raw_, container_, size), static_cast<std::size_t>(formats::RAWByteCount(size, raw_.layout)),
-                    out_);
+    writer_.emplace(TextFor(raw_, container_, size), FileBytes(raw_, size), out_);
     SizeBands(size);
-    for (rtl::HeapBlock& band : bands_) band = rtl::HeapBlock(static_cast<std::size_t>(bandRows_) * rowBytes_);
+    for (rtl::HeapBlock& band : bands_) band = rtl::HeapBlock(static_cast<std::size_t>(bandRows_) * stride_);
     writing_.emplace();
   }
   std::uint8_t* Next() override { return bands_[current_].Data(); }
@@ -207,10 +232,10 @@ class IndexedSink final : public RowSink {
     if (pixels > SIZE_MAX / 5) throw rtl::OutOfMemory();
     picture_ = rtl::HeapBlock(static_cast<std::size_t>(pixels) * 4);
     if (ContainerOf(container_).text) {
-      header_.emplace(TextFor(raw_, container_, size),
-                      static_cast<std::size_t>(formats::RAWByteCount(size, raw_.layout)), out_);
+      header_.emplace(TextFor(raw_, container_, size), FileBytes(raw_, size), out_);
     } else {
-      const std::vector<std::uint8_t> prefix = ContainerPrefix(container_, raw_.layout, size.Width(), size.Height());
+      const std::vector<std::uint8_t> prefix = ContainerPrefix(container_, raw_.layout, size.Width(), size.Height(),
+                                                               raw_.align > 1 ? FileStride(raw_, size.Width()) : 0);
       if (!prefix.empty()) out_.BlockWrite(prefix.data(), prefix.size());
     }
   }
@@ -234,9 +259,10 @@ class IndexedSink final : public RowSink {
     Write(palette, format.PaletteBytes());
     // The indices packed a band of rows at a time.
     const auto width = static_cast<std::size_t>(size_.Width());
-    const std::size_t packedRow = format.RowBytes(width);
+    const std::size_t packedRow = FileStride(raw_, size_.Width());
     const std::size_t bandRows = std::max<std::size_t>(1, (std::size_t{1} << 20) / std::max<std::size_t>(packedRow, 1));
     rtl::HeapBlock band(bandRows * packedRow);
+    std::fill_n(band.Data(), band.Size(), std::uint8_t{0});  // each row's padding
     for (std::size_t y = 0; y < static_cast<std::size_t>(size_.Height()); y += bandRows) {
       const std::size_t count = std::min(bandRows, static_cast<std::size_t>(size_.Height()) - y);
       for (std::size_t k = 0; k < count; ++k)
@@ -292,7 +318,8 @@ class CompressedSink final : public RowSink {
             ? formats::LvglRle(bytes.data(), bytes.size(), formats::LvglRleBlock(raw_.layout))
             : codecs::Lz4Block(bytes.data(), bytes.size());
     const auto header =
-        formats::Lvgl9BinHeader(raw_.layout, size_.Width(), size_.Height(), formats::kLvglCompressedFlag);
+        formats::Lvgl9BinHeader(raw_.layout, size_.Width(), size_.Height(), formats::kLvglCompressedFlag,
+                                raw_.align > 1 ? FileStride(raw_, size_.Width()) : 0);
     const auto compressed = formats::Lvgl9CompressedHeader(raw_.compression, packed.size(), bytes.size());
     out_.BlockWrite(header.data(), header.size());
     out_.BlockWrite(compressed.data(), compressed.size());
@@ -327,7 +354,7 @@ std::unique_ptr<RowSink> SinkFor(PictureType target, const RAWEncoding& raw, rtl
   if (!rawBytes && target == PictureType::kBMP) return std::make_unique<BMPSink>(out);
   if (!rawBytes && target == PictureType::kPNG) return std::make_unique<PngSink>(out);
   return std::make_unique<PackedRowsSink>(out, formats::RowPacking{formats::RowPacking::Kind::kRAW, raw.layout},
-                                          container);
+                                          container, raw.align);
 }
 
 }  // namespace conversion

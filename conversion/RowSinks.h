@@ -61,6 +61,10 @@ class RowSink {
   const rtl::HeapBlock& AlphaPlane() const noexcept { return alphaPlane_; }
   std::size_t rowBytes_ = 0;
   std::int32_t bandRows_ = 0;
+  // Where rows are padded: the multiple a row's bytes in the file are
+  // padded to (before Begin), and their count (after SizeBands).
+  unsigned align_ = 1;
+  std::size_t stride_ = 0;
 
  private:
   rtl::HeapBlock alphaPlane_;
@@ -78,6 +82,9 @@ struct RAWEncoding {
   // and what goes between a C array's declarator and its bytes.
   Container container = Container::kRaw;
   std::string attribute;
+  // Each row padded with 0 to a multiple of this many bytes (the GUI
+  // library's images only).
+  unsigned align = 1;
   // The GUI library's binary image compressed (lvgl9-bin only).
   formats::LvglCompression compression = formats::LvglCompression::kNone;
   // How an indexed format's palette is mapped to where the picture has

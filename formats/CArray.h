@@ -51,6 +51,7 @@ struct CPicture {
   RAWLayout layout;
   std::string name;
   std::string attribute;
+  std::size_t stride = 0;  // a row's bytes in the file, where rows are padded past the format's
 };
 
 // A comment that shows the format's byte order at a glance, so that a

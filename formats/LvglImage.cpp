@@ -74,10 +74,10 @@ std::optional<LvglColorFormat> Lvgl9ColorFormat(RAWLayout layout) {
 }
 
 std::array<std::uint8_t, 12> Lvgl9BinHeader(RAWLayout layout, std::int32_t width, std::int32_t height,
-                                            std::uint16_t flags) {
+                                            std::uint16_t flags, std::size_t padded) {
   const std::optional<LvglColorFormat> cf = Lvgl9ColorFormat(layout);
   if (!cf) throw rtl::Error("The GUI library has no colour format for " + std::string(FormatOf(layout).name));
-  const std::size_t stride = FormatOf(layout).Stride(static_cast<std::size_t>(width));
+  const std::size_t stride = padded != 0 ? padded : FormatOf(layout).Stride(static_cast<std::size_t>(width));
   CheckFits("width", static_cast<std::uint64_t>(width), 0xFFFF);
   CheckFits("height", static_cast<std::uint64_t>(height), 0xFFFF);
   CheckFits("stride", stride, 0xFFFF);
@@ -97,8 +97,8 @@ std::array<std::uint8_t, 12> Lvgl9BinHeader(RAWLayout layout, std::int32_t width
 CText Lvgl9SourceText(const CPicture& p) {
   const std::optional<LvglColorFormat> cf = Lvgl9ColorFormat(p.layout);
   if (!cf) throw rtl::Error("The GUI library has no colour format for " + std::string(FormatOf(p.layout).name));
-  Lvgl9BinHeader(p.layout, p.width, p.height);  // the fields' sizes checked
-  const std::size_t stride = FormatOf(p.layout).Stride(static_cast<std::size_t>(p.width));
+  Lvgl9BinHeader(p.layout, p.width, p.height, 0, p.stride);  // the fields' sizes checked
+  const std::size_t stride = p.stride != 0 ? p.stride : FormatOf(p.layout).Stride(static_cast<std::size_t>(p.width));
   const std::string attribute = "LV_ATTRIBUTE_IMAGE_" + MacroNameOf(p.name);
   return {"/* A " + std::to_string(p.width) + " x " + std::to_string(p.height) + " picture, " +
               FormatOf(p.layout).name + " (" + cf->name +

@@ -27,8 +27,9 @@ std::optional<LvglColorFormat> Lvgl9ColorFormat(RAWLayout layout);
 // The 12 bytes of a version 9 binary file's header for a W x H picture:
 // its magic, colour format, flags (0), width, height and stride, each
 // little-endian. Raises rtl::Error where a field cannot hold its value.
+// (`stride`: the rows' bytes where they are padded, 0 for the format's.)
 std::array<std::uint8_t, 12> Lvgl9BinHeader(RAWLayout layout, std::int32_t width, std::int32_t height,
-                                            std::uint16_t flags = 0);
+                                            std::uint16_t flags = 0, std::size_t stride = 0);
 
 // The version 9 C source: the bytes as NAME_map, and the descriptor NAME.
 // Raises rtl::Error as Lvgl9BinHeader does.

@@ -465,3 +465,39 @@ TEST(Containers, CompressedGuiLibraryImages) {
   ExpectUsageError(dir, "--compress rle -o p.raw in.png",
                    "--compress compresses the GUI library's binary images: give --container lvgl9-bin");
 }
+
+// --align pads each row of the GUI library's images with 0 to a multiple of
+// its bytes: the header's stride says so, a palette stays before the rows
+// as it is, and the C source's descriptor and array agree.
+TEST(Containers, AlignedRowsOfGuiLibraryImages) {
+  TempDir dir;
+  WritePicture(dir);
+  const struct {
+    const char* format;
+    std::size_t palette, row, stride;
+  } cases[] = {{"rgb565le", 0, 10, 16}, {"i4", 64, 3, 16}, {"a1", 0, 1, 16}, {"bgr888", 0, 15, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    const std::string format = std::string(" --format ") + c.format;
+    ASSERT_EQ(RunTool(dir.Path(), "-q --align 16" + format + " -o p.bin in.png"), 0);
+    ASSERT_EQ(RunTool(dir.Path(), "-q" + format + " -o p.raw in.png"), 0);
+    const Bytes file = ReadBytes(dir / "p.bin"), raw = ReadBytes(dir / "p.raw");
+    EXPECT_EQ(LE16(file, 8), c.stride);
+    ASSERT_EQ(file.size(), 12 + c.palette + kHeight * c.stride);
+    Bytes want(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(c.palette));
+    for (int y = 0; y < kHeight; ++y) {
+      const auto at = raw.begin() + static_cast<std::ptrdiff_t>(c.palette + y * c.row);
+      want.insert(want.end(), at, at + static_cast<std::ptrdiff_t>(c.row));
+      want.insert(want.end(), c.stride - c.row, 0);
+    }
+    EXPECT_EQ(Bytes(file.begin() + 12, file.end()), want);
+    ASSERT_EQ(RunTool(dir.Path(), "-q --align 16 --container lvgl9-c --name p" + format + " -o p.c in.png"), 0);
+    const std::string text = Text(dir / "p.c");
+    EXPECT_NE(text.find(".stride = 16,"), std::string::npos);
+    EXPECT_NE(text.find("p_map[" + std::to_string(want.size()) + "]"), std::string::npos);
+  }
+  ExpectUsageError(dir, "--align 4 -o p.raw in.png",
+                   "--align pads the rows of the GUI library's images: give --container lvgl9-bin or lvgl9-c");
+  ExpectUsageError(dir, "--align 4 --format rgb565a8 -o p.bin in.png",
+                   "--align pads rows of one plane; rgb565a8's two planes are written unpadded");
+}
