@@ -247,6 +247,17 @@ TEST(Containers, WordsOfEachPixel) {
     const std::string symbols = Text(dir / "symbols.txt");
     EXPECT_NE(symbols.find(".progmem.data"), std::string::npos) << symbols;
   }
+  // On an ARM microcontroller the const array is read-only data, which
+  // its linker scripts put in flash.
+  if (std::system("command -v arm-none-eabi-gcc > /dev/null && command -v arm-none-eabi-objdump > /dev/null") == 0) {
+    const std::string arm = "cd '" + dir.Path().string() +
+                            "' && printf '#include \"w3.h\"\\nconst void* p(void) { return w3; }\\n' > arm.c && "
+                            "arm-none-eabi-gcc -mcpu=cortex-m4 -mthumb -ffreestanding -std=c99 -Wall -Wextra -pedantic "
+                            "-Werror -Os -c arm.c -o arm.o 2>build.txt && arm-none-eabi-objdump -t arm.o > symbols.txt";
+    ASSERT_EQ(std::system(arm.c_str()), 0) << Text(dir / "build.txt");
+    const std::string symbols = Text(dir / "symbols.txt");
+    EXPECT_NE(symbols.find(".rodata"), std::string::npos) << symbols;
+  }
   ExpectUsageError(dir, "--container c-words --format mono in.png",
                    "c-words writes the formats of 16 or 32 bits a pixel, not mono");
   ExpectUsageError(dir, "--c-attribute PROGMEM in.png",
