@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,24 +122,20 @@ int Run(int argc, char** argv) {
                      cli::Printable(rtl::WithFullStop(o.warning)).c_str());
     }
   }
-  if (options.bundle) {
+  // The files about the batch, after it: its bundle and its Make rules.
+  const auto writeAbout = [&status, &batch](const std::optional<std::string>& path,
+                                            void (*write)(const std::string&, const std::vector<cli::Outcome>&)) {
+    if (!path) return;
     try {
-      cli::WriteBundle(*options.bundle, batch.outcomes);
+      write(*path, batch.outcomes);
     } catch (const rtl::Error& e) {
-      std::fprintf(stderr, "%s: %s\n", cli::Printable(*options.bundle).c_str(),
+      std::fprintf(stderr, "%s: %s\n", cli::Printable(*path).c_str(),
                    cli::Printable(rtl::WithFullStop(rtl::DetailedMessage(e))).c_str());
       status = 1;
     }
-  }
-  if (options.depfile) {
-    try {
-      cli::WriteDependencyRules(*options.depfile, batch.outcomes);
-    } catch (const rtl::Error& e) {
-      std::fprintf(stderr, "%s: %s\n", cli::Printable(*options.depfile).c_str(),
-                   cli::Printable(rtl::WithFullStop(rtl::DetailedMessage(e))).c_str());
-      status = 1;
-    }
-  }
+  };
+  writeAbout(options.bundle, cli::WriteBundle);
+  writeAbout(options.depfile, cli::WriteDependencyRules);
   return WithOutputWritten(status);
 }
 
