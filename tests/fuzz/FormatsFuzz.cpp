@@ -211,6 +211,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::uint8_t keptByte = i % rowBytes == rowBytes - 1 ? lastByte : 0xFF;
             if ((again.Data()[i] & keptByte) != (data[8 + i] & keptByte)) __builtin_trap();
           }
+        } else if (f.Paged()) {
+          // Every bit but the last page's rows past the picture.
+          const auto width = static_cast<std::size_t>(w), pages = (static_cast<std::size_t>(h) + 7) / 8;
+          const auto lastRows = static_cast<unsigned>(h % 8);
+          for (std::size_t i = 0; i < again.Size(); ++i) {
+            const bool last = i / width + 1 == pages && lastRows != 0;
+            const auto keptByte = static_cast<std::uint8_t>(last ? (1u << lastRows) - 1 : 0xFFu);
+            if ((again.Data()[i] & keptByte) != (data[8 + i] & keptByte)) __builtin_trap();
+          }
         } else {
           const std::size_t n = f.PixelBytes();
           for (std::size_t i = 0; i < again.Size(); ++i) {
