@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "cli/Plan.h"
+#include "cli/Preview.h"
 #include "cli/RAWSizeHint.h"
 #include "conversion/Open.h"
 #include "conversion/PictureTypes.h"
@@ -118,6 +119,35 @@ void OpenInput(const Options& options, const PlannedFile& file, Input& in) {
       in.opened->pixels);
 }
 
+// What the panel will show of one planned file's output, and beside the
+// picture: the picture converted again into memory, as a RAW file of the
+// output's format, read back; the picture itself converted again too (not
+// held as 5-6-5 words), for the comparison.
+void WritePreviews(const Options& options, const PlannedFile& file, const conversion::StageSettings& stages) {
+  Input in;
+  OpenInput(options, file, in);
+  rtl::MemorySink raw;
+  formats::PictureSize size;
+  conversion::RAWEncoding encoding;
+  encoding.layout = options.layout;
+  encoding.dither = options.dither;
+  const std::unique_ptr<conversion::RowSink> sink =
+      SizeNoted(conversion::SinkFor(PictureType::kRAW, encoding, raw), size);
+  conversion::Convert(*in.source, *sink, stages);
+  if (options.preview) WritePreview(*options.preview, options.layout, size, raw.Bytes());
+  if (!options.compare) return;
+  Options faithful = options;
+  faithful.layout = formats::RAWLayout::kRGB888;
+  Input again;
+  OpenInput(faithful, file, again);
+  std::vector<std::uint8_t> rgb;
+  const std::unique_ptr<conversion::RowSink> picture = RgbRowsInto(rgb);
+  conversion::StageSettings plain;
+  plain.background = options.background;
+  conversion::Convert(*again.source, *picture, plain);
+  WriteComparison(*options.compare, options.layout, size, raw.Bytes(), rgb, options.background);
+}
+
 // Converts one planned file and writes its output: to standard output at
 // once, or into `saves` under `id`.
 void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::SaveGroup& saves,
@@ -134,6 +164,7 @@ void ConvertOne(std::size_t id, const Options& options, PlannedFile& file, rtl::
                                            file.type == PictureType::kRAW ? formats::Dither::kNone : options.dither,
                                            stageThreads,
                                            {options.threshold, options.invert != xbm, options.nearest}};
+    if (options.preview || options.compare) WritePreviews(options, file, stages);
     conversion::RAWEncoding encoding{options.layout, file.arrayName, ContainerOf(options), options.attribute};
     encoding.align = options.align;
     encoding.compression = options.compression;

@@ -120,6 +120,11 @@ const char* const kUsageAfterLayouts =
     "                   adafruit-gfx, adafruit-gfx-mono, u8g2, ssd1306 or esp-lcd;\n"
     "                   --for list prints what each one is\n"
     "  --name NAME      the header's array name (default: from the output's name)\n"
+    "  --preview FILE.png\n"
+    "                   also write what the panel will show: the output read back\n"
+    "  --compare FILE.png\n"
+    "                   also write the picture, the panel's and their difference\n"
+    "                   (one level shows as 128) side by side\n"
     "  --c-bundle FILE.h\n"
     "                   also write FILE.h, which includes every header written and\n"
     "                   holds a table of their pictures (name, size, format, bytes)\n"
@@ -310,6 +315,16 @@ Options ParseOptions(int argc, const char* const* argv) {
         preset = PresetNamed(name);
         if (preset == nullptr) throw UsageError{"--for takes list, " + PresetNames() + ", not " + name};
       }
+    } else if (arg == "--preview" || arg.rfind("--preview=", 0) == 0 || arg == "--compare" ||
+               arg.rfind("--compare=", 0) == 0) {
+      const bool preview = arg.rfind("--preview", 0) == 0;
+      constexpr std::size_t kNamed = 9;  // "--preview" and "--compare" alike
+      const std::string path = arg.size() == kNamed ? value() : arg.substr(kNamed + 1);
+      const std::string ext = rtl::FileExtension(path);
+      if (ext != ".png" && ext != ".PNG")
+        throw UsageError{std::string(preview ? "--preview" : "--compare") + " writes a PNG, ending in .png, not " +
+                         path};
+      (preview ? o.preview : o.compare) = path;
     } else if (arg == "--align" || arg.rfind("--align=", 0) == 0) {
       const std::string text = arg == "--align" ? value() : arg.substr(8);
       const auto n = Number(text);
@@ -390,6 +405,10 @@ Options ParseOptions(int argc, const char* const* argv) {
     throw UsageError{"--align pads the rows of the GUI library's images: give --container lvgl9-bin or lvgl9-c"};
   if (o.align > 1 && formats::FormatOf(o.layout).Planar())
     throw UsageError{"--align pads rows of one plane; rgb565a8's two planes are written unpadded"};
+  if ((o.preview || o.compare) && o.files.size() != 1)
+    throw UsageError{"--preview and --compare show the output of a single FILE"};
+  if ((o.preview || o.compare) && !o.files.empty() && o.files[0] == kStandardStream)
+    throw UsageError{"--preview and --compare read the picture again: give it as a file, not standard input"};
   if (o.bundle && container != conversion::Container::kC && container != conversion::Container::kCWords)
     throw UsageError{"--c-bundle gathers C headers: give --container c or c-words (or --c-array)"};
   if (!o.attribute.empty() && !conversion::ContainerOf(container).text)

@@ -38,13 +38,14 @@ struct Options {
   std::optional<std::string> bundle;                       // --c-bundle: one header of the batch's headers
   formats::LvglCompression compression = formats::LvglCompression::kNone;  // --compress
   unsigned align = 1;  // --align: the GUI library's image rows padded to a multiple of this many bytes
-  std::optional<std::string> arrayName;    // --name: the headers' array name
-  std::optional<std::uint64_t> maxPixels;  // --max-pixels: the most a picture may have
-  unsigned jobs = 0;                       // -j: threads; 0 for one per core
-  bool quiet = false;                      // -q
-  unsigned threshold = 128;                // --threshold: where a 1-bit format's pixels turn on
-  bool invert = false;                     // --invert: a grey or 1-bit format's levels turned over
-  bool nearest = false;                    // --round nearest: each channel's nearest level
+  std::optional<std::string> preview, compare;  // --preview, --compare: PNGs of what the panel shows
+  std::optional<std::string> arrayName;         // --name: the headers' array name
+  std::optional<std::uint64_t> maxPixels;       // --max-pixels: the most a picture may have
+  unsigned jobs = 0;                            // -j: threads; 0 for one per core
+  bool quiet = false;                           // -q
+  unsigned threshold = 128;                     // --threshold: where a 1-bit format's pixels turn on
+  bool invert = false;                          // --invert: a grey or 1-bit format's levels turned over
+  bool nearest = false;                         // --round nearest: each channel's nearest level
   bool help = false, version = false, formats = false;
   std::vector<std::string> files;
 };
@@ -60,7 +61,7 @@ struct UsageError {
 inline constexpr std::string_view kOptionsWithValues[] = {
     "-s",       "-o",        "-d",         "-j",         "--format",     "--layout",     "--threshold", "--round",
     "--dither", "--name",    "--from",     "--to",       "--background", "--max-pixels", "--container", "--c-attribute",
-    "--for",    "--depfile", "--c-bundle", "--compress", "--align"};
+    "--for",    "--depfile", "--c-bundle", "--compress", "--align",      "--preview",    "--compare"};
 
 // Reads argv[1..]; raises UsageError.
 Options ParseOptions(int argc, const char* const* argv);
