@@ -104,7 +104,7 @@ void WriteComparison(const std::string& path, formats::RAWLayout layout, formats
   }
   constexpr std::int32_t kGap = 4;
   const auto w = static_cast<std::size_t>(size.Width()), h = static_cast<std::size_t>(size.Height());
-  const std::size_t outWidth = 3 * w + 2 * kGap;
+  const std::size_t outWidth = 3 * w + 2 * std::size_t{kGap};
   std::vector<std::uint8_t> bytes(outWidth * h * 3, 0x80);
   for (std::size_t y = 0; y < h; ++y)
     for (std::size_t x = 0; x < w; ++x) {
