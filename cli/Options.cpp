@@ -437,6 +437,9 @@ Options ParseOptions(int argc, const char* const* argv) {
     throw UsageError{"--name names the array of a C header: give --c-array, or an -o ending in .h"};
   if (o.cArray && o.output && conversion::TypeOfName(*o.output))
     throw UsageError{"-o " + *o.output + " names a picture file, but --c-array writes a C header"};
+  if (o.container && conversion::ContainerOf(*o.container).text && o.output && conversion::TypeOfName(*o.output))
+    throw UsageError{"-o " + *o.output + " names a picture file, but --container " +
+                     conversion::ContainerOf(*o.container).name + " writes C text"};
   return o;
 }
 

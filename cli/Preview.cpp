@@ -82,8 +82,9 @@ void WritePreview(const std::string& path, formats::RAWLayout layout, formats::P
   for (std::int32_t y = 0; y < size.Height(); ++y)
     for (std::int32_t x = 0; x < size.Width(); ++x) {
       const formats::ColorValue c = panel.Pixel(x, y);
-      bytes.insert(bytes.end(), {static_cast<std::uint8_t>(formats::RedOf(c)), static_cast<std::uint8_t>(formats::GreenOf(c)),
-                                 static_cast<std::uint8_t>(formats::BlueOf(c))});
+      bytes.insert(bytes.end(),
+                   {static_cast<std::uint8_t>(formats::RedOf(c)), static_cast<std::uint8_t>(formats::GreenOf(c)),
+                    static_cast<std::uint8_t>(formats::BlueOf(c))});
       if (alpha) bytes.push_back(static_cast<std::uint8_t>(c >> 24));
     }
   WritePng(path, size.Width(), size.Height(), alpha, bytes);
@@ -111,10 +112,9 @@ void WriteComparison(const std::string& path, formats::RAWLayout layout, formats
       const std::uint8_t* source = rgb.data() + 3 * (y * w + x);
       formats::ColorValue shown = panel.Pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
       if (alpha) {
-        const std::uint8_t px[4] = {static_cast<std::uint8_t>(formats::RedOf(shown)),
-                                    static_cast<std::uint8_t>(formats::GreenOf(shown)),
-                                    static_cast<std::uint8_t>(formats::BlueOf(shown)),
-                                    static_cast<std::uint8_t>(shown >> 24)};
+        const std::uint8_t px[4] = {
+            static_cast<std::uint8_t>(formats::RedOf(shown)), static_cast<std::uint8_t>(formats::GreenOf(shown)),
+            static_cast<std::uint8_t>(formats::BlueOf(shown)), static_cast<std::uint8_t>(shown >> 24)};
         shown = formats::Composited(px, formats::RowAlpha::kStraight, background);
       }
       const std::uint8_t panelRgb[3] = {static_cast<std::uint8_t>(formats::RedOf(shown)),

@@ -83,8 +83,8 @@ class PackedRowsSink : public RowSink {
   }
   formats::RowPacking Packing() const override { return packing_; }
   void Begin(formats::PictureSize size) override {
-    // A container's header, such as the GUI library's binary image's.
     SizeBands(size);
+    // A container's header, such as the GUI library's binary image's.
     const std::vector<std::uint8_t> prefix =
         ContainerPrefix(container_, packing_.layout, size.Width(), size.Height(), align_ > 1 ? stride_ : 0);
     if (!prefix.empty()) out_.BlockWrite(prefix.data(), prefix.size());
@@ -158,7 +158,6 @@ class PngSink final : public BufferedSink {
   std::optional<codecs::PngWriter> png_;
 };
 
-// The text a text container writes around a picture's bytes.
 // A row's bytes in the file (padded to `raw.align`), and the file's bytes.
 std::size_t FileStride(const RAWEncoding& raw, std::int32_t width) {
   const std::size_t row = formats::FormatOf(raw.layout).RowBytes(static_cast<std::size_t>(width));
@@ -170,6 +169,7 @@ std::size_t FileBytes(const RAWEncoding& raw, formats::PictureSize size) {
          FileStride(raw, size.Width()) * static_cast<std::size_t>(size.Height());
 }
 
+// The text a text container writes around a picture's bytes.
 formats::CText TextFor(const RAWEncoding& raw, Container container, formats::PictureSize size) {
   return ContainerText(container, {FileBytes(raw, size), size.Width(), size.Height(), raw.layout, raw.arrayName,
                                    raw.attribute, raw.align > 1 ? FileStride(raw, size.Width()) : 0});

@@ -339,6 +339,8 @@ TEST(Containers, PresetsForTheirReaders) {
   ExpectUsageError(dir, "--for lvgl7 in.png",
                    "--for takes list, lvgl9, lvgl9-swapped, lvgl8, tft-espi, adafruit-gfx, adafruit-gfx-mono, u8g2, "
                    "ssd1306, esp-lcd, not lvgl7");
+  ExpectUsageError(dir, "--container lvgl9-c -o p.png in.png",
+                   "-o p.png names a picture file, but --container lvgl9-c writes C text");
   ExpectUsageError(dir, "--container zip in.png",
                    "--container takes raw, c, c-words, xbm, lvgl9-bin, lvgl9-c, lvgl8-c, not zip");
 }
