@@ -25,15 +25,15 @@ std::string IncludePath(const std::string& header, const std::string& bundle) {
   return (relative.empty() ? fs::path(header) : relative).generic_string();
 }
 
-// A C string literal of `text` (a file's name: quotes and backslashes
-// escaped).
-std::string Quoted(const std::string& text) {
-  std::string q = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') q += '\\';
-    q += c;
-  }
-  return q + "\"";
+// `path` as an #include's "..." name, which has no escapes: a name with a
+// quote, a backslash or a control character cannot be one.
+std::string Quoted(const std::string& path) {
+  for (const char c : path)
+    if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      throw rtl::Error("The header " + path +
+                       " cannot be included by that name: it holds a quote, a backslash or a "
+                       "control character");
+  return "\"" + path + "\"";
 }
 
 void Append(std::string& text, std::initializer_list<std::string_view> parts) {

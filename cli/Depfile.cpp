@@ -2,6 +2,7 @@
 #include "cli/Depfile.h"
 
 #include "cli/Options.h"
+#include "rtl/Errors.h"
 #include "rtl/ReplacingFile.h"
 
 namespace cli {
@@ -11,6 +12,9 @@ std::string Escaped(const std::string& name) {
   std::string text;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
+    // Make has no way to name a file with a line break in it.
+    if (c == '\n' || c == '\r')
+      throw rtl::Error("The file " + name + " cannot be named in a Make rule: it holds a line break");
     if (c == ' ' || c == '#') {
       // The backslashes before it doubled, then its own.
       for (std::size_t k = i; k > 0 && name[k - 1] == '\\'; --k) text += '\\';

@@ -12,7 +12,8 @@ namespace cli {
 
 // The rules, one a written output ("out.h: in.png"), the names escaped as
 // Make reads them (a space, a '#' and a '\' before either as "\ ", "\#",
-// '$' as "$$"). Standard streams are left out.
+// '$' as "$$"). Standard streams are left out; a name with a line break
+// raises rtl::Error.
 std::string DependencyRules(const std::vector<Outcome>& outcomes);
 
 // Writes them to `path` through the replacing save; raises rtl::Error.

@@ -384,6 +384,12 @@ TEST(Containers, BundleOfABatch) {
   EXPECT_EQ(RunTool(dir.Path(), "-q --c-array -d src --c-bundle logo.h logo.png"), 1);
   EXPECT_EQ(Text(dir / "err.txt"),
             "logo.h: The picture logo.png has the bundle's own name, logo: name the bundle otherwise.\n");
+  // An #include's name has no escapes: a header named with a quote is not bundled.
+  ASSERT_EQ(std::system(("cd '" + dir.Path().string() + "' && mkdir 'q\"d'").c_str()), 0);
+  EXPECT_EQ(RunTool(dir.Path(), "-q --c-array -d 'q\"d' --c-bundle quoted.h in.png"), 1);
+  EXPECT_EQ(Text(dir / "err.txt"),
+            "quoted.h: The header q\"d/in.h cannot be included by that name: it holds a quote, "
+            "a backslash or a control character.\n");
   ExpectUsageError(dir, "--c-bundle all.h in.png",
                    "--c-bundle gathers C headers: give --container c or c-words (or --c-array)");
   ExpectUsageError(dir, "--c-array --c-bundle all.txt in.png",
