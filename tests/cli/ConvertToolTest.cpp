@@ -8,6 +8,8 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include <filesystem>
@@ -168,6 +170,28 @@ TEST(ConvertTool, HelpVersionAndUsageErrors) {
   for (const formats::PixelFormat& f : formats::kPixelFormats) {
     EXPECT_NE(cli::Usage().find(f.name), std::string::npos) << f.name;
     EXPECT_NE(manual.find(f.name), std::string::npos) << f.name;
+  }
+  // Every option the help describes is in its usage lines, in the
+  // manual's synopsis, and takes its value as the next argument where it
+  // has one (the Windows wildcards leave such values alone).
+  const std::string usage = cli::Usage(), help = usage.substr(0, usage.find("\n\n"));
+  const std::string synopsis =
+      manual.substr(manual.find(".SH SYNOPSIS"), manual.find(".SH DESCRIPTION") - manual.find(".SH SYNOPSIS"));
+  std::istringstream lines(usage);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  -", 0) != 0) continue;
+    const std::string option = line.substr(2, line.find(' ', 2) - 2);
+    std::string roff;  // as the manual writes it: each '-' as "\-"
+    for (const char c : option) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_NE(synopsis.find("\\fB" + roff + "\\fR"), std::string::npos) << option;
+    const bool value = line.size() > 2 + option.size() + 1 && line[2 + option.size()] == ' ' &&
+                       std::isupper(static_cast<unsigned char>(line[3 + option.size()])) != 0;
+    if (value) {
+      EXPECT_NE(std::find(std::begin(cli::kOptionsWithValues), std::end(cli::kOptionsWithValues), option),
+                std::end(cli::kOptionsWithValues))
+          << option;
+    }
   }
   EXPECT_EQ(RunTool(dir.Path(), "--version"), 0);
   EXPECT_EQ(Text(dir / "out.txt"), "pixolet-convert " PIX_VERSION "\n");
