@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "formats/PixelFormats.h"
+#include "rtl/Listing.h"
 
 namespace cli {
 namespace {
@@ -47,12 +48,7 @@ const Preset* PresetNamed(std::string_view name) {
 }
 
 std::string PresetNames() {
-  std::string names;
-  for (const Preset& p : kPresets) {
-    if (!names.empty()) names += ", ";
-    names += p.name;
-  }
-  return names;
+  return rtl::Listed(kPresets, [](const Preset& p) { return p.name; });
 }
 
 std::string PresetsTable() {

@@ -3,6 +3,7 @@
 
 #include "formats/LvglImage.h"
 #include "formats/PixelFormats.h"
+#include "rtl/Listing.h"
 
 namespace conversion {
 
@@ -19,12 +20,7 @@ std::optional<Container> ContainerNamed(std::string_view name) {
 }
 
 std::string ContainerNames() {
-  std::string names;
-  for (const ContainerRow& row : kContainers) {
-    if (!names.empty()) names += ", ";
-    names += row.name;
-  }
-  return names;
+  return rtl::Listed(kContainers, [](const ContainerRow& row) { return row.name; });
 }
 
 std::string ContainerRefuses(Container container, formats::RAWLayout layout) {

@@ -8,6 +8,7 @@
 
 #include "rtl/Errors.h"
 #include "rtl/FileNames.h"
+#include "rtl/Listing.h"
 
 namespace conversion {
 namespace {
@@ -90,16 +91,6 @@ std::optional<PictureType> TypeOfExtension(const std::string& upper) {
   return std::nullopt;
 }
 
-// "a, b or c".
-std::string Listed(const std::vector<std::string>& items) {
-  std::string text;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) text += i + 1 == items.size() ? " or " : ", ";
-    text += items[i];
-  }
-  return text;
-}
-
 }  // namespace
 
 const char* TypeName(PictureType type) {
@@ -108,10 +99,8 @@ const char* TypeName(PictureType type) {
 }
 
 std::string TypeNames() {
-  std::vector<std::string> names;
-  names.reserve(kTypeRows.size());
-  for (const TypeRow& row : kTypeRows) names.push_back(Lower(row.name));
-  return Listed(names);
+  return rtl::Listed(
+      kTypeRows, [](const TypeRow& row) { return Lower(row.name); }, " or ");
 }
 
 std::optional<PictureType> TypeOfName(const std::string& path) {
@@ -165,7 +154,8 @@ std::string NameRefusal(const std::string& path) {
     for (const char* e : row.extensions)
       if (e != nullptr) endings.push_back(Lower(std::string(".") + e));
   return "The file " + rtl::FileNamePart(path) + " is not a picture the converter reads: its name must end in " +
-         Listed(endings);
+         rtl::Listed(
+             endings, [](const std::string& e) { return e; }, " or ");
 }
 
 void RefuseName(const std::string& path) { throw rtl::Error(NameRefusal(path)); }
