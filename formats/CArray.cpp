@@ -258,25 +258,32 @@ std::string RedPixelComment(RAWLayout layout) {
   return "/* One pure red pixel in " + std::string(FormatOf(layout).name) + ", " + what + ": " + bytes + ". */\n";
 }
 
-CText HeaderText(const CPicture& p) {
+namespace {
+
+// A header of the bytes as `elements` of `type`: what they are (`what`),
+// the red pixel's bytes, its guard, the macros and the declarator.
+CText Header(const CPicture& p, const std::string& what, const std::string& type, std::size_t elements) {
   const std::string macro = MacroNameOf(p.name);
-  return {Opening(p, "those of its RAW file") + RedPixelComment(p.layout) + "#ifndef " + macro + "_H\n#define " +
-              macro + "_H\n\n#include <stdint.h>\n\n" + AttributePrologue(p.attribute) + FormatMacros(macro, p) + "\n" +
-              Declarator("uint8_t", p, p.size),
+  return {Opening(p, what) + RedPixelComment(p.layout) + "#ifndef " + macro + "_H\n#define " + macro +
+              "_H\n\n#include <stdint.h>\n\n" + AttributePrologue(p.attribute) + FormatMacros(macro, p) + "\n" +
+              Declarator(type, p, elements),
           "};\n\n#endif\n"};
 }
+
+}  // namespace
+
+CText HeaderText(const CPicture& p) { return Header(p, "those of its RAW file", "uint8_t", p.size); }
 
 CText WordsText(const CPicture& p) {
   const PixelFormat& format = FormatOf(p.layout);
   const unsigned bytes = format.bits / 8;
-  const std::string macro = MacroNameOf(p.name);
-  const std::string type = bytes == 2 ? "uint16_t" : "uint32_t";
-  return {Opening(p, "those of its RAW file as " + std::to_string(format.bits) +
-                         "-bit words, each a pixel's value (its bytes in the file's order read as one number)") +
-              RedPixelComment(p.layout) + "#ifndef " + macro + "_H\n#define " + macro +
-              "_H\n\n#include <stdint.h>\n\n" + AttributePrologue(p.attribute) + FormatMacros(macro, p) + "\n" +
-              Declarator(type, p, p.size / bytes),
-          "};\n\n#endif\n", bytes, format.bigEndian};
+  CText text = Header(p,
+                      "those of its RAW file as " + std::to_string(format.bits) +
+                          "-bit words, each a pixel's value (its bytes in the file's order read as one number)",
+                      bytes == 2 ? "uint16_t" : "uint32_t", p.size / bytes);
+  text.wordBytes = bytes;
+  text.bigEndian = format.bigEndian;
+  return text;
 }
 
 CText XbmText(const CPicture& p) {
@@ -303,12 +310,15 @@ void CArrayWriter::Element(std::uint32_t value) {
   text_ += " 0x" + Hex(value, 2 * shape_.wordBytes) + ",";
   if (at_ % perLine == perLine - 1 || at_ + 1 == elements_) {
     text_ += '\n';
-    if (text_.size() >= (1u << 20)) {
-      out_.BlockWrite(text_.data(), text_.size());
-      text_.clear();
-    }
+    WriteFullBlock();
   }
   ++at_;
+}
+
+void CArrayWriter::WriteFullBlock() {
+  if (text_.size() < (1u << 20)) return;
+  out_.BlockWrite(text_.data(), text_.size());
+  text_.clear();
 }
 
 void CArrayWriter::Bytes(const std::uint8_t* raw, std::size_t count) {
@@ -332,10 +342,7 @@ void CArrayWriter::Bytes(const std::uint8_t* raw, std::size_t count) {
         text_.append(line, sizeof line);
         at_ += kPerLine;
         k += kPerLine;
-        if (text_.size() >= (1u << 20)) {
-          out_.BlockWrite(text_.data(), text_.size());
-          text_.clear();
-        }
+        WriteFullBlock();
         continue;
       }
       Element(raw[k++]);

@@ -82,6 +82,8 @@ class CArrayWriter {
 
  private:
   void Element(std::uint32_t value);
+  // Writes the text made so far once it holds a block (about 1 MiB).
+  void WriteFullBlock();
   rtl::ByteSink& out_;
   CText shape_;
   std::size_t elements_;       // the array's
