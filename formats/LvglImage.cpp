@@ -65,6 +65,14 @@ std::string MapDeclaration(const CPicture& p, const std::string& imageAttribute)
          (p.attribute.empty() ? "" : " " + p.attribute) + " = {\n";
 }
 
+// The opening comment of a C source for the library's `version`, its
+// colour format named, and the red pixel's bytes, then its includes.
+std::string SourceOpening(const CPicture& p, const char* colourFormat, const char* version) {
+  return "/* A " + std::to_string(p.width) + " x " + std::to_string(p.height) + " picture, " + FormatOf(p.layout).name +
+         " (" + colourFormat + "), for the GUI library's version " + version + ". Made by pixolet-convert. */\n" +
+         RedPixelComment(p.layout) + LvglIncludes();
+}
+
 }  // namespace
 
 std::optional<LvglColorFormat> Lvgl9ColorFormat(RAWLayout layout) {
@@ -73,39 +81,48 @@ std::optional<LvglColorFormat> Lvgl9ColorFormat(RAWLayout layout) {
   return std::nullopt;
 }
 
-std::array<std::uint8_t, 12> Lvgl9BinHeader(RAWLayout layout, std::int32_t width, std::int32_t height,
-                                            std::uint16_t flags, std::size_t padded) {
+namespace {
+
+// A version 9 header's colour format and stride (`padded`, or the
+// format's), each checked to fit its field.
+struct Lvgl9Fields {
+  LvglColorFormat cf;
+  std::size_t stride;
+};
+Lvgl9Fields CheckedLvgl9Fields(RAWLayout layout, std::int32_t width, std::int32_t height, std::size_t padded) {
   const std::optional<LvglColorFormat> cf = Lvgl9ColorFormat(layout);
   if (!cf) throw rtl::Error("The GUI library has no colour format for " + std::string(FormatOf(layout).name));
   const std::size_t stride = padded != 0 ? padded : FormatOf(layout).Stride(static_cast<std::size_t>(width));
   CheckFits("width", static_cast<std::uint64_t>(width), 0xFFFF);
   CheckFits("height", static_cast<std::uint64_t>(height), 0xFFFF);
   CheckFits("stride", stride, 0xFFFF);
+  return {*cf, stride};
+}
+
+}  // namespace
+
+std::array<std::uint8_t, 12> Lvgl9BinHeader(RAWLayout layout, std::int32_t width, std::int32_t height,
+                                            std::uint16_t flags, std::size_t padded) {
+  const Lvgl9Fields fields = CheckedLvgl9Fields(layout, width, height, padded);
   // lv_image_header_t (src/draw/lv_image_dsc.h): magic (LV_IMAGE_HEADER_MAGIC,
   // 0x19) and cf a byte each, flags, w, h, stride and a reserved field 16
   // bits each, little-endian.
   std::array<std::uint8_t, 12> h{};
   h[0] = 0x19;
-  h[1] = cf->value;
+  h[1] = fields.cf.value;
   StoreLE16(&h[2], flags);
   StoreLE16(&h[4], static_cast<std::uint16_t>(width));
   StoreLE16(&h[6], static_cast<std::uint16_t>(height));
-  StoreLE16(&h[8], static_cast<std::uint16_t>(stride));
+  StoreLE16(&h[8], static_cast<std::uint16_t>(fields.stride));
   return h;
 }
 
 CText Lvgl9SourceText(const CPicture& p) {
-  const std::optional<LvglColorFormat> cf = Lvgl9ColorFormat(p.layout);
-  if (!cf) throw rtl::Error("The GUI library has no colour format for " + std::string(FormatOf(p.layout).name));
-  Lvgl9BinHeader(p.layout, p.width, p.height, 0, p.stride);  // the fields' sizes checked
-  const std::size_t stride = p.stride != 0 ? p.stride : FormatOf(p.layout).Stride(static_cast<std::size_t>(p.width));
-  const std::string attribute = "LV_ATTRIBUTE_IMAGE_" + MacroNameOf(p.name);
-  return {"/* A " + std::to_string(p.width) + " x " + std::to_string(p.height) + " picture, " +
-              FormatOf(p.layout).name + " (" + cf->name +
-              "), for the GUI library's version 9. Made by pixolet-convert. */\n" + RedPixelComment(p.layout) +
-              LvglIncludes() + MapDeclaration(p, attribute),
+  const Lvgl9Fields fields = CheckedLvgl9Fields(p.layout, p.width, p.height, p.stride);
+  const std::size_t stride = fields.stride;
+  return {SourceOpening(p, fields.cf.name, "9") + MapDeclaration(p, "LV_ATTRIBUTE_IMAGE_" + MacroNameOf(p.name)),
           "};\n\nconst lv_image_dsc_t " + p.name +
-              " = {\n    .header = {\n        .magic = LV_IMAGE_HEADER_MAGIC,\n        .cf = " + cf->name +
+              " = {\n    .header = {\n        .magic = LV_IMAGE_HEADER_MAGIC,\n        .cf = " + fields.cf.name +
               ",\n        .flags = 0,\n        .w = " + std::to_string(p.width) +
               ",\n        .h = " + std::to_string(p.height) + ",\n        .stride = " + std::to_string(stride) +
               ",\n        .reserved_2 = 0,\n    },\n    .data_size = sizeof(" + p.name +
@@ -194,7 +211,6 @@ CText Lvgl8SourceText(const CPicture& p) {
   // lv_img_header_t's w and h are 11 bits each.
   CheckFits("width", static_cast<std::uint64_t>(p.width), 2047);
   CheckFits("height", static_cast<std::uint64_t>(p.height), 2047);
-  const std::string depth = std::to_string(form->depth);
   // A library built for other colours would read these bytes wrong: it
   // refuses to compile them instead.
   const std::string check =
@@ -202,10 +218,7 @@ CText Lvgl8SourceText(const CPicture& p) {
           ? "#if LV_COLOR_DEPTH != 16 || LV_COLOR_16_SWAP != " + std::string(form->swap ? "1" : "0") + "\n#error \"" +
                 p.name + " is for LV_COLOR_DEPTH 16 and LV_COLOR_16_SWAP " + (form->swap ? "1" : "0") + "\"\n#endif\n\n"
           : "#if LV_COLOR_DEPTH != 32\n#error \"" + p.name + " is for LV_COLOR_DEPTH 32\"\n#endif\n\n";
-  return {"/* A " + std::to_string(p.width) + " x " + std::to_string(p.height) + " picture, " +
-              FormatOf(p.layout).name + " (" + form->name +
-              "), for the GUI library's version 8. Made by pixolet-convert. */\n" + RedPixelComment(p.layout) +
-              LvglIncludes() + check + MapDeclaration(p, "LV_ATTRIBUTE_IMG_" + MacroNameOf(p.name)),
+  return {SourceOpening(p, form->name, "8") + check + MapDeclaration(p, "LV_ATTRIBUTE_IMG_" + MacroNameOf(p.name)),
           "};\n\nconst lv_img_dsc_t " + p.name + " = {\n    .header = {\n        .cf = " + form->name +
               ",\n        .always_zero = 0,\n        .reserved = 0,\n        .w = " + std::to_string(p.width) +
               ",\n        .h = " + std::to_string(p.height) + ",\n    },\n    .data_size = sizeof(" + p.name +
