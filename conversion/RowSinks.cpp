@@ -2,6 +2,7 @@
 #include "conversion/RowSinks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -158,9 +159,10 @@ class PngSink final : public BufferedSink {
   std::optional<codecs::PngWriter> png_;
 };
 
-// A row's bytes in the file (padded to `raw.align`), and the file's bytes.
+// A row's bytes in the file as a firmware's stride counts them (the
+// colour plane's, in planes), padded to `raw.align`; and the file's bytes.
 std::size_t FileStride(const RAWEncoding& raw, std::int32_t width) {
-  const std::size_t row = formats::FormatOf(raw.layout).RowBytes(static_cast<std::size_t>(width));
+  const std::size_t row = formats::FormatOf(raw.layout).Stride(static_cast<std::size_t>(width));
   return (row + raw.align - 1) / raw.align * raw.align;
 }
 std::size_t FileBytes(const RAWEncoding& raw, formats::PictureSize size) {
@@ -172,7 +174,7 @@ std::size_t FileBytes(const RAWEncoding& raw, formats::PictureSize size) {
 // The text a text container writes around a picture's bytes.
 formats::CText TextFor(const RAWEncoding& raw, Container container, formats::PictureSize size) {
   return ContainerText(container, {FileBytes(raw, size), size.Width(), size.Height(), raw.layout, raw.arrayName,
-                                   raw.attribute, raw.align > 1 ? FileStride(raw, size.Width()) : 0});
+                                   raw.attribute, FileStride(raw, size.Width())});
 }
 
 // C text: each band's bytes written as text on a thread of its own while
@@ -234,8 +236,8 @@ class IndexedSink final : public RowSink {
     if (ContainerOf(container_).text) {
       header_.emplace(TextFor(raw_, container_, size), FileBytes(raw_, size), out_);
     } else {
-      const std::vector<std::uint8_t> prefix = ContainerPrefix(container_, raw_.layout, size.Width(), size.Height(),
-                                                               raw_.align > 1 ? FileStride(raw_, size.Width()) : 0);
+      const std::vector<std::uint8_t> prefix =
+          ContainerPrefix(container_, raw_.layout, size.Width(), size.Height(), FileStride(raw_, size.Width()));
       if (!prefix.empty()) out_.BlockWrite(prefix.data(), prefix.size());
     }
   }
@@ -302,9 +304,9 @@ class CompressedSink final : public RowSink {
   bool BottomUp() const override { return inner_->BottomUp(); }
   void TakeAlpha(formats::RowAlpha alpha) override { inner_->TakeAlpha(alpha); }
   void Begin(formats::PictureSize size) override {
-    size_ = size;
-    // Sizes the header cannot hold are refused before the pixels come.
-    formats::Lvgl9BinHeader(raw_.layout, size.Width(), size.Height());
+    // (Sizes the header cannot hold are refused before the pixels come.)
+    header_ = formats::Lvgl9BinHeader(raw_.layout, size.Width(), size.Height(), formats::kLvglCompressedFlag,
+                                      FileStride(raw_, size.Width()));
     inner_->Begin(size);
     bandRows_ = inner_->BandRows();
   }
@@ -317,11 +319,8 @@ class CompressedSink final : public RowSink {
         raw_.compression == formats::LvglCompression::kRle
             ? formats::LvglRle(bytes.data(), bytes.size(), formats::LvglRleBlock(raw_.layout))
             : codecs::Lz4Block(bytes.data(), bytes.size());
-    const auto header =
-        formats::Lvgl9BinHeader(raw_.layout, size_.Width(), size_.Height(), formats::kLvglCompressedFlag,
-                                raw_.align > 1 ? FileStride(raw_, size_.Width()) : 0);
     const auto compressed = formats::Lvgl9CompressedHeader(raw_.compression, packed.size(), bytes.size());
-    out_.BlockWrite(header.data(), header.size());
+    out_.BlockWrite(header_.data(), header_.size());
     out_.BlockWrite(compressed.data(), compressed.size());
     out_.BlockWrite(packed.data(), packed.size());
   }
@@ -331,7 +330,7 @@ class CompressedSink final : public RowSink {
   std::unique_ptr<RowSink> inner_;
   rtl::ByteSink& out_;
   RAWEncoding raw_;
-  formats::PictureSize size_;
+  std::array<std::uint8_t, 12> header_{};
 };
 
 }  // namespace
