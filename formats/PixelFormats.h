@@ -311,7 +311,6 @@ inline constexpr std::array<PixelFormat, 34> kPixelFormats{{
      {{{'r', 8}, {'g', 8}, {'b', 8}, {'a', 8}}},
      true,
      Packing::kWholeBytes},
-    // Three bytes, low first: the rgb565le word, then the alpha byte.
     // A GUI library's RGB565A8: the picture's rgb565le words, then its
     // alpha bytes, each a plane of its own (the pixel's value as
     // argb8565's: alpha above the word).
@@ -324,6 +323,7 @@ inline constexpr std::array<PixelFormat, 34> kPixelFormats{{
      {{{'a', 8}, {'r', 5}, {'g', 6}, {'b', 5}}},
      false,
      Packing::kPlanes},
+    // Three bytes, low first: the rgb565le word, then the alpha byte.
     {RAWLayout::kARGB8565,
      "argb8565",
      "",

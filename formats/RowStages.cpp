@@ -133,8 +133,6 @@ std::vector<std::uint8_t> RedPixelBytes(RAWLayout layout) {
   const ColorValue pixel = MakeColor(255, 0, 0) | 0xFF000000u;  // opaque
   alignas(4) std::uint8_t red[8] = {};
   PackRow({RowPacking::Kind::kRAW, layout}, &pixel, 1, red);
-  // A page's byte holds the row's level in its bit 0.
-  if (f.Paged()) red[0] &= 1;
   return {red, red + f.RowBytes(1)};
 }
 
