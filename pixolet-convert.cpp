@@ -14,6 +14,7 @@
 #include "cli/Batch.h"
 #include "cli/Bundle.h"
 #include "cli/Depfile.h"
+#include "cli/Inspect.h"
 #include "cli/Options.h"
 #include "cli/Presets.h"
 #include "cli/Printable.h"
@@ -81,6 +82,27 @@ int PrintText(const std::string& text) {
   return WithOutputWritten(0, earlier);
 }
 
+// --inspect: each file's report, in the files' order.
+int Inspect(const cli::Options& options) {
+  int status = 0;
+  for (const std::string& path : options.files) {
+    try {
+      const std::string report = cli::InspectFile(path, options);
+      std::fputs(report.c_str(), stdout);
+    } catch (const rtl::Error& e) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s: %s\n", cli::Printable(path).c_str(),
+                   cli::Printable(rtl::WithFullStop(rtl::DetailedMessage(e))).c_str());
+      status = 1;
+    } catch (const std::bad_alloc&) {
+      std::fprintf(stderr, "%s: %s\n", cli::Printable(path).c_str(),
+                   rtl::WithFullStop(rtl::OutOfMemory().Message()).c_str());
+      status = 1;
+    }
+  }
+  return WithOutputWritten(status);
+}
+
 int Run(int argc, char** argv) {
   KeepBlocksForTheNextFile();
   cli::Options options;
@@ -92,6 +114,7 @@ int Run(int argc, char** argv) {
   if (options.help) return PrintText(cli::Usage());
   if (options.formats) return PrintText(cli::FormatsTable());
   if (options.presets) return PrintText(cli::PresetsTable());
+  if (options.inspect) return Inspect(options);
   if (options.version) {
     std::puts(kVersion);
     return WithOutputWritten(0);

@@ -83,10 +83,12 @@ const char* const kUsageBeforeLayouts =
     "                       [--compare FILE.png] [--max-pixels N] [-j N] [-q]\n"
     "                       [--] FILE...\n"
     "       pixolet-convert --from TYPE [options] -o OUTPUT -\n"
+    "       pixolet-convert --inspect [--format NAME] FILE...\n"
     "       pixolet-convert --formats | --for list | --help | --version\n" PIX_WHAT
     "named as FILE with the output type's extension, beside FILE or in FOLDER.\n" PIX_BUILD_NOTE
     "\n"
-    "  -s WIDTHxHEIGHT  the size of the RAW inputs, in pixels\n"
+    "  -s WIDTHxHEIGHT  the size of the RAW inputs, in pixels; -s auto guesses each\n"
+    "                   one's from its bytes, or reads it from its name (--inspect)\n"
     "  -o OUTPUT        the output file, for a single FILE; - for standard output\n"
     "  -d FOLDER        the folder the outputs are written to\n" PIX_FROM_TYPES PIX_TO_TYPES
     "  --background RRGGBB\n"
@@ -135,6 +137,8 @@ const char* const kUsageAfterLayouts =
     "  -j N             convert on N threads (default: one per core)\n"
     "  -q               print nothing but errors\n"
     "  --               every argument after it is a FILE\n"
+    "  --inspect        print what each FILE holds: a picture's type, size, alpha and\n"
+    "                   colours; a RAW file's likeliest sizes and formats\n"
     "  --formats        print each pixel format's bits, the bytes of a pure red\n"
     "                   pixel and who takes it, and exit\n"
     "  --help           print this help and exit\n"
@@ -168,8 +172,11 @@ std::string LayoutEntry() {
     line += (line.empty() ? "" : " ") + word;
     at = end + 1;
   }
-  return entry + line + "\n" + "  --layout NAME    the same, for the 5-6-5 names alone:\n" + std::string(19, ' ') +
-         formats::PixelFormatNames(" or ", true) + "\n";
+  return entry + line + "\n" +
+         "  --format auto    guess each RAW input's format from its bytes (a picture's\n"
+         "                   output needs a format named)\n"
+         "  --layout NAME    the same, for the 5-6-5 names alone:\n" +
+         std::string(19, ' ') + formats::PixelFormatNames(" or ", true) + "\n";
 }
 
 }  // namespace
@@ -229,6 +236,11 @@ Options ParseOptions(int argc, const char* const* argv) {
       o.quiet = true;
     } else if (arg == "-s") {
       const std::string size = value();
+      if (size == "auto") {
+        o.sizeAuto = true;
+        o.width = o.height = std::nullopt;
+        continue;
+      }
       const std::size_t x = size.find_first_of("xX");
       const auto w = x == std::string::npos ? std::nullopt : Number(std::string_view(size).substr(0, x));
       const auto h = x == std::string::npos ? std::nullopt : Number(std::string_view(size).substr(x + 1));
@@ -246,6 +258,7 @@ Options ParseOptions(int argc, const char* const* argv) {
       }
       o.width = w;
       o.height = h;
+      o.sizeAuto = false;
     } else if (arg == "-o") {
       o.output = value();
       if (o.output->empty()) throw UsageError{"-o needs a file name, not an empty one"};
@@ -254,12 +267,21 @@ Options ParseOptions(int argc, const char* const* argv) {
       if (o.folder->empty()) throw UsageError{"-d needs a folder, not an empty name"};
     } else if (arg == "--formats") {
       o.formats = true;
+    } else if (arg == "--inspect") {
+      o.inspect = true;
     } else if (arg == "--format" || arg.rfind("--format=", 0) == 0) {
       const std::string name = arg == "--format" ? value() : arg.substr(9);
+      if (name == "auto") {
+        o.formatAuto = true;
+        o.formatGiven = false;
+        o.layout = formats::kDefaultRAWLayout;
+        continue;
+      }
       const auto layout = formats::RAWLayoutNamed(name);
       if (!layout) throw UsageError{"--format takes one of " + formats::PixelFormatNames() + ", not " + name};
       o.layout = *layout;
       o.formatGiven = true;
+      o.formatAuto = false;
     } else if (arg == "--layout" || arg.rfind("--layout=", 0) == 0) {
       const std::string name = arg == "--layout" ? value() : arg.substr(9);
       const auto layout = formats::RAWLayoutNamed(name);
@@ -267,6 +289,7 @@ Options ParseOptions(int argc, const char* const* argv) {
         throw UsageError{"--layout takes one of " + formats::PixelFormatNames(", ", true) + ", not " + name};
       o.layout = *layout;
       o.formatGiven = true;
+      o.formatAuto = false;
     } else if (arg == "--threshold" || arg.rfind("--threshold=", 0) == 0) {
       const std::string text = arg == "--threshold" ? value() : arg.substr(12);
       const auto n = Number(text);
@@ -382,6 +405,12 @@ Options ParseOptions(int argc, const char* const* argv) {
     }
   }
   if (o.help || o.version || o.formats || o.presets) return o;
+  if (o.inspect) {
+    if (o.files.empty()) throw UsageError{"no FILE to inspect"};
+    if (std::find(o.files.begin(), o.files.end(), kStandardStream) != o.files.end())
+      throw UsageError{"--inspect reads files, not standard input (-)"};
+    return o;
+  }
   if (preset != nullptr) {
     if (o.formatGiven || o.container || attributeGiven || o.cArray)
       throw UsageError{std::string("--for ") + preset->name +
@@ -430,6 +459,8 @@ Options ParseOptions(int argc, const char* const* argv) {
   const bool standardInput = std::find(o.files.begin(), o.files.end(), kStandardStream) != o.files.end();
   if (standardInput && !o.output)
     throw UsageError{"standard input (-) has no name to name its output by: give it with -o OUTPUT"};
+  if (standardInput && (o.sizeAuto || o.formatAuto))
+    throw UsageError{"-s auto and --format auto read a file to guess from it: give it as a file, not standard input"};
   if (standardInput && !o.from)
     throw UsageError{"standard input (-) needs its type: give it with --from TYPE, such as --from png"};
   if (o.from && !standardInput) throw UsageError{"--from names the type of standard input, but no FILE is -"};

@@ -22,6 +22,9 @@ inline constexpr const char* kStandardStream = "-";
 
 struct Options {
   std::optional<std::int32_t> width, height;               // -s WIDTHxHEIGHT, for RAW inputs; both at least 1
+  bool sizeAuto = false;                                   // -s auto: each RAW input's size guessed from its bytes
+  bool formatAuto = false;                                 // --format auto: each RAW input's format guessed too
+  bool inspect = false;                                    // --inspect: what each file holds, printed
   std::optional<std::string> output;                       // -o: the one input's output file, or "-"
   std::optional<std::string> folder;                       // -d: where the outputs go
   std::optional<conversion::PictureType> from;             // --from: the type of standard input

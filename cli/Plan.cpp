@@ -111,7 +111,7 @@ std::vector<PlannedFile> PlanBatch(const Options& options, std::size_t groupSize
     }
     files[i].type = *type;
     files[i].target = TargetFor(*type, options);
-    if (*type == PictureType::kRAW && !options.width)
+    if (*type == PictureType::kRAW && !options.width && !options.sizeAuto)
       throw UsageError{"-s WIDTHxHEIGHT is needed for the RAW file " + o.input + ", which does not hold its size"};
     if (options.output) CheckOutputOption(*options.output, *type, files[i].target, header);
     o.output = OutputPathFor(o.input, *type, options);

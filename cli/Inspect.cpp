@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: MIT
+#include "cli/Inspect.h"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "cli/Input.h"
+#include "cli/Plan.h"
+#include "cli/Printable.h"
+#include "conversion/PictureTypes.h"
+#include "conversion/Road.h"
+#include "conversion/RowSinks.h"
+#include "formats/RAWLayout.h"
+#include "rtl/File.h"
+#include "rtl/Listing.h"
+
+namespace cli {
+namespace {
+
+// 6144 as "6,144".
+std::string Grouped(std::uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string SizeText(std::int32_t width, std::int32_t height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
+std::string Fixed(double value, int decimals) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+  return text.data();
+}
+
+// Counts a picture's colours and alpha levels from its rows, red, green,
+// blue and alpha bytes, alpha straight.
+class ColourCount final : public conversion::RowSink {
+ public:
+  formats::RowPacking Packing() const override { return {formats::RowPacking::Kind::kRgba}; }
+  void TakeAlpha(formats::RowAlpha alpha) override { alpha_ = alpha; }
+  void Begin(formats::PictureSize size) override {
+    size_ = size;
+    SizeBands(size);
+    band_.assign(rowBytes_ * static_cast<std::size_t>(bandRows_), 0);
+  }
+  std::uint8_t* Next() override { return band_.data(); }
+  void Put(std::int32_t rows) override {
+    const std::size_t pixels = static_cast<std::size_t>(rows) * static_cast<std::size_t>(size_.Width());
+    for (std::size_t i = 0; i < pixels; ++i) {
+      const std::uint8_t* p = band_.data() + 4 * i;
+      const std::uint32_t rgb = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+      if (!colours_->test(rgb)) {
+        colours_->set(rgb);
+        ++colourCount_;
+      }
+      alphas_.set(p[3]);
+      translucent_ += p[3] != 255 ? 1 : 0;
+    }
+  }
+  void Finish() override {}
+
+  formats::PictureSize Size() const { return size_; }
+  formats::RowAlpha Alpha() const { return alpha_; }
+  std::uint64_t Colours() const { return colourCount_; }
+  std::size_t AlphaLevels() const { return alphas_.count(); }
+  std::uint64_t Translucent() const { return translucent_; }
+
+ private:
+  formats::PictureSize size_;
+  formats::RowAlpha alpha_ = formats::RowAlpha::kNone;
+  std::vector<std::uint8_t> band_;
+  std::unique_ptr<std::bitset<std::size_t{1} << 24>> colours_ = std::make_unique<std::bitset<std::size_t{1} << 24>>();
+  std::bitset<256> alphas_;
+  std::uint64_t colourCount_ = 0, translucent_ = 0;
+};
+
+std::string InspectPicture(const std::string& path, conversion::PictureType type, const Options& options) {
+  PlannedFile file;
+  file.outcome.input = path;
+  file.type = type;
+  Options plain = options;
+  plain.layout = formats::RAWLayout::kRGBA8888;
+  plain.dither = formats::Dither::kNone;
+  Input in;
+  OpenInput(plain, file, in);
+  ColourCount count;
+  conversion::Convert(*in.source, count, {});
+  std::string text = Printable(path) + ": " + conversion::TypeName(type) + " picture, " + Grouped(in.inputBytes) + " bytes\n";
+  text += "  size: " + SizeText(count.Size().Width(), count.Size().Height()) + "\n";
+  if (count.Alpha() == formats::RowAlpha::kNone || count.Translucent() == 0)
+    text += std::string("  alpha: ") + (count.Alpha() == formats::RowAlpha::kNone ? "none" : "every pixel opaque") +
+            "\n";
+  else
+    text += "  alpha: " + Grouped(count.AlphaLevels()) + " levels, " + Grouped(count.Translucent()) +
+            " pixels not opaque\n";
+  text += "  colours: " + Grouped(count.Colours()) + "\n";
+  return text;
+}
+
+// "bgr565be reads", "bgrx8888 and rgba8888 read".
+std::string AlikeText(const formats::RAWGuess& guess) {
+  return rtl::Listed(guess.alike, formats::RAWLayoutName, " and ") + (guess.alike.size() == 1 ? " reads" : " read");
+}
+
+std::string CandidateName(const formats::SizeCandidate& c) {
+  return SizeText(c.width, c.height) + " " + formats::RAWLayoutName(c.layout);
+}
+
+std::string InspectRAW(const std::string& path, const Options& options) {
+  const formats::RAWGuess guess =
+      GuessRAWFile(path, options.formatGiven ? std::optional(options.layout) : std::nullopt);
+  const std::int64_t bytes = rtl::File::OpenRead(path).Size();
+  std::string text = Printable(path) + ": no picture type's signature: read as RAW, " +
+                     Grouped(static_cast<std::uint64_t>(bytes)) + " bytes\n";
+  if (guess.clear) {
+    const formats::SizeCandidate& best = guess.candidates.front();
+    text += "  guess: " + CandidateName(best);
+    if (std::isfinite(guess.margin))
+      text += " (the next candidate is " + Fixed(guess.margin, 2) + " times as rough)";
+    text += "\n";
+  } else {
+    text += "  no clear guess: " + guess.doubt + "\n";
+  }
+  if (!guess.alike.empty())
+    text += "  " + AlikeText(guess) + " exactly as well: the bytes cannot tell them apart\n";
+  if (guess.candidates.empty()) return text;
+  const std::size_t shown = std::min<std::size_t>(guess.candidates.size(), 12);
+  text += "  candidates, likeliest first (" + std::to_string(shown) + " of " +
+          Grouped(guess.candidates.size()) + "; roughness 0 smooth, 1 noise):\n";
+  for (std::size_t i = 0; i < shown; ++i) {
+    const formats::SizeCandidate& c = guess.candidates[i];
+    std::string line = "    " + SizeText(c.width, c.height);
+    line.resize(std::max<std::size_t>(line.size() + 1, 18), ' ');
+    line += formats::RAWLayoutName(c.layout);
+    line.resize(std::max<std::size_t>(line.size() + 1, 30), ' ');
+    line += Fixed(c.roughness, 3);
+    if (c.named) line += "  the size in its name";
+    if (const char* panel = formats::PanelOfSize(c.width, c.height)) line += std::string("  ") + panel;
+    text += line + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+formats::RAWGuess GuessRAWFile(const std::string& path, std::optional<formats::RAWLayout> layout,
+                               const std::optional<formats::NamedSize>& size) {
+  rtl::File file = rtl::File::OpenRead(path);
+  const std::int64_t bytes = std::max<std::int64_t>(file.Size(), 0);
+  std::vector<std::uint8_t> start(static_cast<std::size_t>(
+      std::min<std::int64_t>(bytes, static_cast<std::int64_t>(formats::kGuessSampleBytes))));
+  file.BlockRead(start.data(), start.size());
+  return formats::GuessRAW(start, static_cast<std::uint64_t>(bytes), size ? *size : formats::SizeInName(path),
+                           layout);
+}
+
+Options WithGuessedSize(const Options& options, const std::string& path, std::string& said) {
+  std::optional<formats::NamedSize> given;
+  if (!options.sizeAuto) given = formats::NamedSize{*options.width, *options.height, std::nullopt};
+  const formats::RAWGuess guess =
+      GuessRAWFile(path, options.formatAuto ? std::nullopt : std::optional(options.layout), given);
+  if (given && (guess.candidates.empty() || !guess.candidates.front().named))
+    throw rtl::Error("no format of whole bytes makes " + SizeText(given->width, given->height) + " fill it exactly");
+  if (!guess.clear) {
+    std::string why = "no clear guess of its " + std::string(options.sizeAuto ? "size" : "format");
+    if (!options.formatAuto)
+      why += std::string(" in ") + formats::RAWLayoutName(options.layout) + " (--format auto guesses the format too)";
+    why += ": " + guess.doubt;
+    if (!guess.candidates.empty()) why += "; it could be " + CandidateList(guess, 4) + ", as --inspect lists";
+    throw rtl::Error(why);
+  }
+  const formats::SizeCandidate& best = guess.candidates.front();
+  Options guessed = options;
+  guessed.width = best.width;
+  guessed.height = best.height;
+  guessed.layout = best.layout;
+  said = "read as " + CandidateName(best) + ", guessed";
+  if (std::isfinite(guess.margin)) said += " (the next candidate is " + Fixed(guess.margin, 2) + " times as rough)";
+  if (!guess.alike.empty()) said += "; " + AlikeText(guess) + " exactly as well";
+  return guessed;
+}
+
+std::string CandidateList(const formats::RAWGuess& guess, std::size_t count) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < guess.candidates.size() && names.size() < count; ++i)
+    names.push_back(CandidateName(guess.candidates[i]));
+  return rtl::Listed(names, [](const std::string& n) { return n; }, " or ");
+}
+
+std::string InspectFile(const std::string& path, const Options& options) {
+  rtl::File file = rtl::File::OpenRead(path);
+  std::array<std::uint8_t, 64> head{};
+  const std::size_t got = file.ReadUpTo(head.data(), head.size());
+  const std::optional<conversion::PictureType> type = conversion::TypeOfContent(head.data(), got);
+  if (type) return InspectPicture(path, *type, options);
+  return InspectRAW(path, options);
+}
+
+}  // namespace cli

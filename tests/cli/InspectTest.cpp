@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+// --inspect, -s auto and --format auto: what a file holds, and a RAW file
+// converted at its guessed size and format, or refused where the guess is
+// not clear.
+
+#include <gtest/gtest.h>
+
+#include <bitset>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/TempDir.h"
+#include "tests/cli/ToolRun.h"
+
+namespace {
+
+// The suite's RGBA pixels of a picture, from its json file.
+std::vector<unsigned> SuitePixels(const std::string& name) {
+  std::ifstream in(std::string(PIX_PNGSUITE_DIR) + "/json/" + name + ".json");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (char& c : text)
+    if (c == '[' || c == ']' || c == ',') c = ' ';
+  std::vector<unsigned> values;
+  std::istringstream numbers(text);
+  for (unsigned v; numbers >> v;) values.push_back(v);
+  return values;
+}
+
+// 1021 as "1,021", as the report writes counts.
+std::string Grouped(std::size_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+}  // namespace
+
+// A picture's report: its type, size, alpha and colours, as the suite's
+// own pixels count them.
+TEST(Inspect, APicturesAlphaAndColours) {
+  if (!std::filesystem::exists(std::string(PIX_PNGSUITE_DIR) + "/json")) GTEST_SKIP() << "no PNG suite";
+  TempDir dir;
+  for (const char* name : {"basn2c08", "basn6a08", "tbrn2c08", "basn0g04"}) {
+    SCOPED_TRACE(name);
+    const std::vector<unsigned> rgba = SuitePixels(name);
+    ASSERT_EQ(rgba.size(), 32u * 32u * 4u);
+    std::set<unsigned> colours;
+    std::bitset<256> alphas;
+    unsigned translucent = 0;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+      colours.insert(rgba[i] | rgba[i + 1] << 8 | rgba[i + 2] << 16);
+      alphas.set(rgba[i + 3]);
+      translucent += rgba[i + 3] != 255 ? 1 : 0;
+    }
+    std::filesystem::copy_file(std::string(PIX_PNGSUITE_DIR) + "/png/" + name + ".png", dir / "in.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(RunTool(dir.Path(), "--inspect in.png"), 0);
+    const std::string report = Text(dir / "out.txt");
+    EXPECT_NE(report.find("in.png: PNG picture, "), std::string::npos) << report;
+    EXPECT_NE(report.find("  size: 32 x 32\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("  colours: " + Grouped(colours.size()) + "\n"), std::string::npos) << report;
+    if (translucent == 0)
+      EXPECT_TRUE(report.find("  alpha: none\n") != std::string::npos ||
+                  report.find("  alpha: every pixel opaque\n") != std::string::npos)
+          << report;
+    else
+      EXPECT_NE(report.find("  alpha: " + std::to_string(alphas.count()) + " levels, " + std::to_string(translucent) +
+                            " pixels not opaque\n"),
+                std::string::npos)
+          << report;
+  }
+}
+
+// A screenshot written as RAW is found at its size and format, and -s auto
+// --format auto converts it as -s and --format would; a size in the name
+// ranks first.
+TEST(Inspect, ARAWFilesGuessUsed) {
+  TempDir dir;
+  std::filesystem::copy_file(PIX_SCREENSHOT, dir / "shot.png");
+  ASSERT_EQ(RunTool(dir.Path(), "-q --format rgb565le -o shot.raw shot.png"), 0);
+  ASSERT_EQ(RunTool(dir.Path(), "--inspect shot.raw"), 0);
+  const std::string report = Text(dir / "out.txt");
+  EXPECT_NE(report.find("shot.raw: no picture type's signature: read as RAW, 426,664 bytes\n  guess: 532 x 401 rgb565le"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("  bgr565le reads exactly as well"), std::string::npos) << report;
+  ASSERT_EQ(RunTool(dir.Path(), "-s auto --format auto -o auto.bmp shot.raw"), 0) << Text(dir / "err.txt");
+  EXPECT_NE(Text(dir / "err.txt").find("shot.raw: read as 532 x 401 rgb565le, guessed"), std::string::npos);
+  ASSERT_EQ(RunTool(dir.Path(), "-q -s 532x401 --format rgb565le -o given.bmp shot.raw"), 0);
+  EXPECT_EQ(ReadBytes(dir / "auto.bmp"), ReadBytes(dir / "given.bmp"));
+  // The size in the name first, where the bytes alone would not have it.
+  std::filesystem::copy_file(dir / "shot.raw", dir / "shot_401x532.raw");
+  ASSERT_EQ(RunTool(dir.Path(), "--inspect shot_401x532.raw"), 0);
+  EXPECT_NE(Text(dir / "out.txt").find("\n    401 x 532     rgb565le    "), std::string::npos) << Text(dir / "out.txt");
+}
+
+// No clear guess: exit status 1 for that file, the likeliest candidates in
+// its message, nothing written; the others of the batch still converted.
+TEST(Inspect, NoClearGuessRefused) {
+  TempDir dir;
+  std::vector<unsigned char> noise(std::size_t{240} * 320 * 2);
+  unsigned state = 7;
+  for (unsigned char& b : noise) b = static_cast<unsigned char>((state = state * 1103515245u + 12345u) >> 24);
+  WriteBytes(dir / "noise.raw", noise);
+  std::filesystem::copy_file(PIX_SCREENSHOT, dir / "shot.png");
+  ASSERT_EQ(RunTool(dir.Path(), "-q -o shot.raw shot.png"), 0);
+  EXPECT_EQ(RunTool(dir.Path(), "-q -s auto noise.raw shot.raw"), 1);
+  const std::string err = Text(dir / "err.txt");
+  EXPECT_EQ(err.rfind("noise.raw: no clear guess of its size in rgb565be (--format auto guesses the format too): no "
+                      "size and format makes rows that follow each other: it reads as noise; it could be ",
+                      0),
+            0u)
+      << err;
+  EXPECT_NE(err.find(", as --inspect lists.\n"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "noise.BMP"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "shot.BMP"));
+  // A size given that no format fills; a picture under --format auto.
+  EXPECT_EQ(RunTool(dir.Path(), "-q -s 100x100 --format auto shot.raw"), 1);
+  EXPECT_EQ(Text(dir / "err.txt"), "shot.raw: no format of whole bytes makes 100 x 100 fill it exactly.\n");
+  EXPECT_EQ(RunTool(dir.Path(), "-q --format auto -o x.raw shot.png"), 1);
+  EXPECT_EQ(Text(dir / "err.txt"),
+            "shot.png: --format auto guesses a RAW file's format: a picture is written in a format named.\n");
+  ExpectUsageError(dir, "--inspect", "no FILE to inspect");
+  ExpectUsageError(dir, "--inspect -", "--inspect reads files, not standard input (-)");
+  ExpectUsageError(dir, "-s auto --from raw -o x.bmp -",
+                   "-s auto and --format auto read a file to guess from it: give it as a file, not standard input");
+}
