@@ -12,6 +12,8 @@
 #include "cli/Input.h"
 #include "cli/Plan.h"
 #include "cli/Printable.h"
+#include "conversion/Open.h"
+#include "conversion/PictureFacts.h"
 #include "conversion/PictureTypes.h"
 #include "conversion/Road.h"
 #include "conversion/RowSinks.h"
@@ -95,14 +97,21 @@ std::string InspectPicture(const std::string& path, conversion::PictureType type
   OpenInput(plain, file, in);
   ColourCount count;
   conversion::Convert(*in.source, count, {});
-  std::string text = Printable(path) + ": " + conversion::TypeName(type) + " picture, " + Grouped(in.inputBytes) + " bytes\n";
+  std::string text =
+      Printable(path) + ": " + conversion::TypeName(type) + " picture, " + Grouped(in.inputBytes) + " bytes\n";
   text += "  size: " + SizeText(count.Size().Width(), count.Size().Height()) + "\n";
+  const rtl::HeapBlock bytes = conversion::ReadWholeFile(path);
+  const conversion::PictureFacts facts = conversion::FactsOf(type, bytes.Data(), bytes.Size());
+  if (!facts.pixels.empty()) text += "  pixels: " + facts.pixels + "\n";
+  if (facts.frames > 1)
+    text += "  frames: " + Grouped(facts.frames) + (type == conversion::PictureType::kTIFF ? " pages" : "") +
+            " (the first converted)\n";
   if (count.Alpha() == formats::RowAlpha::kNone || count.Translucent() == 0)
-    text += std::string("  alpha: ") + (count.Alpha() == formats::RowAlpha::kNone ? "none" : "every pixel opaque") +
-            "\n";
+    text +=
+        std::string("  alpha: ") + (count.Alpha() == formats::RowAlpha::kNone ? "none" : "every pixel opaque") + "\n";
   else
     text += "  alpha: " + Grouped(count.AlphaLevels()) + " levels, " + Grouped(count.Translucent()) +
-            " pixels not opaque\n";
+            (count.Translucent() == 1 ? " pixel" : " pixels") + " not opaque\n";
   text += "  colours: " + Grouped(count.Colours()) + "\n";
   return text;
 }
@@ -125,18 +134,16 @@ std::string InspectRAW(const std::string& path, const Options& options) {
   if (guess.clear) {
     const formats::SizeCandidate& best = guess.candidates.front();
     text += "  guess: " + CandidateName(best);
-    if (std::isfinite(guess.margin))
-      text += " (the next candidate is " + Fixed(guess.margin, 2) + " times as rough)";
+    if (std::isfinite(guess.margin)) text += " (the next candidate is " + Fixed(guess.margin, 2) + " times as rough)";
     text += "\n";
   } else {
     text += "  no clear guess: " + guess.doubt + "\n";
   }
-  if (!guess.alike.empty())
-    text += "  " + AlikeText(guess) + " exactly as well: the bytes cannot tell them apart\n";
+  if (!guess.alike.empty()) text += "  " + AlikeText(guess) + " exactly as well: the bytes cannot tell them apart\n";
   if (guess.candidates.empty()) return text;
   const std::size_t shown = std::min<std::size_t>(guess.candidates.size(), 12);
-  text += "  candidates, likeliest first (" + std::to_string(shown) + " of " +
-          Grouped(guess.candidates.size()) + "; roughness 0 smooth, 1 noise):\n";
+  text += "  candidates, likeliest first (" + std::to_string(shown) + " of " + Grouped(guess.candidates.size()) +
+          "; roughness 0 smooth, 1 noise):\n";
   for (std::size_t i = 0; i < shown; ++i) {
     const formats::SizeCandidate& c = guess.candidates[i];
     std::string line = "    " + SizeText(c.width, c.height);
@@ -157,11 +164,10 @@ formats::RAWGuess GuessRAWFile(const std::string& path, std::optional<formats::R
                                const std::optional<formats::NamedSize>& size) {
   rtl::File file = rtl::File::OpenRead(path);
   const std::int64_t bytes = std::max<std::int64_t>(file.Size(), 0);
-  std::vector<std::uint8_t> start(static_cast<std::size_t>(
-      std::min<std::int64_t>(bytes, static_cast<std::int64_t>(formats::kGuessSampleBytes))));
+  std::vector<std::uint8_t> start(
+      static_cast<std::size_t>(std::min<std::int64_t>(bytes, static_cast<std::int64_t>(formats::kGuessSampleBytes))));
   file.BlockRead(start.data(), start.size());
-  return formats::GuessRAW(start, static_cast<std::uint64_t>(bytes), size ? *size : formats::SizeInName(path),
-                           layout);
+  return formats::GuessRAW(start, static_cast<std::uint64_t>(bytes), size ? *size : formats::SizeInName(path), layout);
 }
 
 Options WithGuessedSize(const Options& options, const std::string& path, std::string& said) {
@@ -194,7 +200,8 @@ std::string CandidateList(const formats::RAWGuess& guess, std::size_t count) {
   std::vector<std::string> names;
   for (std::size_t i = 0; i < guess.candidates.size() && names.size() < count; ++i)
     names.push_back(CandidateName(guess.candidates[i]));
-  return rtl::Listed(names, [](const std::string& n) { return n; }, " or ");
+  return rtl::Listed(
+      names, [](const std::string& n) { return n; }, " or ");
 }
 
 std::string InspectFile(const std::string& path, const Options& options) {

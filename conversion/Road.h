@@ -44,6 +44,8 @@ class RowPipe {
   // they are only packed, so that a source may pack them itself.
   bool BottomUp() const noexcept { return sink_.BottomUp(); }
   bool PackOnly() const noexcept { return stages_->PackOnly(); }
+  // Whether the output keeps alpha (known before Start).
+  bool SinkKeepsAlpha() const { return sink_.Packing().KeepsAlpha(); }
   const formats::RowPacking& Packing() const noexcept { return stages_->Packing(); }
 
   // Row y, the next in the sink's order: run through the stages (changed

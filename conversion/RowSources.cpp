@@ -213,11 +213,11 @@ class LibraryPicture final : public RowSource {
       CheckContentMatches(path_, type_, head, headBytes);
     PipeRows rows(pipe);
     std::optional<codecs::LibraryWordsOrColours> whole =
-        codecs::DecodeLibraryPictureRows(type_, in_, background_, words_, rows);
+        codecs::DecodeLibraryPictureRows(type_, in_, background_, words_, rows, pipe.SinkKeepsAlpha());
     if (!whole) return;
     std::visit(
         [&](const auto& pixels) {
-          SurfaceRows picture(whole->size, pixels);
+          SurfaceRows picture(whole->size, pixels, whole->alpha);
           picture.Run(pipe);
         },
         whole->pixels);

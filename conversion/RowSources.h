@@ -72,16 +72,18 @@ void GiveSurfaceRow(RowPipe& pipe, const S& surface, bool fromRows, std::int32_t
 }
 
 // A picture of `size` on `surface`, which outlives the source; its rows in
-// any order. Where the surface is smaller, the pixels outside read as it
-// reads them.
+// any order, their alpha read as `alpha` says (colour values with their
+// alpha, from a decoder). Where the surface is smaller, the pixels outside
+// read as it reads them.
 template <formats::ReadSurface S>
 class SurfaceRows final : public RowSource {
  public:
-  SurfaceRows(formats::PictureSize size, const S& surface) : size_(size), surface_(surface) {}
+  SurfaceRows(formats::PictureSize size, const S& surface, formats::RowAlpha alpha = formats::RowAlpha::kNone)
+      : size_(size), surface_(surface), alpha_(alpha) {}
 
   void Run(RowPipe& pipe) override {
     // A RAW file's words in a format with alpha carry it, straight.
-    formats::RowAlpha alpha = formats::RowAlpha::kNone;
+    formats::RowAlpha alpha = alpha_;
     if constexpr (requires { surface_.HasAlpha(); })
       if (surface_.HasAlpha()) alpha = formats::RowAlpha::kStraight;
     pipe.Start(size_, alpha);
@@ -101,6 +103,7 @@ class SurfaceRows final : public RowSource {
  private:
   formats::PictureSize size_;
   const S& surface_;
+  formats::RowAlpha alpha_;
 };
 
 // A W x H RAW picture (the size checked against the file's) in `layout`,

@@ -151,13 +151,16 @@ void RankFormat(std::span<const std::uint8_t> sample, std::uint64_t pixels, std:
   const auto word = [data](std::uint64_t i) { return detail::LoadPixel<L>(data + i * n); };
   const auto colour = [&word](std::uint64_t i) { return detail::DecodePixel<L>(word(i)); };
   const auto& u = Fractions();
+  // A small file is measured at no more pairs than it has pixels.
+  const std::size_t spread = static_cast<std::size_t>(std::max<std::uint64_t>(1, kPairs / have));
+  const std::size_t pairs = (kPairs + spread - 1) / spread;
   // A file that sets a bit the format keeps 0 (or clears one it keeps 1)
   // is not in it; one pixel in 200 is let pass, for a stray header.
   std::size_t broken = 0, opaque = 0, clear = 0;
   std::uint32_t anySet = 0, allSet = ~0u;
   std::array<std::uint32_t, 32> flips{};
   double beside = 0, random = 0;
-  for (std::size_t k = 0; k < kPairs; ++k) {
+  for (std::size_t k = 0; k < kPairs; k += spread) {
     const std::uint64_t i = Between(1, have - 1, u[k]);
     const std::uint32_t w = word(i);
     broken += ((w & fixed.zeros) != 0 || (w & fixed.ones) != fixed.ones) ? 1 : 0;
@@ -171,14 +174,14 @@ void RankFormat(std::span<const std::uint8_t> sample, std::uint64_t pixels, std:
     beside += Apart(c, colour(i - 1));
     random += Apart(colour(Between(0, have, u[k])), colour(Between(0, have, u[kPairs + k])));
   }
-  if (broken * 200 > kPairs) return;
+  if (broken * 200 > pairs) return;
   // A picture's alpha is mostly opaque, or clear around a shape: alpha
   // read from bits of colour takes every level, and a file read as wholly
   // clear is no picture.
   double doubt = 1;
   if constexpr (f.HasAlpha()) {
-    const double ends = static_cast<double>(opaque + clear) / kPairs;
-    doubt = 1 + kAlphaWeight * (1 - ends) + (opaque * 20 < kPairs ? kAlphaWeight : 0);
+    const double ends = static_cast<double>(opaque + clear) / static_cast<double>(pairs);
+    doubt = 1 + kAlphaWeight * (1 - ends) + (opaque * 20 < pairs ? kAlphaWeight : 0);
   }
   // Bits that never change are the format's fixed bits, or an opaque
   // alpha; a level's bit that never changes in a picture is rare, and
@@ -204,7 +207,8 @@ void RankFormat(std::span<const std::uint8_t> sample, std::uint64_t pixels, std:
   const auto roughnessOf = [&](std::int32_t width, std::size_t step) {
     const auto w = static_cast<std::uint64_t>(width);
     double above = 0;
-    for (std::size_t k = 0; k < kPairs; k += step) above += Apart(colour(Between(w, have, u[k])), colour(Between(w, have, u[k]) - w));
+    for (std::size_t k = 0; k < kPairs; k += spread * step)
+      above += Apart(colour(Between(w, have, u[k])), colour(Between(w, have, u[k]) - w));
     above *= static_cast<double>(step);
     const auto height = static_cast<std::int32_t>(pixels / w);
     const double stretch = 1 + kStretchWeight * std::abs(std::log2(static_cast<double>(width) / height));
@@ -249,7 +253,9 @@ NamedSize SizeInName(std::string_view path) {
   }
   // The longest format name in it as a word of its own ("a8" is not a
   // format in "data8.raw").
-  const auto word = [&name](std::size_t i) { return i < name.size() && std::isalnum(static_cast<unsigned char>(name[i])); };
+  const auto word = [&name](std::size_t i) {
+    return i < name.size() && std::isalnum(static_cast<unsigned char>(name[i]));
+  };
   std::size_t longest = 0;
   for (const PixelFormat& f : kPixelFormats) {
     const std::string_view formatName = f.name;
@@ -313,8 +319,8 @@ RAWGuess GuessRAW(std::span<const std::uint8_t> start, std::uint64_t fileBytes, 
     guess.doubt = "its pixels are all alike, at any size";
     return guess;
   }
-  guess.margin = next == nullptr ? std::numeric_limits<double>::infinity()
-                                 : next->roughness / std::max(first.roughness, 1e-9);
+  guess.margin =
+      next == nullptr ? std::numeric_limits<double>::infinity() : next->roughness / std::max(first.roughness, 1e-9);
   if (first.roughness > kPictureRoughness) {
     guess.doubt = "no size and format makes rows that follow each other: it reads as noise";
   } else if (guess.margin < kClearMargin) {

@@ -46,9 +46,14 @@ Decoded Decode(PictureType type, PictureSource& in, const DecodeFor& wanted) {
 
 // A picture decoded for a RAW save, whole: its words where the canvas kept
 // them, its colour values otherwise.
-LibraryWordsOrColours WordsOrColours(Decoded& picture, formats::ColorValue background) {
+LibraryWordsOrColours WordsOrColours(Decoded& picture, formats::ColorValue background, bool keepAlpha = false) {
   const formats::PictureSize checked = picture.canvas.Size();
   if (picture.canvas.HoldsWords()) return {checked, std::move(picture.canvas).Words()};
+  if (keepAlpha) {
+    formats::RowAlpha alpha{};
+    formats::ColorSurface pixels = std::move(picture.canvas).WithAlpha(picture.alpha, alpha);
+    return {checked, std::move(pixels), alpha};
+  }
   return {checked, std::move(picture.canvas).Flatten(background, picture.alpha)};
 }
 
@@ -76,13 +81,13 @@ LibraryWordsOrColours DecodeLibraryPictureAsWords(PictureType type, const std::u
 
 std::optional<LibraryWordsOrColours> DecodeLibraryPictureRows(PictureType type, PictureSource& in,
                                                               formats::ColorValue background, bool words,
-                                                              RgbaRowSink& rows) {
+                                                              RgbaRowSink& rows, bool keepAlpha) {
   Decoded picture = Decode(type, in, {.rawWords = words, .background = background, .rows = &rows});
   if (picture.canvas.HandsRowsOn()) {
     picture.canvas.FinishRows();
     return std::nullopt;
   }
-  return WordsOrColours(picture, background);
+  return WordsOrColours(picture, background, keepAlpha);
 }
 
 }  // namespace conversion::codecs

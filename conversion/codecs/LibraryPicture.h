@@ -39,6 +39,8 @@ LibraryDecoded DecodeLibraryPicture(PictureType type, const std::uint8_t* data, 
 struct LibraryWordsOrColours {
   formats::PictureSize size;
   std::variant<formats::ColorSurface, formats::Surface565> pixels;
+  // How colour values kept with their alpha are read (none: composited).
+  formats::RowAlpha alpha = formats::RowAlpha::kNone;
 };
 LibraryWordsOrColours DecodeLibraryPictureAsWords(PictureType type, const std::uint8_t* data, std::size_t size,
                                                   formats::ColorValue background);
@@ -64,11 +66,12 @@ bool DecodesFromAStream(PictureType type);
 // several strips or rows of tiles, PNM) go to `rows` as they decode, and
 // nullopt is returned; any other picture is returned whole: as RAW words
 // where `words` allows and the decoder keeps them, else as colour values
-// composited over `background`. The file is read from `in` as the library
-// asks for it; a read fault is raised as it is.
+// composited over `background`, or with their alpha where `keepAlpha`.
+// The file is read from `in` as the library asks for it; a read fault is
+// raised as it is.
 std::optional<LibraryWordsOrColours> DecodeLibraryPictureRows(PictureType type, PictureSource& in,
                                                               formats::ColorValue background, bool words,
-                                                              RgbaRowSink& rows);
+                                                              RgbaRowSink& rows, bool keepAlpha = false);
 
 // An 8-bit RGB PNG of W x H pixels written to `out` a row at a time, top
 // down: the header when made, each row as it is given, the end by Finish.

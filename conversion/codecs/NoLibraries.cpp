@@ -30,7 +30,7 @@ LibraryWordsOrColours DecodeLibraryPictureAsWords(PictureType type, const std::u
 }
 
 std::optional<LibraryWordsOrColours> DecodeLibraryPictureRows(PictureType type, PictureSource&, formats::ColorValue,
-                                                              bool, RgbaRowSink&) {
+                                                              bool, RgbaRowSink&, bool) {
   RefuseType(type);
 }
 

@@ -142,6 +142,12 @@ formats::Surface565 RgbaCanvas::Words() && {
   return std::move(words_);
 }
 
+formats::ColorSurface RgbaCanvas::WithAlpha(Alpha alpha, formats::RowAlpha& read) && {
+  read = RowAlphaOf(alpha);
+  if (read == formats::RowAlpha::kNone) return std::move(*this).Flatten(0, alpha);
+  return std::move(surface_);
+}
+
 formats::ColorSurface RgbaCanvas::Flatten(formats::ColorValue background, Alpha alpha) && {
   const std::size_t count = static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height());
   formats::ColorValue* p = surface_.Bits();

@@ -110,6 +110,10 @@ class RgbaCanvas {
 
   // Composites every pixel over `background` and hands the picture over.
   formats::ColorSurface Flatten(formats::ColorValue background, Alpha alpha) &&;
+  // Hands the picture over with its alpha, for an output that keeps it:
+  // each pixel's colour value with its alpha in the top byte, read as the
+  // returned RowAlpha says (none, where every pixel is opaque).
+  formats::ColorSurface WithAlpha(Alpha alpha, formats::RowAlpha& read) &&;
   // On a canvas of words: the last row kept, the words handed over.
   formats::Surface565 Words() &&;
 

@@ -770,6 +770,23 @@ TEST(ConvertTool, FormatsWithAlphaKeepIt) {
   // A format without alpha lays it over the background, as before.
   ASSERT_EQ(RunTool(dir.Path(), "-q --background ffffff -o plain.raw rgba.png"), 0);
   EXPECT_EQ(ReadBytes(dir / "plain.raw"), (Bytes{0xFB, 0xAE, 0xFF, 0xFF, 0x07, 0xE0}));
+  // Pictures a decoder gives whole (WebP, TIFF, an interlaced PNG) keep it
+  // too, as those that give rows do: the same picture, the same bytes, its
+  // half-transparent red last.
+  const std::string fixtures = PIX_CODEC_FIXTURES_DIR;
+  std::vector<Bytes> outputs;
+  for (const char* name : {"small.png", "small.webp", "small.tif"}) {
+    ASSERT_EQ(RunTool(dir.Path(), "-q --format rgba8888 -o out.raw '" + fixtures + "/" + name + "'"), 0) << name;
+    outputs.push_back(ReadBytes(dir / "out.raw"));
+    EXPECT_EQ(outputs.back(), outputs.front()) << name;
+  }
+  ASSERT_EQ(outputs.front().size(), 32u);
+  EXPECT_EQ(Bytes(outputs.front().end() - 4, outputs.front().end()), (Bytes{0xFF, 0x00, 0x00, 0x80}));
+  const std::string suite = std::string(PIX_PNGSUITE_DIR) + "/png/";
+  if (!std::filesystem::exists(suite + "basi6a08.png")) return;
+  ASSERT_EQ(RunTool(dir.Path(), "-q --format argb4444le -o rows.raw " + suite + "basn6a08.png"), 0);
+  ASSERT_EQ(RunTool(dir.Path(), "-q --format argb4444le -o whole.raw " + suite + "basi6a08.png"), 0);
+  EXPECT_EQ(ReadBytes(dir / "whole.raw"), ReadBytes(dir / "rows.raw"));
 }
 
 // Progress counts files finished, so it never goes backwards, on any

@@ -76,6 +76,30 @@ TEST(Inspect, APicturesAlphaAndColours) {
   }
 }
 
+// What a picture's header and structure say: its pixels' kind and depth,
+// its frames; read from each type's fields.
+TEST(Inspect, WhatAPictureFileSaysOfItself) {
+  TempDir dir;
+  const struct {
+    const char* file;
+    const char* lines;
+  } cases[] = {
+      {"quads-animated.gif", "  pixels: a palette of 2 bits\n  frames: 2 (the first converted)\n"},
+      {"quads-progressive.jpg", "  pixels: 8-bit colour (3 channels), progressive\n"},
+      {"quads-grey.jpg", "  pixels: 8-bit grey\n"},
+      {"small-palette.tif", "  pixels: a palette of 4 bits\n"},
+      {"small-grey.tif", "  pixels: 8-bit grey, 1 sample a pixel\n"},
+      {"small.webp", "  pixels: lossless 8-bit RGB with alpha\n"},
+      {"small.png", "  pixels: a palette of 4 bits\n"},
+      {"small-16.pgm", "  pixels: grey, levels 0 to 1000\n"},
+      {"small.pbm", "  pixels: 1-bit black and white\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(RunTool(dir.Path(), std::string("--inspect '") + PIX_CODEC_FIXTURES_DIR + "/" + c.file + "'"), 0);
+    EXPECT_NE(Text(dir / "out.txt").find(c.lines), std::string::npos) << c.file << ":\n" << Text(dir / "out.txt");
+  }
+}
+
 // A screenshot written as RAW is found at its size and format, and -s auto
 // --format auto converts it as -s and --format would; a size in the name
 // ranks first.
@@ -85,8 +109,9 @@ TEST(Inspect, ARAWFilesGuessUsed) {
   ASSERT_EQ(RunTool(dir.Path(), "-q --format rgb565le -o shot.raw shot.png"), 0);
   ASSERT_EQ(RunTool(dir.Path(), "--inspect shot.raw"), 0);
   const std::string report = Text(dir / "out.txt");
-  EXPECT_NE(report.find("shot.raw: no picture type's signature: read as RAW, 426,664 bytes\n  guess: 532 x 401 rgb565le"),
-            std::string::npos)
+  EXPECT_NE(
+      report.find("shot.raw: no picture type's signature: read as RAW, 426,664 bytes\n  guess: 532 x 401 rgb565le"),
+      std::string::npos)
       << report;
   EXPECT_NE(report.find("  bgr565le reads exactly as well"), std::string::npos) << report;
   ASSERT_EQ(RunTool(dir.Path(), "-s auto --format auto -o auto.bmp shot.raw"), 0) << Text(dir / "err.txt");

@@ -97,7 +97,8 @@ TEST(RAWGuess, NoGuessWithoutAPicture) {
     const char* doubt;
   } cases[] = {
       {"noise", noise, "it reads as noise"},
-      {"one colour", std::vector<std::uint8_t>(std::size_t{240} * 320 * 2, 0x5A), "its pixels are all alike, at any size"},
+      {"one colour", std::vector<std::uint8_t>(std::size_t{240} * 320 * 2, 0x5A),
+       "its pixels are all alike, at any size"},
       {"a length no size fills", std::vector<std::uint8_t>(37, 1), "no size of at least 4 x 4"},
   };
   for (const auto& c : cases) {

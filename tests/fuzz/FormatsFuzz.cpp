@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target over everything that reads outside input: the BMP probe,
 // the BMP header read from a part of a file, the BMP reader, RLE pictures
-// a band at a time, the surfaces over a file's own bytes and the RAW loops. Every claimed size is tried: the
-// fuzz build caps heap blocks (PIX_HEAP_LIMIT), so a picture too large to
+// a band at a time, the surfaces over a file's own bytes, the RAW loops and
+// the guess of a RAW file's size. Every claimed size is tried: the fuzz
+// build caps heap blocks (PIX_HEAP_LIMIT), so a picture too large to
 // hold ends in OutOfMemory while an undersized block, the real danger, is
 // still allocated and overrun under the sanitizers.
 
@@ -27,6 +28,7 @@
 #include "formats/PictureSize.h"
 #include "formats/PixelFormats.h"
 #include "formats/RAW.h"
+#include "formats/RAWGuess.h"
 #include "formats/Rgb565.h"
 #include "formats/RowStages.h"
 
@@ -291,6 +293,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
       }
     }
+  }
+  // The input's first bytes as a RAW file to guess the size of, whole and
+  // as the start of a longer one (the first bytes of a large file are all
+  // the guess reads): every candidate fills the file exactly. (The guess
+  // reads every byte alike; 512 of them keep the target fast.)
+  const std::size_t guessed = std::min<std::size_t>(size, 512);
+  for (const std::uint64_t fileBytes : {std::uint64_t{guessed}, std::uint64_t{size} * (1 + (size > 0 ? data[0] : 0))}) {
+    const formats::RAWGuess guess = formats::GuessRAW({data, guessed}, fileBytes, formats::SizeInName("in_8x8.raw"));
+    for (const formats::SizeCandidate& c : guess.candidates)
+      if (c.width < formats::kGuessSmallestSide || c.height < formats::kGuessSmallestSide ||
+          formats::FormatOf(c.layout).PictureBytes(static_cast<std::uint64_t>(c.width),
+                                                   static_cast<std::uint64_t>(c.height)) != fileBytes)
+        __builtin_trap();
   }
   // The GUI library's RLE of the input, in blocks of 1 to 4 bytes, reads
   // back as the input (lv_rle_decompress's rules), a last block not whole

@@ -8,7 +8,8 @@
 // The fuzz build caps heap blocks and the libraries' memory alike, so a
 // claimed size too large to hold ends in a refusal, never in a skip.
 // Each input is decoded as colour values, as RAW words kept whole and as
-// RAW words handed over row by row, which must agree.
+// RAW words handed over row by row, which must agree; and what its header
+// says is read as each type's.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "conversion/PictureFacts.h"
 #include "conversion/PictureTypes.h"
 #include "conversion/codecs/LibraryPicture.h"
 #include "formats/Rgb565.h"
@@ -32,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (conversion::IsLibraryDecoded(t)) types.push_back(t);
     return types;
   }();
+  for (const PictureType t : conversion::kPictureTypes) (void)conversion::FactsOf(t, data, size);
   auto type = conversion::TypeOfContent(data, size);
   if (!type || !conversion::IsLibraryDecoded(*type)) {
     if (size == 0) return 0;
