@@ -131,5 +131,5 @@ format-check: deps
 tidy: build
 	mkdir -p $(BUILD)/tidy
 	sed 's/ -fvect-cost-model=dynamic//g' $(BUILD)/compile_commands.json > $(BUILD)/tidy/compile_commands.json
-	ls formats/*.cpp rtl/*.cpp widgets/*.cpp forms/*.cpp conversion/*.cpp conversion/codecs/*.cpp cli/*.cpp PixoletConv.cpp pixolet-convert.cpp | grep -v -e HintsNone -e Windows -e NoLibraries | \
+	ls formats/*.cpp rtl/*.cpp widgets/*.cpp forms/*.cpp view/*.cpp conversion/*.cpp conversion/codecs/*.cpp cli/*.cpp PixoletConv.cpp pixolet-convert.cpp pixolet-view.cpp | grep -v -e HintsNone -e Windows -e NoLibraries | \
 	  xargs -P$(JOBS) -n4 clang-tidy -p $(BUILD)/tidy --quiet

@@ -171,10 +171,10 @@ PictureFacts TiffFacts(const Bytes& b) {
       }
       const char* kinds[] = {"grey", "grey", "RGB", "palette", "", "CMYK", "YCbCr"};
       const std::string kind = photometric < 7 ? kinds[photometric] : "";
-      facts.pixels = photometric == 3 ? "a palette of " + std::to_string(bits) + " bits"
-                                      : Bits(bits) + " " + (kind.empty() ? "samples" : kind) + ", " +
-                                            std::to_string(samples) + (samples == 1 ? " sample" : " samples") +
-                                            " a pixel";
+      facts.pixels = photometric == 3
+                         ? "a palette of " + std::to_string(bits) + " bits"
+                         : Bits(bits) + " " + (kind.empty() ? "samples" : kind) + ", " + std::to_string(samples) +
+                               (samples == 1 ? " sample" : " samples") + " a pixel";
     }
     ifd = u32(ifd + 2 + std::uint64_t{12} * entries);
   }
@@ -215,7 +215,7 @@ PictureFacts BmpFacts(const Bytes& b) {
   facts.frames = 1;
   const bool core = b.LE32(14) == 12;
   const std::uint32_t bits = core ? b.LE16(24) : b.LE16(28), compression = core ? 0 : b.LE32(30);
-  const char* how = compression == 1 || compression == 2 ? ", RLE"
+  const char* how = compression == 1 || compression == 2   ? ", RLE"
                     : compression == 3 || compression == 6 ? ", bit fields"
                     : compression == 4                     ? ", JPEG inside"
                     : compression == 5                     ? ", PNG inside"

@@ -14,7 +14,7 @@
 namespace conversion {
 
 struct PictureFacts {
-  std::string pixels;       // "8-bit RGB with alpha", "a palette of 4 bits", ...; "" where unknown
+  std::string pixels;        // "8-bit RGB with alpha", "a palette of 4 bits", ...; "" where unknown
   std::uint64_t frames = 0;  // frames of an animation, pages of a TIFF; 0 where unknown
 };
 
