@@ -57,13 +57,12 @@ void RawCanvas::paintEvent(QPaintEvent*) {
   const int columns = std::min(surface_->Width() - left, viewport()->width() / zoom_ + 2);
   const int rows = std::min(surface_->Height() - top, viewport()->height() / zoom_ + 2);
   if (columns <= 0 || rows <= 0) return;
-  QImage part(columns, rows, surface_->HasAlpha() ? QImage::Format_ARGB32
-                                                                               : QImage::Format_RGB32);
+  QImage part(columns, rows, surface_->HasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   for (int y = 0; y < rows; ++y) {
     auto* line = reinterpret_cast<QRgb*>(part.scanLine(y));
     surface_->ConvertSpan(top + y, left, columns, line, [](formats::ColorValue c) {
-      return qRgba(static_cast<int>(c & 0xFFu), static_cast<int>((c >> 8) & 0xFFu),
-                   static_cast<int>((c >> 16) & 0xFFu), static_cast<int>(c >> 24));
+      return qRgba(static_cast<int>(c & 0xFFu), static_cast<int>((c >> 8) & 0xFFu), static_cast<int>((c >> 16) & 0xFFu),
+                   static_cast<int>(c >> 24));
     });
     if (part.format() == QImage::Format_RGB32)
       for (int x = 0; x < columns; ++x) line[x] |= 0xFF000000u;

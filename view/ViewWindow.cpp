@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
@@ -21,11 +22,16 @@
 #include <span>
 #include <string>
 
+#include <QInputDialog>
+
+#include "conversion/Containers.h"
 #include "conversion/Open.h"
 #include "conversion/Road.h"
 #include "conversion/RowSinks.h"
 #include "conversion/RowSources.h"
+#include "formats/CArray.h"
 #include "formats/RAWLayout.h"
+#include "rtl/ByteSink.h"
 #include "rtl/Errors.h"
 #include "rtl/ReplacingFile.h"
 #include "view/RawCanvas.h"
@@ -55,6 +61,21 @@ std::int64_t RowsHeld(const formats::PixelFormat& format, std::int32_t width, st
       high = mid - 1;
   }
   return low;
+}
+
+// The picture's bytes in `layout`, as the converter writes them.
+std::vector<std::uint8_t> PictureIn(const conversion::OpenedPicture& picture, formats::RAWLayout layout) {
+  rtl::MemorySink out;
+  conversion::RAWEncoding encoding;
+  encoding.layout = layout;
+  const std::unique_ptr<conversion::RowSink> sink = conversion::SinkFor(conversion::PictureType::kRAW, encoding, out);
+  std::visit(
+      [&](const auto& pixels) {
+        conversion::SurfaceRows rows(picture.size, pixels);
+        conversion::Convert(rows, *sink, {});
+      },
+      picture.pixels);
+  return out.Bytes();
 }
 
 }  // namespace
@@ -91,10 +112,13 @@ ViewWindow::ViewWindow(QWidget* parent) : QMainWindow(parent) {
   controls->addWidget(zoom_);
   controls->addStretch();
   canvas_ = new RawCanvas;
+  source_ = new RawCanvas;
+  source_->hide();
   candidates_ = new QListWidget;
   candidates_->setObjectName("candidates");
   candidates_->setMinimumWidth(260);
   auto* split = new QSplitter;
+  split->addWidget(source_);
   split->addWidget(canvas_);
   auto* side = new QWidget;
   auto* sideLayout = new QVBoxLayout(side);
@@ -103,6 +127,7 @@ ViewWindow::ViewWindow(QWidget* parent) : QMainWindow(parent) {
   sideLayout->addWidget(candidates_);
   split->addWidget(side);
   split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 1);
   auto* layout = new QVBoxLayout(central);
   layout->addLayout(controls);
   layout->addWidget(size_);
@@ -112,8 +137,7 @@ ViewWindow::ViewWindow(QWidget* parent) : QMainWindow(parent) {
 
   QMenu* file = menuBar()->addMenu("&File");
   file->addAction("&Open...", QKeySequence::Open, this, [this] { Guarded(&ViewWindow::OpenChosen); });
-  file->addAction("&Export...", QKeySequence::Save, this,
-                  [this] { Guarded(&ViewWindow::ExportChosen); });
+  file->addAction("&Export...", QKeySequence::Save, this, [this] { Guarded(&ViewWindow::ExportChosen); });
   file->addSeparator();
   file->addAction("&Quit", QKeySequence::Quit, this, &QWidget::close);
 
@@ -134,7 +158,15 @@ ViewWindow::ViewWindow(QWidget* parent) : QMainWindow(parent) {
   });
   connect(littleEndian_, &QCheckBox::toggled, this, &ViewWindow::FlipByteOrder);
   connect(offset_, &QSpinBox::valueChanged, this, [this] { Redraw(); });
-  connect(zoom_, &QComboBox::currentIndexChanged, this, [this](int i) { canvas_->SetZoom(1 << i); });
+  // A picture and the panel's view of it scroll together.
+  for (auto bar : {&QAbstractScrollArea::horizontalScrollBar, &QAbstractScrollArea::verticalScrollBar}) {
+    connect((source_->*bar)(), &QScrollBar::valueChanged, (canvas_->*bar)(), &QScrollBar::setValue);
+    connect((canvas_->*bar)(), &QScrollBar::valueChanged, (source_->*bar)(), &QScrollBar::setValue);
+  }
+  connect(zoom_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    canvas_->SetZoom(1 << i);
+    source_->SetZoom(1 << i);
+  });
   connect(candidates_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= guess_.candidates.size()) return;
     const formats::SizeCandidate& c = guess_.candidates[static_cast<std::size_t>(row)];
@@ -179,6 +211,21 @@ void ViewWindow::FlipByteOrder(bool little) {
 
 void ViewWindow::Redraw() {
   if (choosing_) return;
+  if (picture_) {
+    // The picture's own size; the panel's view of it in the format chosen.
+    const formats::PixelFormat& format = formats::FormatOf(Layout());
+    panel_ = PictureIn(*picture_, Layout());
+    height_ = picture_->size.Height();
+    canvas_->Show(panel_.data(), panel_.size(), picture_->size, Layout());
+    size_->setText(QString("%1 x %2 %3 picture; beside it, as a panel shows it in %4 (%5 bytes)")
+                       .arg(picture_->size.Width())
+                       .arg(picture_->size.Height())
+                       .arg(conversion::TypeName(*conversion::TypeOfContent(file_.Data(), file_.Size())))
+                       .arg(format.name)
+                       .arg(panel_.size()));
+    setWindowTitle(QString("%1 - as %2 - Pixolet RAW inspector").arg(QFileInfo(path_).fileName()).arg(format.name));
+    return;
+  }
   const std::uint64_t bytes = file_.Size() > static_cast<std::size_t>(Offset()) ? file_.Size() - Offset() : 0;
   const formats::PixelFormat& format = formats::FormatOf(Layout());
   height_ = static_cast<std::int32_t>(RowsHeld(format, PictureWidth(), bytes));
@@ -202,7 +249,8 @@ void ViewWindow::Redraw() {
   }
   const std::uint64_t used =
       format.PictureBytes(static_cast<std::uint64_t>(PictureWidth()), static_cast<std::uint64_t>(height_));
-  QString text = QString("%1 x %2 %3: %4 of %5 bytes").arg(PictureWidth()).arg(height_).arg(format.name).arg(used).arg(bytes);
+  QString text =
+      QString("%1 x %2 %3: %4 of %5 bytes").arg(PictureWidth()).arg(height_).arg(format.name).arg(used).arg(bytes);
   if (used < bytes) text += QString(", %1 left over").arg(bytes - used);
   if (const char* panel = formats::PanelOfSize(PictureWidth(), height_)) text += QString(" (%1)").arg(panel);
   size_->setText(text);
@@ -215,6 +263,14 @@ void ViewWindow::Redraw() {
 
 void ViewWindow::Open(const QString& path) {
   rtl::HeapBlock file = conversion::ReadWholeFile(path.toStdString());
+  const std::optional<conversion::PictureType> type = conversion::TypeOfContent(file.Data(), file.Size());
+  if (type && *type != conversion::PictureType::kRAW) return OpenPicture(path, *type, std::move(file));
+  picture_.reset();
+  source_->Clear();
+  source_->hide();
+  width_->setEnabled(true);
+  widthSlider_->setEnabled(true);
+  offset_->setEnabled(true);
   const std::span<const std::uint8_t> bytes(file.Data(), file.Size());
   guess_ = formats::GuessRAW(bytes, file.Size(), formats::SizeInName(path.toStdString()));
   file_ = std::move(file);
@@ -237,21 +293,59 @@ void ViewWindow::Open(const QString& path) {
     candidates_->setCurrentRow(0);
     Choose(guess_.candidates.front().width, guess_.candidates.front().layout);
   }
-  statusBar()->showMessage(guess_.clear ? QString("Guessed: the next candidate is %1 times as rough.")
-                                              .arg(guess_.margin, 0, 'f', 2)
-                                        : QString::fromStdString("No clear guess: " + guess_.doubt + "."));
+  statusBar()->showMessage(
+      guess_.clear ? QString("Guessed: the next candidate is %1 times as rough.").arg(guess_.margin, 0, 'f', 2)
+                   : QString::fromStdString("No clear guess: " + guess_.doubt + "."));
 }
 
-void ViewWindow::Export(const QString& path) const {
+void ViewWindow::OpenPicture(const QString& path, conversion::PictureType type, rtl::HeapBlock file) {
+  conversion::OpenedPicture picture = conversion::OpenPicture(path.toStdString(), type, file, {});
+  own_ = PictureIn(picture, formats::RAWLayout::kRGBA8888);
+  picture_ = std::move(picture);
+  file_ = std::move(file);
+  path_ = path;
+  guess_ = {};
+  {
+    const QSignalBlocker block(candidates_);
+    candidates_->clear();
+    candidates_->addItem(QString("A %1 picture holds its size.").arg(conversion::TypeName(type)));
+  }
+  source_->Show(own_.data(), own_.size(), picture_->size, formats::RAWLayout::kRGBA8888);
+  source_->show();
+  width_->setEnabled(false);
+  widthSlider_->setEnabled(false);
+  offset_->setEnabled(false);
+  choosing_ = true;
+  width_->setValue(picture_->size.Width());
+  offset_->setValue(0);
+  choosing_ = false;
+  Redraw();
+  statusBar()->showMessage(
+      QString("A %1 picture: the format chosen shows what a panel shows of it.").arg(conversion::TypeName(type)));
+}
+
+void ViewWindow::Export(const QString& path, std::optional<formats::RAWLayout> layout) const {
   const auto& surface = canvas_->Surface();
   if (!surface) throw rtl::Error("There is no picture to export");
-  const QString suffix = QFileInfo(path).suffix().toLower();
-  if (suffix != "png" && suffix != "bmp") throw rtl::Error("Export writes a .png or a .bmp file");
+  const QFileInfo info(path);
+  const QString suffix = info.suffix().toLower();
+  conversion::PictureType target = conversion::PictureType::kRAW;
+  conversion::RAWEncoding encoding;
+  encoding.layout = layout.value_or(Layout());
+  if (suffix == "png") {
+    target = conversion::PictureType::kPNG;
+  } else if (suffix == "bmp") {
+    target = conversion::PictureType::kBMP;
+  } else if (suffix == "h") {
+    encoding.container = conversion::Container::kC;
+    encoding.arrayName = formats::ArrayNameFor(info.completeBaseName().toStdString());
+  } else if (suffix != "raw" && suffix != "bin") {
+    throw rtl::Error("Export writes a .png, .bmp, .raw, .bin or .h file");
+  }
   const formats::PictureSize size = formats::PictureSize::Checked(surface->Width(), surface->Height());
   rtl::ReplacingFile out(path.toStdString());
   conversion::SurfaceRows<formats::RAWFileSurface> rows(size, *surface);
-  const std::unique_ptr<conversion::RowSink> sink = conversion::SinkFor(
-      suffix == "png" ? conversion::PictureType::kPNG : conversion::PictureType::kBMP, {}, out.Out());
+  const std::unique_ptr<conversion::RowSink> sink = conversion::SinkFor(target, encoding, out.Out());
   conversion::Convert(rows, *sink, {});
   out.Commit();
 }
@@ -262,9 +356,23 @@ void ViewWindow::OpenChosen() {
 }
 
 void ViewWindow::ExportChosen() {
-  const QString path = QFileDialog::getSaveFileName(this, "Export the picture", QString(),
-                                                    "PNG pictures (*.png);;BMP pictures (*.bmp)");
-  if (!path.isEmpty()) Export(path);
+  const QString path = QFileDialog::getSaveFileName(
+      this, "Export the picture", QString(),
+      "PNG pictures (*.png);;BMP pictures (*.bmp);;RAW files (*.raw *.bin);;C headers (*.h)");
+  if (path.isEmpty()) return;
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  std::optional<formats::RAWLayout> layout;
+  if (suffix == "raw" || suffix == "bin" || suffix == "h") {
+    // The pixel format to write, the one shown first.
+    QStringList names;
+    for (const formats::PixelFormat& f : formats::kPixelFormats) names << f.name;
+    bool chosen = false;
+    const QString name = QInputDialog::getItem(this, "Export format", "Write the pixels as:", names,
+                                               format_->currentIndex(), false, &chosen);
+    if (!chosen) return;
+    layout = formats::RAWLayoutNamed(name.toStdString());
+  }
+  Export(path, layout);
 }
 
 }  // namespace view

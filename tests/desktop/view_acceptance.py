@@ -89,6 +89,23 @@ class ViewAcceptance(unittest.TestCase):
         with open(self.file("out.png"), "rb") as got, open(self.file("want.png"), "rb") as want:
             self.assertEqual(got.read(), want.read())
 
+    def test_a_picture_beside_the_panels_view_exported_as_raw(self):
+        self.v = Viewer(self.desktop, self.folder, ["shot.png"])
+        self.v.wait_title("shot.png - as rgb565be - ")
+        self.v.key("ctrl+s")
+        dialog = self.v.window("Export the picture")
+        self.v.wait_active(dialog)
+        self.v.type(self.file("panel.raw"))
+        self.v.key("Return")
+        # The format to write, the one shown offered first.
+        chooser = self.v.window("Export format")
+        self.v.wait_active(chooser)
+        self.v.key("Return")
+        wait_for(lambda: os.path.exists(self.file("panel.raw")), "the exported RAW file")
+        subprocess.run([CONVERT, "-q", "-o", "want.raw", "shot.png"], cwd=self.folder, check=True)
+        with open(self.file("panel.raw"), "rb") as got, open(self.file("want.raw"), "rb") as want:
+            self.assertEqual(got.read(), want.read())
+
 
 if __name__ == "__main__":
     VIEW, CONVERT, PICTURE = (os.path.abspath(sys.argv.pop(1)) for _ in range(3))

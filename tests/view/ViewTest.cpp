@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "formats/RAWLayout.h"
+#include "rtl/Errors.h"
 #include "view/RawCanvas.h"
 #include "view/ViewWindow.h"
 
@@ -86,6 +87,42 @@ class ViewTest : public QObject {
     QCOMPARE(Bytes(dir_.filePath("out.png")), Bytes(dir_.filePath("want.png")));
     QCOMPARE(Bytes(dir_.filePath("out.bmp")), Bytes(dir_.filePath("want.bmp")));
     QVERIFY_THROWS_EXCEPTION(rtl::Error, window.Export(dir_.filePath("out.gif")));
+    // In any format, as RAW or as a C header: what the converter makes of
+    // the picture the RAW file holds.
+    window.Export(dir_.filePath("logo.h"), formats::RAWLayout::kBGR565BE);
+    window.Export(dir_.filePath("logo.raw"), formats::RAWLayout::kMonoPages);
+    QCOMPARE(Convert(dir_.path(), "--format bgr565be -o want.h want.png"), 0);
+    QCOMPARE(Convert(dir_.path(), "--format mono-pages -o want.raw want.png"), 0);
+    std::vector<char> header = Bytes(dir_.filePath("want.h")), ours = Bytes(dir_.filePath("logo.h"));
+    // (The array is named for the file.)
+    std::string text(header.begin(), header.end());
+    for (std::size_t at = text.find("want"); at != std::string::npos; at = text.find("want", at))
+      text.replace(at, 4, "logo");
+    for (std::size_t at = text.find("WANT"); at != std::string::npos; at = text.find("WANT", at))
+      text.replace(at, 4, "LOGO");
+    QCOMPARE(std::string(ours.begin(), ours.end()), text);
+    QCOMPARE(Bytes(dir_.filePath("logo.raw")), Bytes(dir_.filePath("want.raw")));
+  }
+
+  void aPictureOpensAsItselfBesideThePanels() {
+    view::ViewWindow window;
+    window.Open(dir_.filePath("shot.png"));
+    QVERIFY(window.ShowsAPicture());
+    QCOMPARE(window.Source().Surface()->Width(), 532);
+    QCOMPARE(window.PictureWidth(), 532);
+    QCOMPARE(window.PictureHeight(), 401);
+    // What the panel shows in each format chosen: the converter's bytes,
+    // read back.
+    for (const char* name : {"rgb565be", "argb4444le", "mono", "i4"}) {
+      window.Choose(532, *formats::RAWLayoutNamed(name));
+      window.Export(dir_.filePath("panel.raw"));
+      QCOMPARE(Convert(dir_.path(), std::string("--format ") + name + " -o want.raw shot.png"), 0);
+      QCOMPARE(Bytes(dir_.filePath("panel.raw")), Bytes(dir_.filePath("want.raw")));
+    }
+    // A RAW file opened after it is read as RAW again.
+    window.Open(dir_.filePath("shot.raw"));
+    QVERIFY(!window.ShowsAPicture());
+    QCOMPARE(window.Layout(), formats::RAWLayout::kRGB565LE);
   }
 
  private:
