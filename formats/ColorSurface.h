@@ -43,7 +43,12 @@ class ColorSurface final {
   bool Inside(std::int32_t x, std::int32_t y) const noexcept { return InsideSurface(x, y, width_, height_); }
   std::size_t Stride() const noexcept { return width_; }
 
-  struct Unfilled {};
+  // (A surface for every pixel to be set takes its pages as they are
+  // written: a decoder that stops at a cut file's end has cost only the
+  // rows it held; a filled one makes them at once.)
+  struct Unfilled {
+    rtl::HeapBlock::Pages pages = rtl::HeapBlock::Pages::kAsWritten;
+  };
   ColorSurface(std::int32_t width, std::int32_t height, Unfilled);
   ColorSurface(PictureSize size, Unfilled);
 

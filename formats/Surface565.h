@@ -19,8 +19,10 @@ class Surface565 final {
  public:
   Surface565() = default;
   // A surface whose words are left as the heap gives them, for a decoder
-  // that sets every pixel. Raises PictureSizeError for sizes whose storage
-  // cannot be counted, OutOfMemory when the heap cannot hold it.
+  // that sets every pixel: its pages are taken as they are written, so that
+  // a decoder that stops at a cut file's end has cost only the rows it
+  // held. Raises PictureSizeError for sizes whose storage cannot be
+  // counted, OutOfMemory when the heap cannot hold it.
   static Surface565 ForEveryPixelSet(std::int32_t width, std::int32_t height);
   // The same for a checked size, whose storage needs no counting again.
   static Surface565 ForEveryPixelSet(PictureSize size);
