@@ -24,16 +24,6 @@
 namespace cli {
 namespace {
 
-// 6144 as "6,144".
-std::string Grouped(std::uint64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 std::string SizeText(std::int32_t width, std::int32_t height) {
   return std::to_string(width) + " x " + std::to_string(height);
 }
@@ -98,21 +88,21 @@ std::string InspectPicture(const std::string& path, conversion::PictureType type
   ColourCount count;
   conversion::Convert(*in.source, count, {});
   std::string text =
-      Printable(path) + ": " + conversion::TypeName(type) + " picture, " + Grouped(in.inputBytes) + " bytes\n";
+      Printable(path) + ": " + conversion::TypeName(type) + " picture, " + rtl::Grouped(in.inputBytes) + " bytes\n";
   text += "  size: " + SizeText(count.Size().Width(), count.Size().Height()) + "\n";
   const rtl::HeapBlock bytes = conversion::ReadWholeFile(path);
   const conversion::PictureFacts facts = conversion::FactsOf(type, bytes.Data(), bytes.Size());
   if (!facts.pixels.empty()) text += "  pixels: " + facts.pixels + "\n";
   if (facts.frames > 1)
-    text += "  frames: " + Grouped(facts.frames) + (type == conversion::PictureType::kTIFF ? " pages" : "") +
+    text += "  frames: " + rtl::Grouped(facts.frames) + (type == conversion::PictureType::kTIFF ? " pages" : "") +
             " (the first converted)\n";
   if (count.Alpha() == formats::RowAlpha::kNone || count.Translucent() == 0)
     text +=
         std::string("  alpha: ") + (count.Alpha() == formats::RowAlpha::kNone ? "none" : "every pixel opaque") + "\n";
   else
-    text += "  alpha: " + Grouped(count.AlphaLevels()) + " levels, " + Grouped(count.Translucent()) +
+    text += "  alpha: " + rtl::Grouped(count.AlphaLevels()) + " levels, " + rtl::Grouped(count.Translucent()) +
             (count.Translucent() == 1 ? " pixel" : " pixels") + " not opaque\n";
-  text += "  colours: " + Grouped(count.Colours()) + "\n";
+  text += "  colours: " + rtl::Grouped(count.Colours()) + "\n";
   return text;
 }
 
@@ -130,7 +120,7 @@ std::string InspectRAW(const std::string& path, const Options& options) {
       GuessRAWFile(path, options.formatGiven ? std::optional(options.layout) : std::nullopt);
   const std::int64_t bytes = rtl::File::OpenRead(path).Size();
   std::string text = Printable(path) + ": no picture type's signature: read as RAW, " +
-                     Grouped(static_cast<std::uint64_t>(bytes)) + " bytes\n";
+                     rtl::Grouped(static_cast<std::uint64_t>(bytes)) + " bytes\n";
   if (guess.clear) {
     const formats::SizeCandidate& best = guess.candidates.front();
     text += "  guess: " + CandidateName(best);
@@ -142,7 +132,7 @@ std::string InspectRAW(const std::string& path, const Options& options) {
   if (!guess.alike.empty()) text += "  " + AlikeText(guess) + " exactly as well: the bytes cannot tell them apart\n";
   if (guess.candidates.empty()) return text;
   const std::size_t shown = std::min<std::size_t>(guess.candidates.size(), 12);
-  text += "  candidates, likeliest first (" + std::to_string(shown) + " of " + Grouped(guess.candidates.size()) +
+  text += "  candidates, likeliest first (" + std::to_string(shown) + " of " + rtl::Grouped(guess.candidates.size()) +
           "; roughness 0 smooth, 1 noise):\n";
   for (std::size_t i = 0; i < shown; ++i) {
     const formats::SizeCandidate& c = guess.candidates[i];

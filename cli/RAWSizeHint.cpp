@@ -4,27 +4,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "rtl/Listing.h"
+
 namespace cli {
-namespace {
-
-// 6144 as "6,144".
-std::string Grouped(std::uint64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
-}  // namespace
 
 std::string LongerRAWWarning(std::uint64_t fileBytes, std::int32_t width, std::int32_t height,
                              const formats::PixelFormat& format) {
   const std::uint64_t used =
       format.PictureBytes(std::uint64_t{static_cast<std::uint32_t>(width)}, static_cast<std::uint32_t>(height));
   if (fileBytes <= used) return {};
-  std::string text = "uses " + Grouped(used) + " of its " + Grouped(fileBytes) + " bytes";
+  std::string text = "uses " + rtl::Grouped(used) + " of its " + rtl::Grouped(fileBytes) + " bytes";
   // (Rows of several pixels a byte are padded, and pages: their sizes are
   // not guessed.)
   const std::uint64_t pixelBytes = format.PixelBytes();

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Names listed in one line of a message or the help.
+// Names listed in one line of a message or the help, and counts as they
+// are written there.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,17 @@ std::string Listed(const Items& items, Name name, std::string_view last = ", ") 
     ++i;
   }
   return text;
+}
+
+// 6144 as "6,144", as messages and reports write counts.
+inline std::string Grouped(std::uint64_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
 }
 
 }  // namespace rtl

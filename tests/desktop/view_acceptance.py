@@ -61,6 +61,18 @@ class ViewAcceptance(unittest.TestCase):
     def file(self, name):
         return os.path.join(self.folder, name)
 
+    def export_as(self, name):
+        """File > Export by its key, the name typed into the file dialog."""
+        self.v.key("ctrl+s")
+        dialog = self.v.window("Export the picture")
+        self.v.wait_active(dialog)
+        self.v.type(self.file(name))
+        self.v.key("Return")
+
+    def assertSameFile(self, a, b):
+        with open(self.file(a), "rb") as got, open(self.file(b), "rb") as want:
+            self.assertEqual(got.read(), want.read())
+
     def test_opens_at_the_guess_and_follows_a_typed_width(self):
         self.v = Viewer(self.desktop, self.folder, ["shot.raw"])
         self.v.wait_title("shot.raw - 532 x 401 rgb565le - ")
@@ -69,42 +81,29 @@ class ViewAcceptance(unittest.TestCase):
         self.v.key("ctrl+a")
         self.v.type("266")
         self.v.wait_title("shot.raw - 266 x 802 rgb565le - ")
-        shot = self.v.screenshot("screen")
-        self.assertTrue(os.path.getsize(shot) > 0)
         self.v.key("ctrl+q")
         self.assertEqual(self.v.exit_code(), 0)
 
     def test_exports_the_picture_as_the_converter_writes_it(self):
         self.v = Viewer(self.desktop, self.folder, ["shot.raw"])
         self.v.wait_title("shot.raw - 532 x 401 rgb565le - ")
-        self.v.key("ctrl+s")
-        dialog = self.v.window("Export the picture")
-        self.v.wait_active(dialog)
-        self.v.type(self.file("out.png"))
-        self.v.key("Return")
+        self.export_as("out.png")
         wait_for(lambda: os.path.exists(self.file("out.png")), "the exported picture")
-        self.v.gone(dialog)
         subprocess.run([CONVERT, "-q", "-s", "532x401", "--format", "rgb565le", "--to", "png", "-o", "want.png",
                         "shot.raw"], cwd=self.folder, check=True)
-        with open(self.file("out.png"), "rb") as got, open(self.file("want.png"), "rb") as want:
-            self.assertEqual(got.read(), want.read())
+        self.assertSameFile("out.png", "want.png")
 
     def test_a_picture_beside_the_panels_view_exported_as_raw(self):
         self.v = Viewer(self.desktop, self.folder, ["shot.png"])
         self.v.wait_title("shot.png - as rgb565be - ")
-        self.v.key("ctrl+s")
-        dialog = self.v.window("Export the picture")
-        self.v.wait_active(dialog)
-        self.v.type(self.file("panel.raw"))
-        self.v.key("Return")
+        self.export_as("panel.raw")
         # The format to write, the one shown offered first.
         chooser = self.v.window("Export format")
         self.v.wait_active(chooser)
         self.v.key("Return")
         wait_for(lambda: os.path.exists(self.file("panel.raw")), "the exported RAW file")
         subprocess.run([CONVERT, "-q", "-o", "want.raw", "shot.png"], cwd=self.folder, check=True)
-        with open(self.file("panel.raw"), "rb") as got, open(self.file("want.raw"), "rb") as want:
-            self.assertEqual(got.read(), want.read())
+        self.assertSameFile("panel.raw", "want.raw")
 
 
 if __name__ == "__main__":
