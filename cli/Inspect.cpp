@@ -115,6 +115,22 @@ std::string CandidateName(const formats::SizeCandidate& c) {
   return SizeText(c.width, c.height) + " " + formats::RAWLayoutName(c.layout);
 }
 
+// A dump with a header or a tail fills no size exactly: the common panels'
+// sizes it holds with bytes over.
+std::string NearFits(std::uint64_t bytes) {
+  std::string text;
+  const std::vector<formats::PanelFit> near = formats::PanelsHeldWithBytesOver(bytes);
+  for (std::size_t i = 0; i < near.size() && i < 4; ++i)
+    text += std::string(i == 0 ? "  common panels' sizes it holds with bytes over (a header or a tail; pixolet-view "
+                                 "skips a header):\n"
+                               : "") +
+            "    " + SizeText(near[i].width, near[i].height) +
+            (near[i].width != near[i].height ? " or " + SizeText(near[i].height, near[i].width) : "") + " of " +
+            std::to_string(near[i].pixelBytes) + (near[i].pixelBytes == 1 ? " byte" : " bytes") + " a pixel, " +
+            rtl::Grouped(near[i].over) + " bytes over\n";
+  return text;
+}
+
 std::string InspectRAW(const std::string& path, const Options& options) {
   const formats::RAWGuess guess =
       GuessRAWFile(path, options.formatGiven ? std::optional(options.layout) : std::nullopt);
@@ -130,7 +146,7 @@ std::string InspectRAW(const std::string& path, const Options& options) {
     text += "  no clear guess: " + guess.doubt + "\n";
   }
   if (!guess.alike.empty()) text += "  " + AlikeText(guess) + " exactly as well: the bytes cannot tell them apart\n";
-  if (guess.candidates.empty()) return text;
+  if (guess.candidates.empty()) return text + NearFits(static_cast<std::uint64_t>(bytes));
   const std::size_t shown = std::min<std::size_t>(guess.candidates.size(), 12);
   text += "  candidates, likeliest first (" + std::to_string(shown) + " of " + rtl::Grouped(guess.candidates.size()) +
           "; roughness 0 smooth, 1 noise):\n";
@@ -145,7 +161,7 @@ std::string InspectRAW(const std::string& path, const Options& options) {
     if (const char* panel = formats::PanelOfSize(c.width, c.height)) line += std::string("  ") + panel;
     text += line + "\n";
   }
-  return text;
+  return text + NearFits(static_cast<std::uint64_t>(bytes));
 }
 
 }  // namespace

@@ -274,6 +274,19 @@ const char* PanelOfSize(std::int32_t width, std::int32_t height) {
   return nullptr;
 }
 
+std::vector<PanelFit> PanelsHeldWithBytesOver(std::uint64_t fileBytes) {
+  std::vector<PanelFit> fits;
+  for (const Panel& p : kPanels)
+    for (const std::size_t bytes : {1, 2, 3, 4}) {
+      const std::uint64_t used =
+          std::uint64_t{static_cast<std::uint32_t>(p.width)} * static_cast<std::uint32_t>(p.height) * bytes;
+      if (used < fileBytes && (fileBytes - used) * 8 <= fileBytes)
+        fits.push_back({p.width, p.height, bytes, fileBytes - used});
+    }
+  std::stable_sort(fits.begin(), fits.end(), [](const PanelFit& a, const PanelFit& b) { return a.over < b.over; });
+  return fits;
+}
+
 RAWGuess GuessRAW(std::span<const std::uint8_t> start, std::uint64_t fileBytes, const NamedSize& named,
                   std::optional<RAWLayout> layout) {
   RAWGuess guess;

@@ -32,6 +32,17 @@ NamedSize SizeInName(std::string_view path);
 // ST7789)"), either way round; nullptr for another size.
 const char* PanelOfSize(std::int32_t width, std::int32_t height);
 
+// A common panel's size that a file holds with bytes over (a header before
+// the pixels, or a tail after them), in pixels of `pixelBytes` bytes.
+struct PanelFit {
+  std::int32_t width = 0, height = 0;
+  std::size_t pixelBytes = 0;
+  std::uint64_t over = 0;  // the bytes left over
+};
+// Those of a file of `fileBytes` bytes with no more than an eighth of it
+// over, fewest bytes over first.
+std::vector<PanelFit> PanelsHeldWithBytesOver(std::uint64_t fileBytes);
+
 struct SizeCandidate {
   std::int32_t width = 0, height = 0;
   RAWLayout layout{};

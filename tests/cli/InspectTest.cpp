@@ -143,6 +143,14 @@ TEST(Inspect, NoClearGuessRefused) {
       << err;
   EXPECT_NE(err.find(", as --inspect lists.\n"), std::string::npos) << err;
   EXPECT_FALSE(std::filesystem::exists(dir / "noise.BMP"));
+  // With a header before it, no size fills it: the panels' sizes it holds
+  // are named with the bytes over.
+  noise.insert(noise.begin(), {'H', 'D', 'R', '1'});
+  WriteBytes(dir / "header.raw", noise);
+  ASSERT_EQ(RunTool(dir.Path(), "--inspect header.raw"), 0);
+  EXPECT_NE(Text(dir / "out.txt").find("\n    320 x 240 or 240 x 320 of 2 bytes a pixel, 4 bytes over\n"),
+            std::string::npos)
+      << Text(dir / "out.txt");
   EXPECT_TRUE(std::filesystem::exists(dir / "shot.BMP"));
   // A size given that no format fills; a picture under --format auto.
   EXPECT_EQ(RunTool(dir.Path(), "-q -s 100x100 --format auto shot.raw"), 1);
