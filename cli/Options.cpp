@@ -225,6 +225,14 @@ Options ParseOptions(int argc, const char* const* argv) {
       if (i + 1 >= argc) throw UsageError{"option " + arg + " needs a value"};
       return argv[++i];
     };
+    // The value of option `name` where `arg` is it, as "--name VALUE" or
+    // "--name=VALUE"; nullopt for any other argument.
+    const auto valueOf = [&](std::string_view name) -> std::optional<std::string> {
+      if (arg == name) return value();
+      if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=')
+        return arg.substr(name.size() + 1);
+      return std::nullopt;
+    };
     if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
       o.files.push_back(arg);
     } else if (arg == "--") {
@@ -270,8 +278,8 @@ Options ParseOptions(int argc, const char* const* argv) {
       o.formats = true;
     } else if (arg == "--inspect") {
       o.inspect = true;
-    } else if (arg == "--format" || arg.rfind("--format=", 0) == 0) {
-      const std::string name = arg == "--format" ? value() : arg.substr(9);
+    } else if (const auto given = valueOf("--format")) {
+      const std::string& name = *given;
       if (name == "auto") {
         o.formatAuto = true;
         o.formatGiven = false;
@@ -283,33 +291,33 @@ Options ParseOptions(int argc, const char* const* argv) {
       o.layout = *layout;
       o.formatGiven = true;
       o.formatAuto = false;
-    } else if (arg == "--layout" || arg.rfind("--layout=", 0) == 0) {
-      const std::string name = arg == "--layout" ? value() : arg.substr(9);
+    } else if (const auto given = valueOf("--layout")) {
+      const std::string& name = *given;
       const auto layout = formats::RAWLayoutNamed(name);
       if (!layout || !formats::FormatOf(*layout).Is565())
         throw UsageError{"--layout takes one of " + formats::PixelFormatNames(", ", true) + ", not " + name};
       o.layout = *layout;
       o.formatGiven = true;
       o.formatAuto = false;
-    } else if (arg == "--threshold" || arg.rfind("--threshold=", 0) == 0) {
-      const std::string text = arg == "--threshold" ? value() : arg.substr(12);
+    } else if (const auto given = valueOf("--threshold")) {
+      const std::string& text = *given;
       const auto n = Number(text);
       if (!n || *n < 0 || *n > 256) throw UsageError{"--threshold takes a luma from 0 to 256, not " + text};
       o.threshold = static_cast<unsigned>(*n);
       thresholdGiven = true;
     } else if (arg == "--invert") {
       o.invert = true;
-    } else if (arg == "--round" || arg.rfind("--round=", 0) == 0) {
-      const std::string name = arg == "--round" ? value() : arg.substr(8);
+    } else if (const auto given = valueOf("--round")) {
+      const std::string& name = *given;
       if (name != "truncate" && name != "nearest") throw UsageError{"--round takes truncate or nearest, not " + name};
       o.nearest = name == "nearest";
-    } else if (arg == "--dither" || arg.rfind("--dither=", 0) == 0) {
-      const std::string name = arg == "--dither" ? value() : arg.substr(9);
+    } else if (const auto given = valueOf("--dither")) {
+      const std::string& name = *given;
       const auto method = formats::DitherNamed(name);
       if (!method) throw UsageError{"--dither takes none, ordered or diffusion, not " + name};
       o.dither = *method;
-    } else if (arg == "--max-pixels" || arg.rfind("--max-pixels=", 0) == 0) {
-      const std::string text = arg == "--max-pixels" ? value() : arg.substr(13);
+    } else if (const auto given = valueOf("--max-pixels")) {
+      const std::string& text = *given;
       std::uint64_t pixels = 0;
       const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pixels);
       if (error != std::errc() || end != text.data() + text.size() || text.empty() || pixels == 0)
@@ -317,13 +325,13 @@ Options ParseOptions(int argc, const char* const* argv) {
       o.maxPixels = pixels;
     } else if (arg == "--c-array") {
       o.cArray = true;
-    } else if (arg == "--container" || arg.rfind("--container=", 0) == 0) {
-      const std::string name = arg == "--container" ? value() : arg.substr(12);
+    } else if (const auto given = valueOf("--container")) {
+      const std::string& name = *given;
       const auto container = conversion::ContainerNamed(name);
       if (!container) throw UsageError{"--container takes " + conversion::ContainerNames() + ", not " + name};
       o.container = container;
-    } else if (arg == "--c-attribute" || arg.rfind("--c-attribute=", 0) == 0) {
-      const std::string text = arg == "--c-attribute" ? value() : arg.substr(14);
+    } else if (const auto given = valueOf("--c-attribute")) {
+      const std::string& text = *given;
       // Written into the C text as it is: one line of it, and no comment.
       if (text.empty() || std::any_of(text.begin(), text.end(), [](char c) { return c < 0x20 || c == 0x7F; }) ||
           text.find("/*") != std::string::npos || text.find("*/") != std::string::npos ||
@@ -331,68 +339,66 @@ Options ParseOptions(int argc, const char* const* argv) {
         throw UsageError{"--c-attribute takes an attribute on one line, such as PROGMEM, not " + text};
       o.attribute = text;
       attributeGiven = true;
-    } else if (arg == "--for" || arg.rfind("--for=", 0) == 0) {
-      const std::string name = arg == "--for" ? value() : arg.substr(6);
+    } else if (const auto given = valueOf("--for")) {
+      const std::string& name = *given;
       if (name == "list") {
         o.presets = true;
       } else {
         preset = PresetNamed(name);
         if (preset == nullptr) throw UsageError{"--for takes list, " + PresetNames() + ", not " + name};
       }
-    } else if (arg == "--preview" || arg.rfind("--preview=", 0) == 0 || arg == "--compare" ||
-               arg.rfind("--compare=", 0) == 0) {
+    } else if (auto given = valueOf("--preview"); given || (given = valueOf("--compare"))) {
       const bool preview = arg.rfind("--preview", 0) == 0;
-      constexpr std::size_t kNamed = 9;  // "--preview" and "--compare" alike
-      const std::string path = arg.size() == kNamed ? value() : arg.substr(kNamed + 1);
+      const std::string& path = *given;
       const std::string ext = rtl::FileExtension(path);
       if (ext != ".png" && ext != ".PNG")
         throw UsageError{std::string(preview ? "--preview" : "--compare") + " writes a PNG, ending in .png, not " +
                          path};
       (preview ? o.preview : o.compare) = path;
-    } else if (arg == "--align" || arg.rfind("--align=", 0) == 0) {
-      const std::string text = arg == "--align" ? value() : arg.substr(8);
+    } else if (const auto given = valueOf("--align")) {
+      const std::string& text = *given;
       const auto n = Number(text);
       if (!n || *n < 1 || *n > 1024) throw UsageError{"--align takes a number of bytes from 1 to 1024, not " + text};
       o.align = static_cast<unsigned>(*n);
-    } else if (arg == "--compress" || arg.rfind("--compress=", 0) == 0) {
-      const std::string name = arg == "--compress" ? value() : arg.substr(11);
+    } else if (const auto given = valueOf("--compress")) {
+      const std::string& name = *given;
       if (name == "rle")
         o.compression = formats::LvglCompression::kRle;
       else if (name == "lz4")
         o.compression = formats::LvglCompression::kLz4;
       else
         throw UsageError{"--compress takes rle or lz4, not " + name};
-    } else if (arg == "--c-bundle" || arg.rfind("--c-bundle=", 0) == 0) {
-      o.bundle = arg == "--c-bundle" ? value() : arg.substr(11);
+    } else if (const auto given = valueOf("--c-bundle")) {
+      o.bundle = *given;
       const std::string ext = rtl::FileExtension(*o.bundle);
       if ((ext != ".h" && ext != ".H") || rtl::ReplaceExtension(rtl::FileNamePart(*o.bundle), "").empty())
         throw UsageError{"--c-bundle takes a header's name, ending in .h, not " + *o.bundle};
-    } else if (arg == "--depfile" || arg.rfind("--depfile=", 0) == 0) {
-      o.depfile = arg == "--depfile" ? value() : arg.substr(10);
+    } else if (const auto given = valueOf("--depfile")) {
+      o.depfile = *given;
       if (o.depfile->empty() || *o.depfile == kStandardStream)
         throw UsageError{"--depfile needs a file name, not " +
                          (o.depfile->empty() ? std::string("an empty one") : *o.depfile)};
-    } else if (arg == "--name" || arg.rfind("--name=", 0) == 0) {
-      const std::string name = arg == "--name" ? value() : arg.substr(7);
+    } else if (const auto given = valueOf("--name")) {
+      const std::string& name = *given;
       if (!formats::IsArrayName(name))
         throw UsageError{
             "--name takes a C name (a letter, then letters, digits or _; no keyword or name of "
             "<stdint.h>), not " +
             name};
       o.arrayName = name;
-    } else if (arg == "--from" || arg.rfind("--from=", 0) == 0) {
-      const std::string type = arg == "--from" ? value() : arg.substr(7);
+    } else if (const auto given = valueOf("--from")) {
+      const std::string& type = *given;
       const auto named = conversion::TypeNamed(type);
       if (!named) throw UsageError{"--from takes " + conversion::TypeNames() + ", not " + type};
       o.from = named;
-    } else if (arg == "--to" || arg.rfind("--to=", 0) == 0) {
-      const std::string type = arg == "--to" ? value() : arg.substr(5);
+    } else if (const auto given = valueOf("--to")) {
+      const std::string& type = *given;
       const auto named = conversion::TypeNamed(type);
       if (named != conversion::PictureType::kBMP && named != conversion::PictureType::kPNG)
         throw UsageError{"--to takes bmp or png (what RAW inputs are written as), not " + type};
       o.to = named;
-    } else if (arg == "--background" || arg.rfind("--background=", 0) == 0) {
-      const std::string colour = arg == "--background" ? value() : arg.substr(13);
+    } else if (const auto given = valueOf("--background")) {
+      const std::string& colour = *given;
       const auto parsed = Colour(colour);
       if (!parsed) throw UsageError{"--background takes a colour as RRGGBB in hex, such as ffffff, not " + colour};
       o.background = *parsed;
