@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "cli/Input.h"
@@ -50,11 +51,7 @@ class ColourCount final : public conversion::RowSink {
     const std::size_t pixels = static_cast<std::size_t>(rows) * static_cast<std::size_t>(size_.Width());
     for (std::size_t i = 0; i < pixels; ++i) {
       const std::uint8_t* p = band_.data() + 4 * i;
-      const std::uint32_t rgb = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
-      if (!colours_->test(rgb)) {
-        colours_->set(rgb);
-        ++colourCount_;
-      }
+      colours_->set(p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16));
       alphas_.set(p[3]);
       translucent_ += p[3] != 255 ? 1 : 0;
     }
@@ -63,7 +60,7 @@ class ColourCount final : public conversion::RowSink {
 
   formats::PictureSize Size() const { return size_; }
   formats::RowAlpha Alpha() const { return alpha_; }
-  std::uint64_t Colours() const { return colourCount_; }
+  std::uint64_t Colours() const { return colours_->count(); }
   std::size_t AlphaLevels() const { return alphas_.count(); }
   std::uint64_t Translucent() const { return translucent_; }
 
@@ -73,7 +70,7 @@ class ColourCount final : public conversion::RowSink {
   std::vector<std::uint8_t> band_;
   std::unique_ptr<std::bitset<std::size_t{1} << 24>> colours_ = std::make_unique<std::bitset<std::size_t{1} << 24>>();
   std::bitset<256> alphas_;
-  std::uint64_t colourCount_ = 0, translucent_ = 0;
+  std::uint64_t translucent_ = 0;
 };
 
 std::string InspectPicture(const std::string& path, conversion::PictureType type, const Options& options) {
@@ -111,6 +108,11 @@ std::string AlikeText(const formats::RAWGuess& guess) {
   return rtl::Listed(guess.alike, formats::RAWLayoutName, " and ") + (guess.alike.size() == 1 ? " reads" : " read");
 }
 
+// " (the next candidate is 1.37 times as rough)", or "" where none is.
+std::string MarginText(const formats::RAWGuess& guess) {
+  return std::isfinite(guess.margin) ? " (the next candidate is " + Fixed(guess.margin, 2) + " times as rough)" : "";
+}
+
 std::string CandidateName(const formats::SizeCandidate& c) {
   return SizeText(c.width, c.height) + " " + formats::RAWLayoutName(c.layout);
 }
@@ -131,17 +133,25 @@ std::string NearFits(std::uint64_t bytes) {
   return text;
 }
 
-std::string InspectRAW(const std::string& path, const Options& options) {
+// The guess for the RAW file `file`, open at `path`.
+formats::RAWGuess GuessRAWIn(rtl::File& file, const std::string& path, std::optional<formats::RAWLayout> layout,
+                             const std::optional<formats::NamedSize>& size) {
+  const std::int64_t bytes = std::max<std::int64_t>(file.Size(), 0);
+  std::vector<std::uint8_t> start(
+      static_cast<std::size_t>(std::min<std::int64_t>(bytes, static_cast<std::int64_t>(formats::kGuessSampleBytes))));
+  file.ReadAt(0, start.data(), start.size());
+  return formats::GuessRAW(start, static_cast<std::uint64_t>(bytes), size ? *size : formats::SizeInName(path), layout);
+}
+
+std::string InspectRAW(rtl::File& file, const std::string& path, const Options& options) {
   const formats::RAWGuess guess =
-      GuessRAWFile(path, options.formatGiven ? std::optional(options.layout) : std::nullopt);
-  const std::int64_t bytes = rtl::File::OpenRead(path).Size();
+      GuessRAWIn(file, path, options.formatGiven ? std::optional(options.layout) : std::nullopt, std::nullopt);
+  const std::int64_t bytes = file.Size();
   std::string text = Printable(path) + ": no picture type's signature: read as RAW, " +
                      rtl::Grouped(static_cast<std::uint64_t>(bytes)) + " bytes\n";
   if (guess.clear) {
     const formats::SizeCandidate& best = guess.candidates.front();
-    text += "  guess: " + CandidateName(best);
-    if (std::isfinite(guess.margin)) text += " (the next candidate is " + Fixed(guess.margin, 2) + " times as rough)";
-    text += "\n";
+    text += "  guess: " + CandidateName(best) + MarginText(guess) + "\n";
   } else {
     text += "  no clear guess: " + guess.doubt + "\n";
   }
@@ -169,11 +179,7 @@ std::string InspectRAW(const std::string& path, const Options& options) {
 formats::RAWGuess GuessRAWFile(const std::string& path, std::optional<formats::RAWLayout> layout,
                                const std::optional<formats::NamedSize>& size) {
   rtl::File file = rtl::File::OpenRead(path);
-  const std::int64_t bytes = std::max<std::int64_t>(file.Size(), 0);
-  std::vector<std::uint8_t> start(
-      static_cast<std::size_t>(std::min<std::int64_t>(bytes, static_cast<std::int64_t>(formats::kGuessSampleBytes))));
-  file.BlockRead(start.data(), start.size());
-  return formats::GuessRAW(start, static_cast<std::uint64_t>(bytes), size ? *size : formats::SizeInName(path), layout);
+  return GuessRAWIn(file, path, layout, size);
 }
 
 Options WithGuessedSize(const Options& options, const std::string& path, std::string& said) {
@@ -196,18 +202,14 @@ Options WithGuessedSize(const Options& options, const std::string& path, std::st
   guessed.width = best.width;
   guessed.height = best.height;
   guessed.layout = best.layout;
-  said = "read as " + CandidateName(best) + ", guessed";
-  if (std::isfinite(guess.margin)) said += " (the next candidate is " + Fixed(guess.margin, 2) + " times as rough)";
+  said = "read as " + CandidateName(best) + ", guessed" + MarginText(guess);
   if (!guess.alike.empty()) said += "; " + AlikeText(guess) + " exactly as well";
   return guessed;
 }
 
 std::string CandidateList(const formats::RAWGuess& guess, std::size_t count) {
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < guess.candidates.size() && names.size() < count; ++i)
-    names.push_back(CandidateName(guess.candidates[i]));
-  return rtl::Listed(
-      names, [](const std::string& n) { return n; }, " or ");
+  return rtl::Listed(std::span(guess.candidates).first(std::min(count, guess.candidates.size())), CandidateName,
+                     " or ");
 }
 
 std::string InspectFile(const std::string& path, const Options& options) {
@@ -216,7 +218,7 @@ std::string InspectFile(const std::string& path, const Options& options) {
   const std::size_t got = file.ReadUpTo(head.data(), head.size());
   const std::optional<conversion::PictureType> type = conversion::TypeOfContent(head.data(), got);
   if (type) return InspectPicture(path, *type, options);
-  return InspectRAW(path, options);
+  return InspectRAW(file, path, options);
 }
 
 }  // namespace cli

@@ -64,11 +64,11 @@ constexpr std::size_t kCoarse = 8, kRefined = 16;
 // (by the test set of bench/guess-accuracy), in pixels this far below
 // the roughness of pixels at random.
 constexpr double kClearMargin = 1.15;
+constexpr double kPictureRoughness = 0.75;
 // A size is likelier the closer it is to square, and at a common panel's
 // size: a picture's rows read 4 times too short lie beside pixels of the
 // same row, often as alike as the row above in drawings and screenshots.
 constexpr double kStretchWeight = 0.05, kPanelBonus = 0.05;
-constexpr double kPictureRoughness = 0.75;
 // What a doubtful alpha, a level's bit that never changes and a channel
 // whose high bits change more often than its low bits weigh against the
 // roughness (by the test set of bench/guess-accuracy).
@@ -127,7 +127,8 @@ constexpr FixedBits FixedBitsOf(const PixelFormat& f) {
 // than 32 times as wide as high and the converter can hold.
 std::vector<std::int32_t> WidthsOf(std::uint64_t pixels) {
   std::vector<std::int32_t> widths;
-  constexpr std::uint64_t kMostPixels = (std::numeric_limits<std::int32_t>::max() - 54u) / 4u;
+  // (The size a converted picture's 32-bit BMP holds: PictureSize's.)
+  constexpr std::uint64_t kMostPixels = (std::numeric_limits<std::int32_t>::max() - bmp::kInfoHeaderEnd) / 4u;
   if (pixels > kMostPixels) return widths;
   for (std::uint64_t s = kGuessSmallestSide; s * s <= pixels; ++s) {
     if (pixels % s != 0 || pixels / s > 32 * s) continue;
@@ -207,8 +208,10 @@ void RankFormat(std::span<const std::uint8_t> sample, std::uint64_t pixels, std:
   const auto roughnessOf = [&](std::int32_t width, std::size_t step) {
     const auto w = static_cast<std::uint64_t>(width);
     double above = 0;
-    for (std::size_t k = 0; k < kPairs; k += spread * step)
-      above += Apart(colour(Between(w, have, u[k])), colour(Between(w, have, u[k]) - w));
+    for (std::size_t k = 0; k < kPairs; k += spread * step) {
+      const std::uint64_t i = Between(w, have, u[k]);
+      above += Apart(colour(i), colour(i - w));
+    }
     above *= static_cast<double>(step);
     const auto height = static_cast<std::int32_t>(pixels / w);
     const double stretch = 1 + kStretchWeight * std::abs(std::log2(static_cast<double>(width) / height));
