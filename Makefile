@@ -22,25 +22,35 @@ test: deps build
 # same inputs. `make test` runs this where mingw-w64 and wine are installed
 # (and installs them).
 WIN_BUILD ?= build-windows
+# The picture libraries it links, built from Debian's sources by
+# scripts/windows-libraries on first use; empty: a build without them.
+WIN_LIBRARIES ?= build-windows-libraries
+WIN_LIBRARIES_OPTION = -DPIX_WINDOWS_LIBRARIES=$(if $(WIN_LIBRARIES),$(abspath $(WIN_LIBRARIES))) \
+                       -DPIX_PICTURE_LIBRARIES=$(if $(WIN_LIBRARIES),ON,OFF)
 WINE      ?= /usr/lib/wine/wine64
 HAVE_WINDOWS_TOOLS = command -v x86_64-w64-mingw32-g++-posix > /dev/null && test -x $(WINE) && \
                      test -d /usr/src/googletest
 test-windows: deps build windows-tests
 
 windows-tests:
+	$(if $(WIN_LIBRARIES),scripts/windows-libraries $(WIN_LIBRARIES))
 	cmake -S . -B $(WIN_BUILD) --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DPIX_WERROR=ON \
-	  -DBUILD_TESTING=ON -DPIX_LINUX_CONVERTER=$(CURDIR)/$(BUILD)/pixolet-convert
+	  -DBUILD_TESTING=ON -DPIX_LINUX_CONVERTER=$(CURDIR)/$(BUILD)/pixolet-convert $(WIN_LIBRARIES_OPTION)
 	cmake --build $(WIN_BUILD) -j$(JOBS)
 	cd $(WIN_BUILD) && ctest --output-on-failure -j$(JOBS)
 
-# The Windows converter as a zip of the .exe, a README and the licence
-# (build-windows-package/pixolet-convert-*-windows-x86_64.zip).
+# The Windows converter as a zip of the .exe, a README and the licences
+# (build-windows-package/pixolet-convert-*-windows-x86_64.zip), and beside
+# it the sources of the libraries in it (...-windows-x86_64-sources.tar).
 windows:
 	@scripts/install-deps --windows
+	$(if $(WIN_LIBRARIES),scripts/windows-libraries $(WIN_LIBRARIES))
 	cmake -S . -B $(WIN_BUILD)-package --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-	  -DPIX_WERROR=ON -DBUILD_TESTING=OFF
+	  -DPIX_WERROR=ON -DBUILD_TESTING=OFF $(WIN_LIBRARIES_OPTION)
 	cmake --build $(WIN_BUILD)-package -j$(JOBS)
 	cd $(WIN_BUILD)-package && cpack -G ZIP
+	$(if $(WIN_LIBRARIES),cd $(WIN_BUILD)-package && for zip in pixolet-convert-*-windows-x86_64.zip; do \
+	  tar -cf "$${zip%.zip}-sources.tar" -C $(abspath $(WIN_LIBRARIES))/sources .; done)
 
 # The same tests, built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report fails the run.
@@ -131,5 +141,5 @@ format-check: deps
 tidy: build
 	mkdir -p $(BUILD)/tidy
 	sed 's/ -fvect-cost-model=dynamic//g' $(BUILD)/compile_commands.json > $(BUILD)/tidy/compile_commands.json
-	ls formats/*.cpp rtl/*.cpp widgets/*.cpp forms/*.cpp view/*.cpp conversion/*.cpp conversion/codecs/*.cpp cli/*.cpp PixoletConv.cpp pixolet-convert.cpp pixolet-view.cpp | grep -v -e HintsNone -e Windows -e NoLibraries | \
+	ls formats/*.cpp rtl/*.cpp widgets/*.cpp forms/*.cpp view/*.cpp conversion/*.cpp conversion/codecs/*.cpp cli/*.cpp PixoletConv.cpp pixolet-convert.cpp pixolet-view.cpp | grep -v -e HintsNone -e Windows -e NoLibraries -e NoNetpbm | \
 	  xargs -P$(JOBS) -n4 clang-tidy -p $(BUILD)/tidy --quiet

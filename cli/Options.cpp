@@ -38,8 +38,16 @@ std::optional<formats::ColorValue> Colour(std::string_view text) {
 }  // namespace
 
 // What this build reads and writes: a build without the picture libraries
-// (the Windows converter) takes BMP and RAW files only.
-#ifdef PIX_PICTURE_LIBRARIES
+// takes BMP and RAW files only, and the Windows converter's has no Netpbm.
+#if defined(PIX_PICTURE_LIBRARIES) && defined(PIX_NO_NETPBM)
+#define PIX_WHAT                                                                 \
+  "Converts each picture FILE (BMP, PNG, JPEG, GIF, WebP, TIFF) to a RAW file\n" \
+  "and each RAW FILE to a 32-bit BMP file (or a PNG file, with --to png),\n"
+#define PIX_BUILD_NOTE "This build reads no PNM (PBM, PGM or PPM) picture.\n"
+#define PIX_FROM_TYPES                                                              \
+  "  --from TYPE      the type of standard input, read when FILE is -: bmp, raw,\n" \
+  "                   png, jpeg, gif, webp or tiff\n"
+#elif defined(PIX_PICTURE_LIBRARIES)
 #define PIX_WHAT                                                                 \
   "Converts each picture FILE (BMP, PNG, JPEG, GIF, WebP, TIFF, PNM) to a RAW\n" \
   "file and each RAW FILE to a 32-bit BMP file (or a PNG file, with --to png),\n"
@@ -47,6 +55,8 @@ std::optional<formats::ColorValue> Colour(std::string_view text) {
 #define PIX_FROM_TYPES                                                              \
   "  --from TYPE      the type of standard input, read when FILE is -: bmp, raw,\n" \
   "                   png, jpeg, gif, webp, tiff or pnm\n"
+#endif
+#ifdef PIX_PICTURE_LIBRARIES
 #define PIX_TO_TYPES                                                               \
   "  --to bmp|png     what RAW inputs are written as (default: bmp; also chosen\n" \
   "                   by an -o ending in .png)\n"
