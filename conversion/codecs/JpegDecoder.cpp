@@ -28,8 +28,14 @@ namespace conversion::codecs {
 namespace {
 
 // Progressive files with more scans than any encoder writes make the
-// decoder loop for minutes over a small file.
+// decoder loop for minutes over a small file. Each scan is a pass over the
+// blocks of the components it holds: a file is refused once its scans have
+// passed over as many blocks as the whole picture holds that many times
+// (an encoder's progression makes about 6 such passes; 442 legal scans of
+// one coefficient bit each make a 12000 x 12000 grey file of 370 KiB take
+// 10 s).
 constexpr int kMaxScans = 500;
+constexpr std::uint64_t kMaxPassesOverEveryBlock = 48;
 
 struct ErrorState {
   jpeg_error_mgr mgr;
@@ -81,7 +87,12 @@ void SkipInputData(j_decompress_ptr info, long count) {
 struct Decompressor {
   jpeg_decompress_struct info{};
   ErrorState error{};
-  jpeg_progress_mgr progress{};
+  // libjpeg calls it at least once in every scan, as the scan's data is read.
+  struct Progress {
+    jpeg_progress_mgr mgr{};
+    int scanCounted = 0;
+    std::uint64_t blocksScanned = 0;
+  } progress;
   Source source{};
   bool created = false;
   ~Decompressor() {
@@ -107,10 +118,27 @@ void EmitMessage(j_common_ptr info, int level) {
   if (level < 0 && !IsHarmless(info->err->msg_code)) ErrorExit(info);
 }
 
+std::uint64_t BlocksOf(const jpeg_component_info& c) {
+  return std::uint64_t{c.width_in_blocks} * c.height_in_blocks;
+}
+
 void CountScans(j_common_ptr info) {
   auto* d = reinterpret_cast<j_decompress_ptr>(info);
+  auto* progress = reinterpret_cast<Decompressor::Progress*>(d->progress);
+  char* message = reinterpret_cast<ErrorState*>(info->err)->message;
   if (d->input_scan_number > kMaxScans) {
-    std::snprintf(reinterpret_cast<ErrorState*>(info->err)->message, JMSG_LENGTH_MAX, "more than %d scans", kMaxScans);
+    std::snprintf(message, JMSG_LENGTH_MAX, "more than %d scans", kMaxScans);
+    std::longjmp(reinterpret_cast<ErrorState*>(info->err)->jump, 1);
+  }
+  if (d->input_scan_number == progress->scanCounted || d->comps_in_scan <= 0) return;
+  progress->scanCounted = d->input_scan_number;
+  std::uint64_t every = 0;
+  for (int c = 0; c < d->num_components; ++c) every += BlocksOf(d->comp_info[c]);
+  for (int c = 0; c < d->comps_in_scan && c < MAX_COMPS_IN_SCAN; ++c)
+    if (d->cur_comp_info[c] != nullptr) progress->blocksScanned += BlocksOf(*d->cur_comp_info[c]);
+  if (progress->blocksScanned > every * kMaxPassesOverEveryBlock) {
+    std::snprintf(message, JMSG_LENGTH_MAX, "its scans pass over its blocks more than %d times",
+                  static_cast<int>(kMaxPassesOverEveryBlock));
     std::longjmp(reinterpret_cast<ErrorState*>(info->err)->jump, 1);
   }
 }
@@ -121,8 +149,8 @@ bool ReadHeader(Decompressor& d, PictureSource& in) {
   jpeg_create_decompress(&d.info);
   d.created = true;
   d.info.mem->max_memory_to_use = static_cast<long>(LibraryMemoryLimit());
-  d.progress.progress_monitor = CountScans;
-  d.info.progress = &d.progress;
+  d.progress.mgr.progress_monitor = CountScans;
+  d.info.progress = &d.progress.mgr;
   if (in.Size() == 0) ERREXIT(&d.info, JERR_INPUT_EMPTY);
   d.source.in = &in;
   d.source.mgr.init_source = InitSource;

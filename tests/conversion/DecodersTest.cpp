@@ -412,9 +412,9 @@ TEST(Decoders, RefuseHugeClaimedSizesBeforeMakingThePicture) {
   EXPECT_THROW(Decode(PictureType::kPNM, std::vector<unsigned char>(zero.begin(), zero.end())), rtl::Error);
 }
 
-// Files whose data is missing where the library would make pixels up, and
-// frames that hold no pixel: refused, or read for what they hold, the same
-// on every road.
+// Files whose data is missing where the library would make pixels up, or
+// that would decode far more than their pixels, and frames that hold no
+// pixel: refused, or read for what they hold, the same on every road.
 TEST(Decoders, RefuseMissingDataAndIgnoreEmptyFrames) {
   // An arithmetic-coded JPEG whose scan's data is gone, the end marker
   // kept: its decoder would read zeros.
@@ -426,6 +426,12 @@ TEST(Decoders, RefuseMissingDataAndIgnoreEmptyFrames) {
   noData.insert(noData.end(), {0xFF, 0xD9});
   Decodings jpeg = DecodeEveryWay(PictureType::kJPEG, noData, 0);
   EXPECT_EQ(jpeg.refusal, "The JPEG picture cannot be read: a scan holds no coded data");
+
+  // A progression of 442 legal scans, one bit of one coefficient each, that
+  // would pass over the picture's blocks 442 times (an encoder's makes
+  // about 6, and is read: quads-progressive.jpg).
+  Decodings scans = DecodeEveryWay(PictureType::kJPEG, Fixture("many-scans.jpg"), 0);
+  EXPECT_EQ(scans.refusal, "The JPEG picture cannot be read: its scans pass over its blocks more than 48 times");
 
   // A TIFF of strips whose height was made larger than its strips hold.
   std::vector<unsigned char> tiff = Fixture("red-strips.tif");
