@@ -118,9 +118,7 @@ void EmitMessage(j_common_ptr info, int level) {
   if (level < 0 && !IsHarmless(info->err->msg_code)) ErrorExit(info);
 }
 
-std::uint64_t BlocksOf(const jpeg_component_info& c) {
-  return std::uint64_t{c.width_in_blocks} * c.height_in_blocks;
-}
+std::uint64_t BlocksOf(const jpeg_component_info& c) { return std::uint64_t{c.width_in_blocks} * c.height_in_blocks; }
 
 void CountScans(j_common_ptr info) {
   auto* d = reinterpret_cast<j_decompress_ptr>(info);
