@@ -113,6 +113,16 @@ HeapBlock& HeapBlock::operator=(HeapBlock&& other) noexcept {
 
 HeapBlock::~HeapBlock() { Release(); }
 
+void HeapBlock::Forget(std::size_t offset, std::size_t bytes) noexcept {
+  // Mapped blocks start on a page; 64 KiB is a whole number of pages on
+  // every system the converter runs on.
+  constexpr std::size_t kUnit = std::size_t{1} << 16;
+  if (mapped_ == 0 || offset >= size_) return;
+  const std::size_t end = bytes > size_ - offset ? size_ : offset + bytes;
+  const std::size_t first = (offset + kUnit - 1) / kUnit * kUnit, last = end / kUnit * kUnit;
+  if (first < last) sys::ForgetPages(data_ + first, last - first);
+}
+
 void HeapBlock::Release() noexcept {
   if (mapped_ > 0 && keepReleased)
     kept.Keep(data_, mapped_);

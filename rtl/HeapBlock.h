@@ -38,6 +38,10 @@ class HeapBlock {
   std::uint8_t* Data() noexcept { return data_; }
   const std::uint8_t* Data() const noexcept { return data_; }
   std::size_t Size() const noexcept { return size_; }
+  // The bytes from `offset` on, `bytes` of them, are done with: the pages
+  // wholly inside them are given back to the system (on a mapped block;
+  // nothing happens on a small one). They may read as anything after.
+  void Forget(std::size_t offset, std::size_t bytes) noexcept;
 
  private:
   void Release() noexcept;

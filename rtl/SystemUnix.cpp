@@ -58,6 +58,8 @@ InterruptsHeld::~InterruptsHeld() {
 
 void UnmapFresh(void* area, std::size_t size) noexcept { ::munmap(area, size); }
 
+void ForgetPages(void* area, std::size_t size) noexcept { ::madvise(area, size, MADV_DONTNEED); }
+
 std::size_t RaiseOpenFileLimit(std::size_t fallback) {
   struct rlimit limit {};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return fallback;

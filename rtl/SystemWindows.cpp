@@ -72,6 +72,8 @@ void* MapFresh(std::size_t size, bool) {
 
 void UnmapFresh(void* area, std::size_t) noexcept { ::VirtualFree(area, 0, MEM_RELEASE); }
 
+void ForgetPages(void* area, std::size_t size) noexcept { ::VirtualAlloc(area, size, MEM_RESET, PAGE_READWRITE); }
+
 std::ptrdiff_t ReadHeldAt(int, void*, std::size_t, std::int64_t) {
   errno = EOPNOTSUPP;
   return -1;

@@ -24,7 +24,7 @@ struct Decoded {
 // for a transparent picture and TIFF's for one of a single strip keeps
 // words, 2 bytes a pixel, and those whose rows come out in order hand them
 // over as they decode: a PNG that is not interlaced, a JPEG that is not
-// turned, a GIF, a TIFF of several strips or rows of tiles, and PNM.
+// turned, a GIF, a TIFF of several strips or rows of tiles, WebP and PNM.
 
 // PNG of every colour type and depth (16-bit channels cut to their high
 // byte), palette transparency applied, interlaced or not; no gamma.

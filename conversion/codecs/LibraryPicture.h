@@ -63,7 +63,7 @@ bool DecodesFromAStream(PictureType type);
 
 // The same, but the rows of a decoder that hands them over in order (a PNG
 // that is not interlaced, a JPEG that is not turned, a GIF, a TIFF of
-// several strips or rows of tiles, PNM) go to `rows` as they decode, and
+// several strips or rows of tiles, WebP, PNM) go to `rows` as they decode, and
 // nullopt is returned; any other picture is returned whole: as RAW words
 // where `words` allows and the decoder keeps them, else as colour values
 // composited over `background`, or with their alpha where `keepAlpha`.

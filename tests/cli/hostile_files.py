@@ -202,7 +202,7 @@ def make_files(work, side, claim):
     if shutil.which("cwebp"):
         for kind, flags in (("lossless", ["-lossless"]), ("lossy", [])):
             # libwebp's lossless decoder holds the picture whole, 4 bytes a pixel.
-            add("bomb-%s.webp" % kind, (6 if kind == "lossless" else 2) * pixels, True,
+            add("bomb-%s.webp" % kind, (4 if kind == "lossless" else 2) * pixels, True,
                 lambda p, f=flags: subprocess.run(["cwebp", "-quiet"] + f + [pgm, "-o", p], check=True))
     if os.path.exists(pgm):
         os.remove(pgm)

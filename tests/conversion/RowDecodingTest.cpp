@@ -279,8 +279,9 @@ TEST(RowDecoding, WebpsOfEveryKindAreKeptAsWords) {
   const Bytes transparent = encoded([&](std::uint8_t** o) { return WebPEncodeRGBA(rgba.data(), w, h, w * 4, 80, o); });
   for (const auto* file : {&lossy, &lossless, &transparent}) {
     ASSERT_FALSE(file->empty());
-    // A transparent picture is composited from its colour values.
-    ExpectSameDecodingsWholeAndCut(PictureType::kWebP, *file, false, file != &transparent);
+    // Each hands its rows on as libwebp finishes them; kept whole for a RAW
+    // save, a transparent picture is composited from its colour values.
+    ExpectSameDecodingsWholeAndCut(PictureType::kWebP, *file, true, file != &transparent);
   }
 }
 
