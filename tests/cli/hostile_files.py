@@ -105,6 +105,19 @@ def gif_screen(path, w, h):
                 b"\x2c" + struct.pack("<HHHHB", 0, 0, 1, 1, 0) + lzw + b"\x3b")
 
 
+def gif_cut(path, w, h):
+    """A GIF of one w x h frame whose data ends after a few pixels."""
+    with open(path, "wb") as f:
+        f.write(b"GIF89a" + struct.pack("<HHBBB", w, h, 0x80, 0, 0) + bytes(6) +
+                b"\x2c" + struct.pack("<HHHHB", 0, 0, w, h, 0) + bytes([0x02, 0x02, 0x44, 0x01]))
+
+
+def ppm_cut(path, w, h, rows_held):
+    """A PPM whose file ends after rows_held of its rows."""
+    with open(path, "wb") as f:
+        f.write(b"P6\n%d %d\n255\n" % (w, h) + bytes(3 * w * rows_held))
+
+
 def pgm_zeros(path, w, h):
     with open(path, "wb") as f:
         f.write(b"P5\n%d %d\n255\n" % (w, h))
@@ -186,6 +199,8 @@ def make_files(work, side, claim):
     add("bomb-rle.bmp", 2 * pixels, True, bmp_rle, side, side)
     add("cut.bmp", 4 * claim * 50, False, bmp_cut, claim, claim, 50)
     add("bomb-screen.gif", 4 * pixels, True, gif_screen, side, side)
+    add("cut.gif", 4 * claim, False, gif_cut, claim, claim)
+    add("cut.ppm", 4 * claim * 50, False, ppm_cut, claim, claim, 50)
     pgm = os.path.join(work, "zeros.pgm")
     for tool in ("cjpeg", "cwebp"):
         if os.environ.get("CI") and not shutil.which(tool):
@@ -204,6 +219,8 @@ def make_files(work, side, claim):
             # libwebp's lossless decoder holds the picture whole, 4 bytes a pixel.
             add("bomb-%s.webp" % kind, (4 if kind == "lossless" else 2) * pixels, True,
                 lambda p, f=flags: subprocess.run(["cwebp", "-quiet"] + f + [pgm, "-o", p], check=True))
+        # Cut halfway: at most half its rows.
+        add("cut-lossy.webp", pixels, False, cut, os.path.join(work, "bomb-lossy.webp"), 0.5)
     if os.path.exists(pgm):
         os.remove(pgm)
     return files
