@@ -92,6 +92,49 @@ codecs::LibraryDecoded DecodeLibraryPicture(const std::string& path, PictureType
   return codecs::DecodeLibraryPicture(type, file.Data(), file.Size(), background);
 }
 
+namespace {
+
+// The rows a library hands on in order, laid over the background and kept
+// as red, green and blue bytes, which hold a composited picture exactly:
+// 3 bytes a pixel where its colour values take 4, beside the decoder's own
+// memory (a progressive JPEG's coefficients).
+class RgbRows final : public codecs::RgbaRowSink {
+ public:
+  explicit RgbRows(formats::ColorValue background) : background_(background) {}
+  void Start(formats::PictureSize size, formats::RowAlpha alpha) override {
+    size_ = size;
+    alpha_ = alpha;
+    rgb_ = formats::SurfaceRgb::ForEveryPixelSet(size, rtl::HeapBlock::Pages::kAsWritten);
+  }
+  void Row(std::int32_t y, formats::RgbaPixel* rgba) override {
+    const auto* px = reinterpret_cast<const std::uint8_t*>(rgba);
+    std::uint8_t* to = rgb_.Bytes(y);
+    if (alpha_ == formats::RowAlpha::kNone) {
+      for (std::int32_t x = 0; x < size_.Width(); ++x, px += 4, to += 3) {
+        to[0] = px[0];
+        to[1] = px[1];
+        to[2] = px[2];
+      }
+      return;
+    }
+    for (std::int32_t x = 0; x < size_.Width(); ++x, px += 4, to += 3) {
+      const formats::ColorValue c = formats::Composited(px, alpha_, background_);
+      to[0] = static_cast<std::uint8_t>(formats::RedOf(c));
+      to[1] = static_cast<std::uint8_t>(formats::GreenOf(c));
+      to[2] = static_cast<std::uint8_t>(formats::BlueOf(c));
+    }
+  }
+  OpenedPicture Opened() && { return {size_, std::move(rgb_)}; }
+
+ private:
+  formats::ColorValue background_;
+  formats::PictureSize size_;
+  formats::RowAlpha alpha_ = formats::RowAlpha::kNone;
+  formats::SurfaceRgb rgb_;
+};
+
+}  // namespace
+
 OpenedPicture OpenPicture(const std::string& path, PictureType type, const rtl::HeapBlock& file,
                           const RAWSizeQuestion& askRAWSize, const OpenSettings& settings) {
   if (type == PictureType::kBMP) {
@@ -124,8 +167,19 @@ OpenedPicture OpenPicture(const std::string& path, PictureType type, const rtl::
         },
         std::move(decoded.pixels));
   }
-  codecs::LibraryDecoded decoded = DecodeLibraryPicture(path, type, file, settings.background);
-  return {decoded.size, std::move(decoded.pixels)};
+  // A picture whose decoder gives its rows in order is kept as they come,
+  // 3 bytes a pixel; any other is returned whole as colour values.
+  CheckContentMatches(path, type, file.Data(), file.Size());
+  codecs::PictureSource in(file.Data(), file.Size());
+  RgbRows rows(settings.background);
+  std::optional<codecs::LibraryWordsOrColours> whole =
+      codecs::DecodeLibraryPictureRows(type, in, settings.background, false, rows);
+  if (!whole) return std::move(rows).Opened();
+  return std::visit(
+      [&whole](auto&& pixels) {
+        return OpenedPicture{whole->size, std::forward<decltype(pixels)>(pixels)};
+      },
+      std::move(whole->pixels));
 }
 
 }  // namespace conversion

@@ -54,8 +54,9 @@ codecs::LibraryDecoded DecodeLibraryPicture(const std::string& path, PictureType
 // A picture opened for conversion: its checked size and its pixels, each
 // kind held in the least memory that keeps it exact: RAW words for a RAW
 // file (2 bytes a pixel), red, green and blue bytes for an uncompressed BMP
-// (3), colour values otherwise (4); or, when asked for, left in the file's
-// own bytes (FileSurfaces.h).
+// and a library picture whose rows come in order (3), colour values
+// otherwise (4); or, when asked for, left in the file's own bytes
+// (FileSurfaces.h).
 struct OpenedPicture {
   formats::PictureSize size;
   std::variant<formats::ColorSurface, formats::Surface565, formats::SurfaceRgb, formats::RAWFileSurface,

@@ -17,8 +17,10 @@ class SurfaceRgb final {
  public:
   SurfaceRgb() = default;
   // A surface whose bytes are left as the heap gives them, for a decoder
-  // that sets every pixel.
-  static SurfaceRgb ForEveryPixelSet(PictureSize size);
+  // that sets every pixel: its pages made at once, or as they are written
+  // (for a decoder that may stop at a missing byte: a cut file costs the
+  // rows it held).
+  static SurfaceRgb ForEveryPixelSet(PictureSize size, rtl::HeapBlock::Pages pages = rtl::HeapBlock::Pages::kAtOnce);
 
   std::int32_t Width() const noexcept { return static_cast<std::int32_t>(width_); }
   std::int32_t Height() const noexcept { return static_cast<std::int32_t>(height_); }
