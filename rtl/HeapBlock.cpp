@@ -113,14 +113,17 @@ HeapBlock& HeapBlock::operator=(HeapBlock&& other) noexcept {
 
 HeapBlock::~HeapBlock() { Release(); }
 
+void ForgetPagesWithin(std::uint8_t* from, std::size_t bytes) noexcept {
+  constexpr std::uintptr_t kUnit = std::uintptr_t{1} << 16;
+  const auto start = reinterpret_cast<std::uintptr_t>(from);
+  if (bytes > UINTPTR_MAX - start) return;
+  const std::uintptr_t first = (start + kUnit - 1) / kUnit * kUnit, last = (start + bytes) / kUnit * kUnit;
+  if (first < last) sys::ForgetPages(from + (first - start), last - first);
+}
+
 void HeapBlock::Forget(std::size_t offset, std::size_t bytes) noexcept {
-  // Mapped blocks start on a page; 64 KiB is a whole number of pages on
-  // every system the converter runs on.
-  constexpr std::size_t kUnit = std::size_t{1} << 16;
   if (mapped_ == 0 || offset >= size_) return;
-  const std::size_t end = bytes > size_ - offset ? size_ : offset + bytes;
-  const std::size_t first = (offset + kUnit - 1) / kUnit * kUnit, last = end / kUnit * kUnit;
-  if (first < last) sys::ForgetPages(data_ + first, last - first);
+  ForgetPagesWithin(data_ + offset, std::min(bytes, size_ - offset));
 }
 
 void HeapBlock::Release() noexcept {

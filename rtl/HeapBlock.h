@@ -7,6 +7,12 @@
 
 namespace rtl {
 
+// Gives back to the system the pages wholly inside the `bytes` bytes at
+// `from`, memory its owner is done with (any block of the heap's): they
+// may read as anything after. Whole units of 64 KiB only, which are whole
+// pages on every system the converter runs on.
+void ForgetPagesWithin(std::uint8_t* from, std::size_t bytes) noexcept;
+
 class HeapBlock {
  public:
   // Blocks of this size and larger are mapped on their own and given back

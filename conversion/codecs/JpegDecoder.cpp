@@ -23,6 +23,7 @@
 #include "conversion/codecs/Decoders.h"
 #include "conversion/codecs/JpegScans.h"
 #include "conversion/codecs/Turn.h"
+#include "rtl/HeapBlock.h"
 
 namespace conversion::codecs {
 namespace {
@@ -94,6 +95,14 @@ struct Decompressor {
     std::uint64_t blocksScanned = 0;
   } progress;
   Source source{};
+  // A progressive picture's coefficients, each component's array given
+  // back a row of blocks at a time once the output pass is past it.
+  struct Done {
+    jvirt_barray_ptr array = nullptr;
+    JDIMENSION rows = 0;  // the rows below it given back
+  };
+  std::array<Done, MAX_COMPONENTS> done{};
+  JBLOCKARRAY (*access)(j_common_ptr, jvirt_barray_ptr, JDIMENSION, JDIMENSION, boolean) = nullptr;
   bool created = false;
   ~Decompressor() {
     if (created) jpeg_destroy_decompress(&info);
@@ -141,11 +150,51 @@ void CountScans(j_common_ptr info) {
   }
 }
 
+// libjpeg's access to a progressive picture's coefficients. Its output pass
+// (after the whole file is read) asks for the rows of each component's
+// array in order, from two rows of blocks above the row it makes (for
+// smoothing) on; those below it are never read again, and their pages are
+// given back as it goes: the picture's coefficients (3 bytes a pixel of a
+// colour photograph) then shrink as its rows are made, instead of being
+// held beside them to the end. With no backing store every row of the array
+// is in memory, its table of rows before the one asked for.
+JBLOCKARRAY AccessBlocks(j_common_ptr info, jvirt_barray_ptr array, JDIMENSION start, JDIMENSION rows,
+                         boolean writable) {
+  auto* d = reinterpret_cast<Decompressor*>(info);
+  JBLOCKARRAY got = d->access(info, array, start, rows, writable);
+  if (writable != FALSE || jpeg_input_complete(&d->info) == FALSE) return got;
+  Decompressor::Done* done = nullptr;
+  for (Decompressor::Done& slot : d->done) {
+    if (slot.array == array || slot.array == nullptr) {
+      slot.array = array;
+      done = &slot;
+      break;
+    }
+  }
+  if (done == nullptr || start <= done->rows + 1) return got;
+  // Rows from done->rows to start, given back by runs that lie one after
+  // another in memory (the array is made in chunks).
+  const auto row = [got, start](JDIMENSION r) { return got[static_cast<std::ptrdiff_t>(r) - start]; };
+  const std::ptrdiff_t blocks = row(done->rows + 1) - row(done->rows);
+  JDIMENSION run = done->rows;
+  for (JDIMENSION r = done->rows + 1; r <= start; ++r) {
+    if (r < start && row(r) == row(r - 1) + blocks) continue;
+    const auto* from = reinterpret_cast<std::uint8_t*>(row(run));
+    rtl::ForgetPagesWithin(const_cast<std::uint8_t*>(from),
+                           static_cast<std::size_t>(r - run) * static_cast<std::size_t>(blocks) * sizeof(JBLOCK));
+    run = r;
+  }
+  done->rows = start;
+  return got;
+}
+
 // Reads the header; false with the message set on failure.
 bool ReadHeader(Decompressor& d, PictureSource& in) {
   if (setjmp(d.error.jump) != 0) return false;
   jpeg_create_decompress(&d.info);
   d.created = true;
+  d.access = d.info.mem->access_virt_barray;
+  d.info.mem->access_virt_barray = AccessBlocks;
   d.info.mem->max_memory_to_use = static_cast<long>(LibraryMemoryLimit());
   d.progress.mgr.progress_monitor = CountScans;
   d.info.progress = &d.progress.mgr;

@@ -7,7 +7,11 @@
 // planes, every orientation, lossy, lossless, transparent), whole and cut
 // short; and a file that cannot be read to its end.
 
+// (jpeglib.h needs stdio's FILE declared before it.)
+#include <cstdio>
+
 #include <gif_lib.h>
+#include <jpeglib.h>
 #include <tiffio.h>
 #include <webp/encode.h>
 
@@ -15,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -338,6 +343,72 @@ TEST(RowDecoding, AReadFaultIsRefusedAsItself) {
 
 // The JPEG reader skips the markers it does not keep, here one longer than
 // what it reads at a time: the picture is the same as without it.
+// A progressive JPEG's coefficients are given back a row of blocks at a
+// time as its rows are made (1536 pixels wide: 192 KiB of blocks a row of
+// luma blocks, so whole pages go): every way of decoding it gives the
+// pixels libjpeg itself gives, with the smoothing that reads the rows
+// above the one it makes.
+TEST(RowDecoding, AProgressiveJpegGivesItsCoefficientsBackAndItsPixelsStay) {
+  constexpr int w = 1536, h = 640;
+  Noise noise;
+  Bytes rgb(std::size_t{w} * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = &rgb[(std::size_t(y) * w + x) * 3];
+      p[0] = static_cast<std::uint8_t>(x / 6 + (noise.Next() & 7));
+      p[1] = static_cast<std::uint8_t>(y / 3 + (noise.Next() & 15));
+      p[2] = static_cast<std::uint8_t>((x + y) / 8);
+    }
+  jpeg_compress_struct c{};
+  jpeg_error_mgr cerr{};
+  c.err = jpeg_std_error(&cerr);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = w;
+  c.image_height = h;
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  for (int y = 0; y < h; ++y) {
+    JSAMPROW row = &rgb[std::size_t(y) * w * 3];
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  const Bytes file(out, out + size);
+  std::free(out);
+
+  jpeg_decompress_struct d{};
+  jpeg_error_mgr derr{};
+  d.err = jpeg_std_error(&derr);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, file.data(), file.size());
+  jpeg_read_header(&d, TRUE);
+  d.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&d);
+  Bytes want(std::size_t{w} * h * 3);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW row = &want[std::size_t(d.output_scanline) * w * 3];
+    jpeg_read_scanlines(&d, &row, 1);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+
+  const Decodings got = DecodeEveryWay(PictureType::kJPEG, file, 0);
+  ASSERT_TRUE(got.colours);
+  std::size_t differ = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* p = &want[(std::size_t(y) * w + x) * 3];
+      differ += got.colours->Pixel(x, y) != formats::MakeColor(p[0], p[1], p[2]) ? 1 : 0;
+    }
+  EXPECT_EQ(differ, 0u) << "pixels unlike libjpeg's own";
+}
+
 TEST(RowDecoding, AJpegReadsPastALongMarker) {
   const Bytes plain = ReadBytes(std::string(PIX_CODEC_FIXTURES_DIR) + "/quads.jpg");
   ASSERT_GT(plain.size(), 2u);

@@ -33,7 +33,7 @@ TEST(HeapBlock, LargeBlocksAreGivenBackWhenReleased) {
 }
 
 // Rows a decoder has handed on are forgotten: the pages wholly inside the
-// range leave the resident set, and the bytes beside it, on pages it only
+// range leave the resident set, and the bytes outside it, on pages it only
 // touches, are kept.
 TEST(HeapBlock, ForgottenPagesLeaveAndTheBytesBesideThemStay) {
   rtl::HeapBlock block(std::size_t{32} << 20);
@@ -42,13 +42,10 @@ TEST(HeapBlock, ForgottenPagesLeaveAndTheBytesBesideThemStay) {
   const std::size_t from = 1000, bytes = (std::size_t{24} << 20) + 77;
   block.Forget(from, bytes);
   EXPECT_GT(before - ResidentKiB(), 23 * 1024) << "forgotten pages stayed resident";
-  // Only whole 64 KiB units inside the range go.
-  constexpr std::size_t kUnit = 65536;
-  const std::size_t kept = (from + kUnit - 1) / kUnit * kUnit, resumed = (from + bytes) / kUnit * kUnit;
   std::size_t changed = 0;
   for (std::size_t at = 0; at < block.Size(); ++at)
-    if ((at < kept || at >= resumed) && block.Data()[at] != 0x5A) ++changed;
-  EXPECT_EQ(changed, 0u) << "bytes outside the forgotten pages changed";
+    if ((at < from || at >= from + bytes) && block.Data()[at] != 0x5A) ++changed;
+  EXPECT_EQ(changed, 0u) << "bytes outside the forgotten range changed";
   block.Forget(block.Size() - 10, 1000);  // past the end: nothing
   rtl::HeapBlock small(100);
   std::memset(small.Data(), 1, 100);
