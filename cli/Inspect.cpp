@@ -134,18 +134,24 @@ std::string NearFits(std::uint64_t bytes) {
 }
 
 // The guess for the RAW file `file`, open at `path`.
+// (`start` keeps the first bytes read, where given.)
 formats::RAWGuess GuessRAWIn(rtl::File& file, const std::string& path, std::optional<formats::RAWLayout> layout,
-                             const std::optional<formats::NamedSize>& size) {
+                             const std::optional<formats::NamedSize>& size,
+                             std::vector<std::uint8_t>* start = nullptr) {
   const std::int64_t bytes = std::max<std::int64_t>(file.Size(), 0);
-  std::vector<std::uint8_t> start(
+  std::vector<std::uint8_t> read(
       static_cast<std::size_t>(std::min<std::int64_t>(bytes, static_cast<std::int64_t>(formats::kGuessSampleBytes))));
-  file.ReadAt(0, start.data(), start.size());
-  return formats::GuessRAW(start, static_cast<std::uint64_t>(bytes), size ? *size : formats::SizeInName(path), layout);
+  file.ReadAt(0, read.data(), read.size());
+  formats::RAWGuess guess =
+      formats::GuessRAW(read, static_cast<std::uint64_t>(bytes), size ? *size : formats::SizeInName(path), layout);
+  if (start != nullptr) *start = std::move(read);
+  return guess;
 }
 
 std::string InspectRAW(rtl::File& file, const std::string& path, const Options& options) {
-  const formats::RAWGuess guess =
-      GuessRAWIn(file, path, options.formatGiven ? std::optional(options.layout) : std::nullopt, std::nullopt);
+  const std::optional<formats::RAWLayout> layout = options.formatGiven ? std::optional(options.layout) : std::nullopt;
+  std::vector<std::uint8_t> start;
+  const formats::RAWGuess guess = GuessRAWIn(file, path, layout, std::nullopt, &start);
   const std::int64_t bytes = file.Size();
   std::string text = Printable(path) + ": no picture type's signature: read as RAW, " +
                      rtl::Grouped(static_cast<std::uint64_t>(bytes)) + " bytes\n";
@@ -156,6 +162,14 @@ std::string InspectRAW(rtl::File& file, const std::string& path, const Options& 
     text += "  no clear guess: " + guess.doubt + "\n";
   }
   if (!guess.alike.empty()) text += "  " + AlikeText(guess) + " exactly as well: the bytes cannot tell them apart\n";
+  if (const std::optional<formats::HeaderGuess> after =
+          formats::GuessAfterHeader(start, static_cast<std::uint64_t>(bytes), guess, layout)) {
+    const formats::SizeCandidate& rest = after->guess.candidates.front();
+    text += "  after a header of " + rtl::Grouped(after->header) + " bytes, " + CandidateName(rest) +
+            " reads smoother (" + Fixed(rest.roughness, 3) +
+            (guess.candidates.empty() ? std::string() : " against " + Fixed(guess.candidates.front().roughness, 3)) +
+            "): pixolet-view opens it so\n";
+  }
   if (guess.candidates.empty()) return text + NearFits(static_cast<std::uint64_t>(bytes));
   const std::size_t shown = std::min<std::size_t>(guess.candidates.size(), 12);
   text += "  candidates, likeliest first (" + std::to_string(shown) + " of " + rtl::Grouped(guess.candidates.size()) +

@@ -290,6 +290,28 @@ std::vector<PanelFit> PanelsHeldWithBytesOver(std::uint64_t fileBytes) {
   return fits;
 }
 
+std::optional<HeaderGuess> GuessAfterHeader(std::span<const std::uint8_t> file, std::uint64_t fileBytes,
+                                            const RAWGuess& exact, std::optional<RAWLayout> layout) {
+  std::optional<HeaderGuess> best;
+  double smoothest = exact.candidates.empty() ? std::numeric_limits<double>::infinity()
+                                              : exact.candidates.front().roughness / kClearMargin;
+  std::uint64_t tried = 0;
+  int headers = 0;
+  for (const PanelFit& fit : PanelsHeldWithBytesOver(fileBytes)) {
+    // Each header once (a panel's size in another format may leave the
+    // same), the four shortest.
+    if (fit.over > file.size() || fit.over == tried) continue;
+    if (++headers > 4) break;
+    tried = fit.over;
+    RAWGuess rest = GuessRAW(file.subspan(static_cast<std::size_t>(fit.over)), fileBytes - fit.over, {}, layout);
+    if (!rest.candidates.empty() && rest.candidates.front().roughness < smoothest) {
+      smoothest = rest.candidates.front().roughness / kClearMargin;
+      best = HeaderGuess{fit.over, std::move(rest)};
+    }
+  }
+  return best;
+}
+
 RAWGuess GuessRAW(std::span<const std::uint8_t> start, std::uint64_t fileBytes, const NamedSize& named,
                   std::optional<RAWLayout> layout) {
   RAWGuess guess;

@@ -85,6 +85,18 @@ inline constexpr std::size_t kGuessSampleBytes = std::size_t{64} << 20;
 RAWGuess GuessRAW(std::span<const std::uint8_t> start, std::uint64_t fileBytes, const NamedSize& named = {},
                   std::optional<RAWLayout> layout = std::nullopt);
 
+// The guess for a file that a common panel's picture fills but for a
+// header (PanelsHeldWithBytesOver): the file read after the header, where
+// that reads clearly smoother (kClearMargin) than the guess `exact` made of
+// the whole file, the fewest bytes over first; nullopt otherwise. `file`
+// holds the file's first bytes, at least the header.
+struct HeaderGuess {
+  std::uint64_t header = 0;  // the bytes skipped
+  RAWGuess guess;            // of the rest
+};
+std::optional<HeaderGuess> GuessAfterHeader(std::span<const std::uint8_t> file, std::uint64_t fileBytes,
+                                            const RAWGuess& exact, std::optional<RAWLayout> layout = std::nullopt);
+
 // Whether the guess can be made in `layout` (a format of whole bytes).
 constexpr bool GuessableFormat(const PixelFormat& format) {
   return format.packing == Packing::kWholeBytes && format.PixelBytes() >= 1;

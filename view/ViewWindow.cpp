@@ -170,7 +170,7 @@ ViewWindow::ViewWindow(QWidget* parent) : QMainWindow(parent) {
   connect(candidates_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= guess_.candidates.size()) return;
     const formats::SizeCandidate& c = guess_.candidates[static_cast<std::size_t>(row)];
-    Choose(c.width, c.layout, 0);
+    Choose(c.width, c.layout, header_);
   });
   Redraw();
 }
@@ -273,6 +273,13 @@ void ViewWindow::Open(const QString& path) {
   offset_->setEnabled(true);
   const std::span<const std::uint8_t> bytes(file.Data(), file.Size());
   guess_ = formats::GuessRAW(bytes, file.Size(), formats::SizeInName(path.toStdString()));
+  // A panel's picture after a header reads smoother than any size of the
+  // whole file: opened at the header's end.
+  header_ = 0;
+  if (std::optional<formats::HeaderGuess> after = formats::GuessAfterHeader(bytes, file.Size(), guess_)) {
+    header_ = static_cast<std::int64_t>(after->header);
+    guess_ = std::move(after->guess);
+  }
   file_ = std::move(file);
   path_ = path;
   const QSignalBlocker block(candidates_);
@@ -291,11 +298,12 @@ void ViewWindow::Open(const QString& path) {
            formats::kDefaultRAWLayout);
   } else {
     candidates_->setCurrentRow(0);
-    Choose(guess_.candidates.front().width, guess_.candidates.front().layout);
+    Choose(guess_.candidates.front().width, guess_.candidates.front().layout, header_);
   }
+  const QString after = header_ == 0 ? QString() : QString("Read after a header of %1 bytes. ").arg(header_);
   statusBar()->showMessage(
-      guess_.clear ? QString("Guessed: the next candidate is %1 times as rough.").arg(guess_.margin, 0, 'f', 2)
-                   : QString::fromStdString("No clear guess: " + guess_.doubt + "."));
+      after + (guess_.clear ? QString("Guessed: the next candidate is %1 times as rough.").arg(guess_.margin, 0, 'f', 2)
+                            : QString::fromStdString("No clear guess: " + guess_.doubt + ".")));
 }
 
 void ViewWindow::OpenPicture(const QString& path, conversion::PictureType type, rtl::HeapBlock file) {
@@ -315,6 +323,7 @@ void ViewWindow::OpenPicture(const QString& path, conversion::PictureType type, 
   width_->setEnabled(false);
   widthSlider_->setEnabled(false);
   offset_->setEnabled(false);
+  header_ = 0;
   choosing_ = true;
   width_->setValue(picture_->size.Width());
   offset_->setValue(0);

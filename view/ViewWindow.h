@@ -74,6 +74,7 @@ class ViewWindow final : public QMainWindow {
   std::vector<std::uint8_t> own_;                     // as 8-bit RGBA, shown beside
   std::vector<std::uint8_t> panel_;                   // in the format chosen, shown
   formats::RAWGuess guess_;
+  std::int64_t header_ = 0;  // the bytes before the guessed picture
   std::int32_t height_ = 0;
   bool choosing_ = false;  // the controls being set together: one redraw after
   RawCanvas* canvas_;

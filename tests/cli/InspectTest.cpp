@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/PanelPicture.h"
 #include "tests/TempDir.h"
 #include "tests/cli/ToolRun.h"
 
@@ -122,6 +123,18 @@ TEST(Inspect, ARAWFilesGuessUsed) {
   std::filesystem::copy_file(dir / "shot.raw", dir / "shot_401x532.raw");
   ASSERT_EQ(RunTool(dir.Path(), "--inspect shot_401x532.raw"), 0);
   EXPECT_NE(Text(dir / "out.txt").find("\n    401 x 532     rgb565le    "), std::string::npos) << Text(dir / "out.txt");
+}
+
+// A panel's picture after a header: read after it, it is smoother than any
+// size of the whole file, and said so.
+TEST(Inspect, APanelsPictureAfterAHeader) {
+  TempDir dir;
+  const std::vector<char> file = PanelPictureAfterAHeader();
+  WriteBytes(dir / "frame.bin", std::vector<unsigned char>(file.begin(), file.end()));
+  ASSERT_EQ(RunTool(dir.Path(), "--inspect frame.bin"), 0);
+  const std::string report = Text(dir / "out.txt");
+  EXPECT_NE(report.find("\n  after a header of 12 bytes, 240 x 320 rgb565be reads smoother ("), std::string::npos)
+      << report;
 }
 
 // No clear guess: exit status 1 for that file, the likeliest candidates in

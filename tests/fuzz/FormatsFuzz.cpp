@@ -306,6 +306,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           formats::FormatOf(c.layout).PictureBytes(static_cast<std::uint64_t>(c.width),
                                                    static_cast<std::uint64_t>(c.height)) != fileBytes)
         __builtin_trap();
+    // Read after a header, the rest fills the file but for the header.
+    if (const auto after = formats::GuessAfterHeader({data, guessed}, fileBytes, guess))
+      for (const formats::SizeCandidate& c : after->guess.candidates)
+        if (after->header > guessed ||
+            formats::FormatOf(c.layout).PictureBytes(static_cast<std::uint64_t>(c.width),
+                                                     static_cast<std::uint64_t>(c.height)) != fileBytes - after->header)
+          __builtin_trap();
   }
   // The GUI library's RLE of the input, in blocks of 1 to 4 bytes, reads
   // back as the input (lv_rle_decompress's rules), a last block not whole

@@ -16,6 +16,7 @@
 
 #include "formats/RAWLayout.h"
 #include "rtl/Errors.h"
+#include "tests/PanelPicture.h"
 #include "view/RawCanvas.h"
 #include "view/ViewWindow.h"
 
@@ -123,6 +124,27 @@ class ViewTest : public QObject {
     window.Open(dir_.filePath("shot.raw"));
     QVERIFY(!window.ShowsAPicture());
     QCOMPARE(window.Layout(), formats::RAWLayout::kRGB565LE);
+  }
+
+  // A panel's picture after a header of 12 bytes, which no size of the
+  // whole file reads: opened at the header's end, at the panel's size.
+  void opensAfterAHeader() {
+    const std::vector<char> file = PanelPictureAfterAHeader();
+    std::ofstream(dir_.filePath("header.bin").toStdString(), std::ios::binary)
+        .write(file.data(), static_cast<std::streamsize>(file.size()));
+    view::ViewWindow window;
+    window.Open(dir_.filePath("header.bin"));
+    QCOMPARE(window.Offset(), 12);
+    QCOMPARE(window.PictureWidth(), 240);
+    QCOMPARE(window.PictureHeight(), 320);
+    QCOMPARE(window.Layout(), formats::RAWLayout::kRGB565BE);
+    // A candidate picked keeps the header skipped.
+    window.findChild<QListWidget*>("candidates")->setCurrentRow(1);
+    QCOMPARE(window.Offset(), 12);
+    // A file that its exact size reads opens with no header.
+    window.Open(dir_.filePath("shot.raw"));
+    QCOMPARE(window.Offset(), 0);
+    QCOMPARE(window.PictureWidth(), 532);
   }
 
  private:
