@@ -12,6 +12,7 @@
 #include "formats/BMPReader.h"
 #include "formats/PictureErrors.h"
 #include "formats/RAW.h"
+#include "formats/RowStages.h"
 #include "rtl/Errors.h"
 #include "rtl/FileNames.h"
 #include "rtl/WholeRead.h"
@@ -107,22 +108,9 @@ class RgbRows final : public codecs::RgbaRowSink {
     rgb_ = formats::SurfaceRgb::ForEveryPixelSet(size, rtl::HeapBlock::Pages::kAsWritten);
   }
   void Row(std::int32_t y, formats::RgbaPixel* rgba) override {
-    const auto* px = reinterpret_cast<const std::uint8_t*>(rgba);
-    std::uint8_t* to = rgb_.Bytes(y);
-    if (alpha_ == formats::RowAlpha::kNone) {
-      for (std::int32_t x = 0; x < size_.Width(); ++x, px += 4, to += 3) {
-        to[0] = px[0];
-        to[1] = px[1];
-        to[2] = px[2];
-      }
-      return;
-    }
-    for (std::int32_t x = 0; x < size_.Width(); ++x, px += 4, to += 3) {
-      const formats::ColorValue c = formats::Composited(px, alpha_, background_);
-      to[0] = static_cast<std::uint8_t>(formats::RedOf(c));
-      to[1] = static_cast<std::uint8_t>(formats::GreenOf(c));
-      to[2] = static_cast<std::uint8_t>(formats::BlueOf(c));
-    }
+    // (The packing reads the colour alone: an opaque row needs no pass.)
+    if (alpha_ != formats::RowAlpha::kNone) formats::CompositeRow(rgba, size_.Width(), alpha_, background_);
+    formats::PackRow({formats::RowPacking::Kind::kRgb}, rgba, size_.Width(), rgb_.Bytes(y));
   }
   OpenedPicture Opened() && { return {size_, std::move(rgb_)}; }
 
