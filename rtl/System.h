@@ -61,8 +61,9 @@ class InterruptsHeld {
 void* MapFresh(std::size_t size, bool makePages = true);
 // Gives back an area from MapFresh.
 void UnmapFresh(void* area, std::size_t size) noexcept;
-// Tells the system that the whole pages of `size` bytes at `area` (within
-// an area from MapFresh, on a page's start) hold nothing to keep: it takes
+// Tells the system that the whole pages of `size` bytes at `area` (memory
+// the program holds, from MapFresh or the heap, on a page's start) hold
+// nothing to keep: it takes
 // them back (at once on Linux; Windows when it wants memory), and their
 // bytes may read as anything after.
 void ForgetPages(void* area, std::size_t size) noexcept;

@@ -179,8 +179,7 @@ JBLOCKARRAY AccessBlocks(j_common_ptr info, jvirt_barray_ptr array, JDIMENSION s
   JDIMENSION run = done->rows;
   for (JDIMENSION r = done->rows + 1; r <= start; ++r) {
     if (r < start && row(r) == row(r - 1) + blocks) continue;
-    const auto* from = reinterpret_cast<std::uint8_t*>(row(run));
-    rtl::ForgetPagesWithin(const_cast<std::uint8_t*>(from),
+    rtl::ForgetPagesWithin(reinterpret_cast<std::uint8_t*>(row(run)),
                            static_cast<std::size_t>(r - run) * static_cast<std::size_t>(blocks) * sizeof(JBLOCK));
     run = r;
   }
