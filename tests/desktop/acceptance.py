@@ -18,7 +18,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import DEFAULT_TIMEOUT, Desktop, Lines, Program, wait_for  # noqa: E402
+from desktop import DEFAULT_TIMEOUT, DesktopCase, Lines, Program, wait_for  # noqa: E402
 
 EXE = None
 DRAG_SOURCE = None
@@ -48,15 +48,7 @@ def solid_raw(w, h, word):
     return struct.pack(">H", word) * (w * h)
 
 
-class Acceptance(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = Desktop()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.close()
-
+class Acceptance(DesktopCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="pixolet-desktop-")
         self.p = None

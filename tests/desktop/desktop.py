@@ -12,6 +12,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import unittest
 
 # How long a wait on what the desktop shows may last before it gives up:
 # every wait is on a condition, so a quiet machine never waits this long,
@@ -74,6 +75,18 @@ class Desktop:
                 p.kill()
                 p.wait()
         shutil.rmtree(self.home, ignore_errors=True)
+
+
+class DesktopCase(unittest.TestCase):
+    """Cases that share one desktop, started before the first and closed after the last."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
 
 
 def wait_for(condition, what, timeout=DEFAULT_TIMEOUT):

@@ -14,7 +14,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, Program, wait_for  # noqa: E402
+from desktop import DesktopCase, Program, wait_for  # noqa: E402
 
 VIEW = CONVERT = PICTURE = None
 
@@ -37,15 +37,7 @@ class Viewer(Program):
         return wait_for(lambda: self.title().startswith(start) and self.title(), "a title starting " + repr(start))
 
 
-class ViewAcceptance(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = Desktop()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.close()
-
+class ViewAcceptance(DesktopCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="pixolet-view-")
         shutil.copy(PICTURE, os.path.join(self.folder, "shot.png"))
