@@ -341,8 +341,6 @@ TEST(RowDecoding, AReadFaultIsRefusedAsItself) {
   }
 }
 
-// The JPEG reader skips the markers it does not keep, here one longer than
-// what it reads at a time: the picture is the same as without it.
 // A progressive JPEG's coefficients are given back a row of blocks at a
 // time as its rows are made (1536 pixels wide: 192 KiB of blocks a row of
 // luma blocks, so whole pages go): every way of decoding it gives the
@@ -409,6 +407,8 @@ TEST(RowDecoding, AProgressiveJpegGivesItsCoefficientsBackAndItsPixelsStay) {
   EXPECT_EQ(differ, 0u) << "pixels unlike libjpeg's own";
 }
 
+// The JPEG reader skips the markers it does not keep, here one longer than
+// what it reads at a time: the picture is the same as without it.
 TEST(RowDecoding, AJpegReadsPastALongMarker) {
   const Bytes plain = ReadBytes(std::string(PIX_CODEC_FIXTURES_DIR) + "/quads.jpg");
   ASSERT_GT(plain.size(), 2u);
