@@ -72,7 +72,12 @@ constexpr double kStretchWeight = 0.05, kPanelBonus = 0.05;
 // What a doubtful alpha, a level's bit that never changes and a channel
 // whose high bits change more often than its low bits weigh against the
 // roughness (by the test set of bench/guess-accuracy).
-constexpr double kAlphaWeight = 1.0, kStillWeight = 1.0, kTurnedWeight = 30.0;
+constexpr double kAlphaWeight = 0.5, kStillWeight = 0.5, kTurnedWeight = 20.0;
+// What bytes whose even and odd places hold differently spread levels weigh
+// against a format of one byte a pixel, per share of a channel's range
+// they are moved by beyond what dithering moves them (by the test set of
+// bench/guess-accuracy).
+constexpr double kPairedWeight = 10.0;
 
 // How far apart two colour values are: their channels' differences summed.
 inline unsigned Apart(ColorValue a, ColorValue b) {
@@ -82,6 +87,45 @@ inline unsigned Apart(ColorValue a, ColorValue b) {
     d += static_cast<unsigned>(x < 0 ? -x : x);
   }
   return d;
+}
+
+// Levels at even places and at odd places of a file read as one byte a
+// pixel (byte values counted in `even`, `odd`): a picture's pixels are spread
+// alike at both, but the high and low bytes of 16-bit pixels are not. How
+// far they are apart, as the share of a channel's range its levels must be
+// moved by to make one spread the other (the earth mover's distance), beyond
+// one level (an ordered dither's pattern moves them by less) or 4 in 255;
+// the most common byte left out (a plain background holds both places
+// alike), the rest when both places hold enough of them.
+template <RAWLayout L>
+double PairedBytesApart(std::array<std::uint32_t, 256> even, std::array<std::uint32_t, 256> odd) {
+  constexpr PixelFormat f = FormatOf(L);
+  static_assert(f.PixelBytes() == 1);
+  constexpr std::uint32_t kEnoughBytes = 256;
+  std::size_t common = 0;
+  for (std::size_t v = 1; v < 256; ++v)
+    if (even[v] + odd[v] > even[common] + odd[common]) common = v;
+  even[common] = odd[common] = 0;
+  std::uint64_t evens = 0, odds = 0;
+  for (std::size_t v = 0; v < 256; ++v) {
+    evens += even[v];
+    odds += odd[v];
+  }
+  if (evens < kEnoughBytes || odds < kEnoughBytes) return 0;
+  double apart = 0;
+  for (std::size_t c = 0; c < f.channelCount; ++c) {
+    if (f.channels[c].channel == '0' || f.channels[c].channel == '1') continue;
+    const unsigned shift = detail::WordShift(f, c), levels = 1u << f.channels[c].bits;
+    std::array<double, 256> spread{};  // even's share less odd's, by level
+    for (std::size_t v = 0; v < 256; ++v)
+      spread[(v >> shift) & (levels - 1)] += static_cast<double>(even[v]) / static_cast<double>(evens) -
+                                             static_cast<double>(odd[v]) / static_cast<double>(odds);
+    double moved = 0, below = 0;
+    for (unsigned l = 0; l + 1 < levels; ++l) moved += std::abs(below += spread[l]);
+    const double allowed = std::max(1.0, 4.0 * (levels - 1) / 255);
+    apart = std::max(apart, std::max(0.0, moved - allowed) / (levels - 1));
+  }
+  return apart;
 }
 
 // The same fractions of the sample for every candidate, so that their
@@ -160,6 +204,7 @@ void RankFormat(std::span<const std::uint8_t> sample, std::uint64_t pixels, std:
   std::size_t broken = 0, opaque = 0, clear = 0;
   std::uint32_t anySet = 0, allSet = ~0u;
   std::array<std::uint32_t, 32> flips{};
+  std::array<std::uint32_t, 256> even{}, odd{};  // byte values, of a format of one byte
   double beside = 0, random = 0;
   for (std::size_t k = 0; k < kPairs; k += spread) {
     const std::uint64_t i = Between(1, have - 1, u[k]);
@@ -169,6 +214,7 @@ void RankFormat(std::span<const std::uint8_t> sample, std::uint64_t pixels, std:
     allSet &= w;
     const std::uint32_t flipped = w ^ word(i - 1);
     for (unsigned b = 0; b < 8 * n; ++b) flips[b] += (flipped >> b) & 1u;
+    if constexpr (n == 1) ++(i % 2 == 0 ? even : odd)[w];
     const ColorValue c = colour(i);
     opaque += (c >> 24) == 0xFF ? 1 : 0;
     clear += (c >> 24) == 0 ? 1 : 0;
@@ -204,6 +250,7 @@ void RankFormat(std::span<const std::uint8_t> sample, std::uint64_t pixels, std:
     for (unsigned b = low; b < low + bits; ++b) all += flips[b];
   }
   if (all > 0) doubt *= 1 + kTurnedWeight * turned / all;
+  if constexpr (n == 1) doubt *= 1 + kPairedWeight * PairedBytesApart<L>(even, odd);
   // A picture of pixels all alike has no roughness at any size.
   const auto roughnessOf = [&](std::int32_t width, std::size_t step) {
     const auto w = static_cast<std::uint64_t>(width);
