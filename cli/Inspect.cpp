@@ -190,17 +190,24 @@ std::string InspectRAW(rtl::File& file, const std::string& path, const Options& 
 
 }  // namespace
 
-formats::RAWGuess GuessRAWFile(const std::string& path, std::optional<formats::RAWLayout> layout,
-                               const std::optional<formats::NamedSize>& size) {
-  rtl::File file = rtl::File::OpenRead(path);
-  return GuessRAWIn(file, path, layout, size);
-}
-
 Options WithGuessedSize(const Options& options, const std::string& path, std::string& said) {
   std::optional<formats::NamedSize> given;
   if (!options.sizeAuto) given = formats::NamedSize{*options.width, *options.height, std::nullopt};
-  const formats::RAWGuess guess =
-      GuessRAWFile(path, options.formatAuto ? std::nullopt : std::optional(options.layout), given);
+  const std::optional<formats::RAWLayout> layout = options.formatAuto ? std::nullopt : std::optional(options.layout);
+  rtl::File file = rtl::File::OpenRead(path);
+  std::vector<std::uint8_t> start;
+  const formats::RAWGuess guess = GuessRAWIn(file, path, layout, given, &start);
+  // A panel's frame after a header reads better than any size of the whole
+  // file, whose best size is then a wrong one however clear; RAW inputs are
+  // read from their first byte. (A size the file's name gives holds.)
+  if (!given && (guess.candidates.empty() || !guess.candidates.front().named)) {
+    if (const std::optional<formats::HeaderGuess> after =
+            formats::GuessAfterHeader(start, static_cast<std::uint64_t>(file.Size()), guess, layout))
+      throw rtl::Error("no clear guess of its size: after a header of " + rtl::Grouped(after->header) + " bytes, " +
+                       CandidateName(after->guess.candidates.front()) +
+                       " reads smoother than any size of the whole file, which the converter reads from its "
+                       "first byte; pixolet-view opens it after the header");
+  }
   if (given && (guess.candidates.empty() || !guess.candidates.front().named))
     throw rtl::Error("no format of whole bytes makes " + SizeText(given->width, given->height) + " fill it exactly");
   if (!guess.clear) {

@@ -17,16 +17,12 @@ namespace cli {
 // rtl::Error where it cannot be read.
 std::string InspectFile(const std::string& path, const Options& options);
 
-// The guess for the RAW file at `path` (its name read for a size and
-// format, unless `size` gives the size), in `layout` alone where given.
-formats::RAWGuess GuessRAWFile(const std::string& path, std::optional<formats::RAWLayout> layout,
-                               const std::optional<formats::NamedSize>& size = std::nullopt);
-
 // `options` for the RAW file at `path` under -s auto or --format auto: its
 // guessed size and format put in (the format given, or the default, unless
 // --format auto), and `said` set to what was guessed.
 // Raises rtl::Error, listing the likeliest candidates, where the guess is
-// not clear.
+// not clear, or where a common panel's size read after a header is
+// clearly smoother (the file is converted from its first byte).
 Options WithGuessedSize(const Options& options, const std::string& path, std::string& said);
 
 // The likeliest candidates as "176 x 220 rgb565be, 220 x 176 rgb565be or

@@ -65,6 +65,14 @@ constexpr std::size_t kCoarse = 8, kRefined = 16;
 // the roughness of pixels at random.
 constexpr double kClearMargin = 1.15;
 constexpr double kPictureRoughness = 0.75;
+// A file read after a header is taken for a panel's picture after one when
+// that reads clearly (a guess of its own) and this much smoother than the
+// whole file: the whole file of a frame after a header holds no size of its
+// rows, while a headerless picture may have a panel's size after some bytes
+// that reads a little smoother than its own (1 in 70 of bench/guess-
+// accuracy's files at 1.15 times; 1 in 300 at 1.5, which still finds 5 in
+// 6 of its pictures after a header).
+constexpr double kHeaderMargin = 1.5;
 // A size is likelier the closer it is to square, and at a common panel's
 // size: a picture's rows read 4 times too short lie beside pixels of the
 // same row, often as alike as the row above in drawings and screenshots.
@@ -341,7 +349,7 @@ std::optional<HeaderGuess> GuessAfterHeader(std::span<const std::uint8_t> file, 
                                             const RAWGuess& exact, std::optional<RAWLayout> layout) {
   std::optional<HeaderGuess> best;
   double smoothest = exact.candidates.empty() ? std::numeric_limits<double>::infinity()
-                                              : exact.candidates.front().roughness / kClearMargin;
+                                              : exact.candidates.front().roughness / kHeaderMargin;
   std::uint64_t tried = 0;
   int headers = 0;
   for (const PanelFit& fit : PanelsHeldWithBytesOver(fileBytes)) {
@@ -351,8 +359,8 @@ std::optional<HeaderGuess> GuessAfterHeader(std::span<const std::uint8_t> file, 
     if (++headers > 4) break;
     tried = fit.over;
     RAWGuess rest = GuessRAW(file.subspan(static_cast<std::size_t>(fit.over)), fileBytes - fit.over, {}, layout);
-    if (!rest.candidates.empty() && rest.candidates.front().roughness < smoothest) {
-      smoothest = rest.candidates.front().roughness / kClearMargin;
+    if (rest.clear && rest.candidates.front().roughness > 0 && rest.candidates.front().roughness < smoothest) {
+      smoothest = rest.candidates.front().roughness / kHeaderMargin;
       best = HeaderGuess{fit.over, std::move(rest)};
     }
   }

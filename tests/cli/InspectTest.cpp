@@ -126,7 +126,7 @@ TEST(Inspect, ARAWFilesGuessUsed) {
 }
 
 // A panel's picture after a header: read after it, it is smoother than any
-// size of the whole file, and said so.
+// size of the whole file, and said so; -s auto refuses it.
 TEST(Inspect, APanelsPictureAfterAHeader) {
   TempDir dir;
   const std::vector<char> file = PanelPictureAfterAHeader();
@@ -135,6 +135,15 @@ TEST(Inspect, APanelsPictureAfterAHeader) {
   const std::string report = Text(dir / "out.txt");
   EXPECT_NE(report.find("\n  after a header of 12 bytes, 240 x 320 rgb565be reads smoother ("), std::string::npos)
       << report;
+  // -s auto, which reads the file from its first byte, does not convert it
+  // at the whole file's likeliest size.
+  std::filesystem::copy_file(dir / "frame.bin", dir / "frame.raw");
+  EXPECT_EQ(RunTool(dir.Path(), "-s auto frame.raw"), 1);
+  EXPECT_EQ(Text(dir / "err.txt"),
+            "frame.raw: no clear guess of its size: after a header of 12 bytes, 240 x 320 rgb565be reads smoother "
+            "than any size of the whole file, which the converter reads from its first byte; pixolet-view opens it "
+            "after the header.\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "frame.BMP"));
 }
 
 // No clear guess: exit status 1 for that file, the likeliest candidates in
