@@ -199,8 +199,8 @@ Options WithGuessedSize(const Options& options, const std::string& path, std::st
   const formats::RAWGuess guess = GuessRAWIn(file, path, layout, given, &start);
   // A panel's frame after a header reads better than any size of the whole
   // file, whose best size is then a wrong one however clear; RAW inputs are
-  // read from their first byte. (A size the file's name gives holds.)
-  if (!given && (guess.candidates.empty() || !guess.candidates.front().named)) {
+  // read from their first byte.
+  if (!given) {
     if (const std::optional<formats::HeaderGuess> after =
             formats::GuessAfterHeader(start, static_cast<std::uint64_t>(file.Size()), guess, layout))
       throw rtl::Error("no clear guess of its size: after a header of " + rtl::Grouped(after->header) + " bytes, " +

@@ -348,6 +348,8 @@ std::vector<PanelFit> PanelsHeldWithBytesOver(std::uint64_t fileBytes) {
 std::optional<HeaderGuess> GuessAfterHeader(std::span<const std::uint8_t> file, std::uint64_t fileBytes,
                                             const RAWGuess& exact, std::optional<RAWLayout> layout) {
   std::optional<HeaderGuess> best;
+  // A size the file's name gives holds where it fills the file.
+  if (!exact.candidates.empty() && exact.candidates.front().named) return best;
   double smoothest = exact.candidates.empty() ? std::numeric_limits<double>::infinity()
                                               : exact.candidates.front().roughness / kHeaderMargin;
   std::uint64_t tried = 0;

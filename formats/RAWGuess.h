@@ -87,9 +87,10 @@ RAWGuess GuessRAW(std::span<const std::uint8_t> start, std::uint64_t fileBytes, 
 
 // The guess for a file that a common panel's picture fills but for a
 // header (PanelsHeldWithBytesOver): the file read after the header, where
-// that is a clear guess of its own and 1.5 times as smooth as the guess `exact`
-// made of the whole file, the fewest bytes over first; nullopt otherwise. `file`
-// holds the file's first bytes, at least the header.
+// that is a clear guess of its own and 1.5 times as smooth as the guess
+// `exact` made of the whole file, the fewest bytes over first; nullopt
+// otherwise, and where a size the file's name gives fills it. `file` holds
+// the file's first bytes, at least the header.
 struct HeaderGuess {
   std::uint64_t header = 0;  // the bytes skipped
   RAWGuess guess;            // of the rest

@@ -126,7 +126,8 @@ TEST(Inspect, ARAWFilesGuessUsed) {
 }
 
 // A panel's picture after a header: read after it, it is smoother than any
-// size of the whole file, and said so; -s auto refuses it.
+// size of the whole file, and said so; -s auto refuses it, unless its name
+// gives a size.
 TEST(Inspect, APanelsPictureAfterAHeader) {
   TempDir dir;
   const std::vector<char> file = PanelPictureAfterAHeader();
@@ -144,6 +145,11 @@ TEST(Inspect, APanelsPictureAfterAHeader) {
             "than any size of the whole file, which the converter reads from its first byte; pixolet-view opens it "
             "after the header.\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "frame.BMP"));
+  // A size its name gives that fills it holds.
+  std::filesystem::copy_file(dir / "frame.bin", dir / "frame_251x306.raw");
+  ASSERT_EQ(RunTool(dir.Path(), "--inspect frame_251x306.raw"), 0);
+  EXPECT_EQ(Text(dir / "out.txt").find("after a header"), std::string::npos) << Text(dir / "out.txt");
+  EXPECT_EQ(RunTool(dir.Path(), "-q -s auto frame_251x306.raw"), 0) << Text(dir / "err.txt");
 }
 
 // No clear guess: exit status 1 for that file, the likeliest candidates in
