@@ -86,6 +86,12 @@ constexpr double kAlphaWeight = 0.5, kStillWeight = 0.5, kTurnedWeight = 20.0;
 // they are moved by beyond what dithering moves them (by the test set of
 // bench/guess-accuracy).
 constexpr double kPairedWeight = 10.0;
+// What a colour format's neighbours changing in hue rather than in light
+// weighs against it, beyond the format whose neighbours change least so
+// (by the test set of bench/guess-accuracy): a picture's neighbours mostly
+// differ in light and shade, while channels read from another's bits
+// change apart (a glyph's alpha read as green).
+constexpr double kHueWeight = 4.0;
 
 // How far apart two colour values are: their channels' differences summed.
 inline unsigned Apart(ColorValue a, ColorValue b) {
@@ -95,6 +101,36 @@ inline unsigned Apart(ColorValue a, ColorValue b) {
     d += static_cast<unsigned>(x < 0 ? -x : x);
   }
   return d;
+}
+
+// How far two colour values are apart in red, green and blue (the length
+// of their difference), and how much of it is of hue: the part of the
+// difference off the line of greys, or off the line from black through the
+// brighter of the two, whichever is less (an edge of saturated ink on
+// black differs in light alone).
+struct Change {
+  double hue = 0, all = 0;
+};
+inline Change ChangeOf(ColorValue a, ColorValue b) {
+  std::array<double, 3> d{}, bright{};
+  double sumA = 0, sumB = 0;
+  for (unsigned c = 0; c < 3; ++c) {
+    const auto x = static_cast<double>((a >> (8 * c)) & 0xFFu), y = static_cast<double>((b >> (8 * c)) & 0xFFu);
+    d[c] = x - y;
+    sumA += x;
+    sumB += y;
+  }
+  for (unsigned c = 0; c < 3; ++c) bright[c] = static_cast<double>(((sumA >= sumB ? a : b) >> (8 * c)) & 0xFFu);
+  const double length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+  if (length2 == 0) return {};
+  const double alongGrey = d[0] + d[1] + d[2];
+  const double alongBright = d[0] * bright[0] + d[1] * bright[1] + d[2] * bright[2];
+  const double bright2 = bright[0] * bright[0] + bright[1] * bright[1] + bright[2] * bright[2];
+  // (The squared lengths off each line; the brighter of two colours that
+  // differ is not black.)
+  const double offGrey = length2 - alongGrey * alongGrey / 3;
+  const double offBright = bright2 == 0 ? length2 : length2 - alongBright * alongBright / bright2;
+  return {std::sqrt(std::max(0.0, std::min(offGrey, offBright))), std::sqrt(length2)};
 }
 
 // Levels at even places and at odd places of a file read as one byte a
@@ -192,14 +228,16 @@ std::vector<std::int32_t> WidthsOf(std::uint64_t pixels) {
 }
 
 // The candidates of format L for `sample` (a whole number of its pixels
-// from the file's start) in a file of `pixels` pixels.
+// from the file's start) in a file of `pixels` pixels; for a format of
+// red, green and blue, the share of its neighbours' changes that is of hue.
 template <RAWLayout L>
-void RankFormat(std::span<const std::uint8_t> sample, std::uint64_t pixels, std::vector<SizeCandidate>& out) {
+std::optional<double> RankFormat(std::span<const std::uint8_t> sample, std::uint64_t pixels,
+                                 std::vector<SizeCandidate>& out) {
   constexpr PixelFormat f = FormatOf(L);
   constexpr std::size_t n = f.PixelBytes();
   constexpr FixedBits fixed = FixedBitsOf(f);
   const std::uint64_t have = sample.size() / n;
-  if (have < std::uint64_t{2} * kGuessSmallestSide) return;
+  if (have < std::uint64_t{2} * kGuessSmallestSide) return std::nullopt;
   const std::uint8_t* data = sample.data();
   const auto word = [data](std::uint64_t i) { return detail::LoadPixel<L>(data + i * n); };
   const auto colour = [&word](std::uint64_t i) { return detail::DecodePixel<L>(word(i)); };
@@ -214,6 +252,7 @@ void RankFormat(std::span<const std::uint8_t> sample, std::uint64_t pixels, std:
   std::array<std::uint32_t, 32> flips{};
   std::array<std::uint32_t, 256> even{}, odd{};  // byte values, of a format of one byte
   double beside = 0, random = 0;
+  double hue = 0, changed = 0;
   for (std::size_t k = 0; k < kPairs; k += spread) {
     const std::uint64_t i = Between(1, have - 1, u[k]);
     const std::uint32_t w = word(i);
@@ -226,10 +265,14 @@ void RankFormat(std::span<const std::uint8_t> sample, std::uint64_t pixels, std:
     const ColorValue c = colour(i);
     opaque += (c >> 24) == 0xFF ? 1 : 0;
     clear += (c >> 24) == 0 ? 1 : 0;
-    beside += Apart(c, colour(i - 1));
+    const ColorValue before = colour(i - 1);
+    beside += Apart(c, before);
+    const Change change = ChangeOf(c, before);
+    hue += change.hue;
+    changed += change.all;
     random += Apart(colour(Between(0, have, u[k])), colour(Between(0, have, u[kPairs + k])));
   }
-  if (broken * 200 > pairs) return;
+  if (broken * 200 > pairs) return std::nullopt;
   // A picture's alpha is mostly opaque, or clear around a shape: alpha
   // read from bits of colour takes every level, and a file read as wholly
   // clear is no picture.
@@ -286,6 +329,9 @@ void RankFormat(std::span<const std::uint8_t> sample, std::uint64_t pixels, std:
   std::partial_sort(mine, refined, out.end(),
                     [](const SizeCandidate& a, const SizeCandidate& b) { return a.roughness < b.roughness; });
   for (auto c = mine; c != refined; ++c) c->roughness = roughnessOf(c->width, 1);
+  constexpr bool kColour = f.BitsOf('r') > 0 && f.BitsOf('g') > 0 && f.BitsOf('b') > 0;
+  if (!kColour || changed == 0) return std::nullopt;
+  return hue / changed;
 }
 
 bool SameSize(const SizeCandidate& a, const SizeCandidate& b) { return a.width == b.width && a.height == b.height; }
@@ -372,16 +418,31 @@ std::optional<HeaderGuess> GuessAfterHeader(std::span<const std::uint8_t> file, 
 RAWGuess GuessRAW(std::span<const std::uint8_t> start, std::uint64_t fileBytes, const NamedSize& named,
                   std::optional<RAWLayout> layout) {
   RAWGuess guess;
+  // Each colour format's candidates (from, to) and its hue share.
+  struct Hue {
+    std::size_t from, to;
+    double share;
+  };
+  std::vector<Hue> hues;
   start = start.first(std::min({start.size(), kGuessSampleBytes, static_cast<std::size_t>(fileBytes)}));
   for (const PixelFormat& f : kPixelFormats) {
     if (!GuessableFormat(f) || (layout && *layout != f.layout)) continue;
     const std::size_t n = f.PixelBytes();
     if (fileBytes % n != 0) continue;
     WithLayout(f.layout, [&]<RAWLayout L>() {
-      if constexpr (GuessableFormat(FormatOf(L)))
-        RankFormat<L>(start.first(start.size() / n * n), fileBytes / n, guess.candidates);
+      if constexpr (GuessableFormat(FormatOf(L))) {
+        const std::size_t from = guess.candidates.size();
+        const auto share = RankFormat<L>(start.first(start.size() / n * n), fileBytes / n, guess.candidates);
+        if (share) hues.push_back({from, guess.candidates.size(), *share});
+      }
     });
   }
+  // The colour formats weighed against the one whose neighbours change
+  // least in hue: a format of grey has none to weigh.
+  double least = std::numeric_limits<double>::infinity();
+  for (const Hue& h : hues) least = std::min(least, h.share);
+  for (const Hue& h : hues)
+    for (std::size_t i = h.from; i < h.to; ++i) guess.candidates[i].roughness *= 1 + kHueWeight * (h.share - least);
   auto& c = guess.candidates;
   // What the name says ranks first: its size, then its format; the table's
   // order (RGB before BGR) among those that read as well.

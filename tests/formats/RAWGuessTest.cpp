@@ -66,10 +66,11 @@ std::vector<std::uint8_t> Picture(RAWLayout layout, std::int32_t width, std::int
 }
 
 // Lines of small figures, smooth at their edges, in `ink` on `paper`: a
-// strip of the numbers a screen shows. Each figure is 3 x 5 dots of 1.5
-// pixels.
+// strip of the numbers a screen shows; where `inAlpha`, a sheet of glyphs
+// whose shapes are in their alpha alone (ink wherever they cover a pixel,
+// clear black elsewhere). Each figure is 3 x 5 dots of 1.5 pixels.
 std::vector<std::uint8_t> Text(RAWLayout layout, std::int32_t width, std::int32_t height, formats::ColorValue ink,
-                               formats::ColorValue paper) {
+                               formats::ColorValue paper, bool inAlpha = false) {
   constexpr int kCellWidth = 12, kCellHeight = 20, kSamples = 4;
   constexpr double kDot = 3;
   // The dots of 0 to 9, row by row from the top left.
@@ -91,6 +92,7 @@ std::vector<std::uint8_t> Text(RAWLayout layout, std::int32_t width, std::int32_
     for (int sy = 0; sy < kSamples; ++sy)
       for (int sx = 0; sx < kSamples; ++sx) cover += on(x + (sx + 0.5) / kSamples, y + (sy + 0.5) / kSamples) ? 1 : 0;
     const double c = static_cast<double>(cover) / (kSamples * kSamples);
+    if (inAlpha) return cover == 0 ? 0u : (ink & 0xFFFFFFu) | static_cast<std::uint32_t>(c * 255) << 24;
     const auto mix = [c](formats::ColorValue a, formats::ColorValue b, unsigned s) {
       return ((b >> s) & 0xFF) + c * (static_cast<double>((a >> s) & 0xFF) - static_cast<double>((b >> s) & 0xFF));
     };
@@ -161,6 +163,20 @@ TEST(RAWGuess, TwoBytesOfAPixelAreNotTakenForTwoPixels) {
       EXPECT_TRUE(first.layout == *c.layout || std::ranges::count(guess.alike, *c.layout) == 1)
           << c.what << ": guessed " << formats::RAWLayoutName(first.layout);
     }
+  }
+}
+
+// A glyph's alpha read as a colour channel and its ink's bits as alpha
+// (argb4444 in the other byte order) reads as smoothly, and more opaque,
+// but its neighbours then change in one channel alone, not in light.
+TEST(RAWGuess, ShapesInTheAlphaAreNotReadAsAColour) {
+  for (const RAWLayout layout : {RAWLayout::kARGB4444LE, RAWLayout::kARGB4444BE}) {
+    const formats::RAWGuess guess = Guess(Text(layout, 230, 150, 0xFFFFFF, 0, true));
+    ASSERT_FALSE(guess.candidates.empty());
+    const formats::SizeCandidate& first = guess.candidates.front();
+    EXPECT_EQ(first.width, 230);
+    EXPECT_EQ(first.height, 150);
+    EXPECT_EQ(first.layout, layout) << "guessed " << formats::RAWLayoutName(first.layout);
   }
 }
 
