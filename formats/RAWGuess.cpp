@@ -112,24 +112,22 @@ struct Change {
   double hue = 0, all = 0;
 };
 inline Change ChangeOf(ColorValue a, ColorValue b) {
-  std::array<double, 3> d{}, bright{};
-  double sumA = 0, sumB = 0;
+  std::array<double, 3> x{}, y{}, d{};
   for (unsigned c = 0; c < 3; ++c) {
-    const auto x = static_cast<double>((a >> (8 * c)) & 0xFFu), y = static_cast<double>((b >> (8 * c)) & 0xFFu);
-    d[c] = x - y;
-    sumA += x;
-    sumB += y;
+    x[c] = static_cast<double>((a >> (8 * c)) & 0xFFu);
+    y[c] = static_cast<double>((b >> (8 * c)) & 0xFFu);
+    d[c] = x[c] - y[c];
   }
-  for (unsigned c = 0; c < 3; ++c) bright[c] = static_cast<double>(((sumA >= sumB ? a : b) >> (8 * c)) & 0xFFu);
   const double length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
   if (length2 == 0) return {};
+  const auto& bright = x[0] + x[1] + x[2] >= y[0] + y[1] + y[2] ? x : y;
   const double alongGrey = d[0] + d[1] + d[2];
   const double alongBright = d[0] * bright[0] + d[1] * bright[1] + d[2] * bright[2];
   const double bright2 = bright[0] * bright[0] + bright[1] * bright[1] + bright[2] * bright[2];
   // (The squared lengths off each line; the brighter of two colours that
-  // differ is not black.)
+  // differ is not black, bright2 > 0.)
   const double offGrey = length2 - alongGrey * alongGrey / 3;
-  const double offBright = bright2 == 0 ? length2 : length2 - alongBright * alongBright / bright2;
+  const double offBright = length2 - alongBright * alongBright / bright2;
   return {std::sqrt(std::max(0.0, std::min(offGrey, offBright))), std::sqrt(length2)};
 }
 
@@ -236,6 +234,7 @@ std::optional<double> RankFormat(std::span<const std::uint8_t> sample, std::uint
   constexpr PixelFormat f = FormatOf(L);
   constexpr std::size_t n = f.PixelBytes();
   constexpr FixedBits fixed = FixedBitsOf(f);
+  constexpr bool kColour = f.BitsOf('r') > 0 && f.BitsOf('g') > 0 && f.BitsOf('b') > 0;
   const std::uint64_t have = sample.size() / n;
   if (have < std::uint64_t{2} * kGuessSmallestSide) return std::nullopt;
   const std::uint8_t* data = sample.data();
@@ -267,9 +266,11 @@ std::optional<double> RankFormat(std::span<const std::uint8_t> sample, std::uint
     clear += (c >> 24) == 0 ? 1 : 0;
     const ColorValue before = colour(i - 1);
     beside += Apart(c, before);
-    const Change change = ChangeOf(c, before);
-    hue += change.hue;
-    changed += change.all;
+    if constexpr (kColour) {
+      const Change change = ChangeOf(c, before);
+      hue += change.hue;
+      changed += change.all;
+    }
     random += Apart(colour(Between(0, have, u[k])), colour(Between(0, have, u[kPairs + k])));
   }
   if (broken * 200 > pairs) return std::nullopt;
@@ -329,7 +330,6 @@ std::optional<double> RankFormat(std::span<const std::uint8_t> sample, std::uint
   std::partial_sort(mine, refined, out.end(),
                     [](const SizeCandidate& a, const SizeCandidate& b) { return a.roughness < b.roughness; });
   for (auto c = mine; c != refined; ++c) c->roughness = roughnessOf(c->width, 1);
-  constexpr bool kColour = f.BitsOf('r') > 0 && f.BitsOf('g') > 0 && f.BitsOf('b') > 0;
   if (!kColour || changed == 0) return std::nullopt;
   return hue / changed;
 }
